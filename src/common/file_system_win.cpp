@@ -1,0 +1,118 @@
+#include <windows.h>
+
+#include <string>
+
+#include "common/errors.h"
+#include "common/file_system.h"
+#include "common/wide_text.h"
+
+namespace vantrel {
+namespace {
+
+class Handle {
+ public:
+  explicit Handle(HANDLE h) : h_(h) {}
+  Handle(const Handle&) = delete;
+  Handle& operator=(const Handle&) = delete;
+  ~Handle() { Close(); }
+  HANDLE Get() const { return h_; }
+  bool Valid() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  bool Close() {
+    if (!Valid()) return true;
+    const BOOL ok = CloseHandle(h_);
+    h_ = INVALID_HANDLE_VALUE;
+    return ok != FALSE;
+  }
+
+ private:
+  HANDLE h_;
+};
+
+bool WriteAll(HANDLE h, std::string_view data) {
+  while (!data.empty()) {
+    const DWORD chunk = data.size() > 0x40000000u ? 0x40000000u : static_cast<DWORD>(data.size());
+    DWORD written = 0;
+    if (!WriteFile(h, data.data(), chunk, &written, nullptr)) return false;
+    data.remove_prefix(written);
+  }
+  return true;
+}
+
+std::string LastErrorText() { return "error " + std::to_string(GetLastError()); }
+
+}  // namespace
+
+bool FileExists(const std::string& path) {
+  const DWORD attr = GetFileAttributesW(WidenUtf8(path).c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& path) {
+  const DWORD attr = GetFileAttributesW(WidenUtf8(path).c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && (attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool CreateDirectoryLevel(const std::string& path) {
+  if (CreateDirectoryW(WidenUtf8(path).c_str(), nullptr)) return true;
+  return DirectoryExists(path);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+  Handle h(CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return std::nullopt;
+  std::string out;
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h.Get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    out.append(buf, got);
+  }
+  return out;
+}
+
+void WriteFileAtomic(const std::string& path, std::string_view data) {
+  const std::string tmp = path + ".tmp" + std::to_string(GetCurrentProcessId());
+  const std::wstring wtmp = WidenUtf8(tmp);
+  {
+    Handle h(CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h.Valid()) throw FileError("cannot create " + tmp + ": " + LastErrorText());
+    const bool ok = WriteAll(h.Get(), data) && FlushFileBuffers(h.Get());
+    const std::string err = LastErrorText();
+    if (!h.Close() || !ok) {
+      DeleteFileW(wtmp.c_str());
+      throw FileError("cannot write " + tmp + ": " + err);
+    }
+  }
+  if (!MoveFileExW(wtmp.c_str(), WidenUtf8(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    const std::string err = LastErrorText();
+    DeleteFileW(wtmp.c_str());
+    throw FileError("cannot replace " + path + ": " + err);
+  }
+}
+
+bool AppendToFile(const std::string& path, std::string_view data) {
+  Handle h(CreateFileW(WidenUtf8(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return false;
+  const bool ok = WriteAll(h.Get(), data);
+  return h.Close() && ok;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(WidenUtf8(path).c_str()) != FALSE; }
+
+std::string ExecutablePath() {
+  std::wstring buf(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return {};
+    if (n < buf.size()) {
+      buf.resize(n);
+      return NarrowToUtf8(buf);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,45 @@
+#include "common/money.h"
+
+#include "common/text.h"
+
+namespace vantrel {
+
+std::optional<std::int64_t> YuanToFen(std::string_view yuan) {
+  std::string_view s = Trim(yuan);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  const auto dot = s.find('.');
+  const std::string_view whole = s.substr(0, dot);
+  const std::string_view frac = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
+  if (whole.empty() && frac.empty()) return std::nullopt;
+  if (whole.size() > 16) return std::nullopt;  // keeps the result well inside int64
+  const auto allDigits = [](std::string_view t) {
+    for (char c : t)
+      if (c < '0' || c > '9') return false;
+    return true;
+  };
+  if (!allDigits(whole) || !allDigits(frac)) return std::nullopt;
+
+  std::int64_t fen = 0;
+  for (char c : whole) fen = fen * 10 + (c - '0');
+  for (size_t i = 0; i < 2; ++i) fen = fen * 10 + (i < frac.size() ? frac[i] - '0' : 0);
+  if (frac.size() > 2 && frac[2] >= '5') ++fen;
+  return negative ? -fen : fen;
+}
+
+std::string FenToYuan(std::int64_t fen) {
+  // Work on the unsigned magnitude so that the most negative value prints too.
+  const bool negative = fen < 0;
+  const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(fen) : static_cast<std::uint64_t>(fen);
+  std::string out = std::to_string(mag / 100);
+  const auto cents = static_cast<unsigned>(mag % 100);
+  out += '.';
+  out += static_cast<char>('0' + cents / 10);
+  out += static_cast<char>('0' + cents % 10);
+  return negative ? "-" + out : out;
+}
+
+}  // namespace vantrel

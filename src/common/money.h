@@ -1,0 +1,20 @@
+#pragma once
+
+// Amounts travel as whole fen (yuan x 100). Every conversion is exact: no floating point.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// "1234.50" -> 123450, "2.5" -> 250, "0.01" -> 1, "-3" -> -300; digits past the
+// second decimal round half up (away from zero), so "0.005" -> 1. Surrounding blanks
+// are ignored. Nothing for empty text, other characters, or more than 18 digits.
+std::optional<std::int64_t> YuanToFen(std::string_view yuan);
+
+// 12345 -> "123.45", 5 -> "0.05", -250 -> "-2.50".
+std::string FenToYuan(std::int64_t fen);
+
+}  // namespace vantrel

@@ -1,0 +1,51 @@
+#include "common/paths.h"
+
+#include <mutex>
+
+#include "common/file_system.h"
+
+namespace vantrel {
+namespace {
+
+struct Paths {
+  std::string app;
+  std::string log;
+};
+
+Paths& State() {
+  static Paths paths;
+  return paths;
+}
+
+void EnsureInitialised() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (State().app.empty()) InitPaths();
+  });
+}
+
+}  // namespace
+
+const std::string& AppPath() {
+  EnsureInitialised();
+  return State().app;
+}
+
+const std::string& LogPath() {
+  EnsureInitialised();
+  return State().log;
+}
+
+void SetAppPath(std::string dir) {
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += PathDelimiter;
+  State().app = std::move(dir);
+  State().log = State().app + "logs" + PathDelimiter;
+  // A folder that cannot be created only means no local log; nothing else depends on it.
+  CreateDirectoryLevel(State().log);
+}
+
+void InitPaths() { SetAppPath(GetModulePath()); }
+
+std::string BankIniPath() { return AppPath() + "Bank.ini"; }
+
+}  // namespace vantrel

@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+  std::cout << "vantrel\n";
+  return 0;
+}
