@@ -1,0 +1,61 @@
+#pragma once
+
+// Bank.ini access with the semantics of the Windows profile API, which deployments
+// have relied on for years: names match without regard to case, names and values are
+// trimmed, the first matching section and key win, ";" starts a comment line, a value
+// wrapped in a matching pair of quotes loses them, text is GBK on disk and UTF-8 here.
+// Every call opens the file, so a change written by one object is seen by the next read.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+struct TIniEntry {
+  std::string Key;    // text before the first "=", trimmed; the whole line when there is no "="
+  std::string Value;  // text after the first "=", exactly as written (not trimmed); empty without "="
+};
+
+class TIniFile {
+ public:
+  explicit TIniFile(std::string fileName);
+
+  const std::string& FileName() const { return fileName_; }
+  bool Exists() const;
+
+  // Missing file, section or key -> def.
+  std::string ReadString(std::string_view section, std::string_view ident, std::string_view def) const;
+  // Decimal, or hexadecimal after a leading "$"; anything else -> def.
+  int ReadInteger(std::string_view section, std::string_view ident, int def) const;
+  // "0" false, any other number true, anything else -> def.
+  bool ReadBool(std::string_view section, std::string_view ident, bool def) const;
+
+  bool SectionExists(std::string_view section) const;
+  bool ValueExists(std::string_view section, std::string_view ident) const;
+  std::vector<std::string> ReadSections() const;                         // file order, first of each name
+  std::vector<std::string> ReadSectionKeys(std::string_view section) const;  // file order
+
+  // The section's lines in file order (comments and blank lines skipped); each gives
+  // the text after its first "=" (trimmed, quotes removed as for ReadString), or an
+  // empty entry for a line without "=".
+  std::vector<std::string> ReadSectionValueList(std::string_view section) const;
+  // The section's lines in file order with the key trimmed and the value raw.
+  std::vector<TIniEntry> ReadSectionEntries(std::string_view section) const;
+
+  // Writes replace the file atomically and keep every other byte of it (comments,
+  // order, encoding). Booleans are written "1" or "0". Throw FileError or TextError.
+  void WriteString(std::string_view section, std::string_view ident, std::string_view value);
+  void WriteInteger(std::string_view section, std::string_view ident, int value);
+  void WriteBool(std::string_view section, std::string_view ident, bool value);
+  void DeleteKey(std::string_view section, std::string_view ident);
+  void EraseSection(std::string_view section);
+
+ private:
+  std::string fileName_;
+};
+
+// The integer and boolean rules of the reads above, for values that come from elsewhere.
+bool ParseIniInteger(std::string_view text, int& value);
+
+}  // namespace vantrel

@@ -1,0 +1,66 @@
+#include "common/money.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+namespace vantrel {
+namespace {
+
+struct YuanCase {
+  const char* Text;
+  std::optional<std::int64_t> Fen;
+};
+
+TEST(Money, YuanTextToFen) {
+  const YuanCase cases[] = {
+      {"1234.50", 123450},
+      {"2.5", 250},
+      {"0.01", 1},
+      {"0", 0},
+      {"100000", 10000000},
+      {" 12.30 ", 1230},
+      {"-2.50", -250},
+      {"+3", 300},
+      {".5", 50},
+      {"7.", 700},
+      {"0.004", 0},   // below half a fen
+      {"0.005", 1},   // half rounds up
+      {"1.995", 200},  // carries into the yuan
+      {"-0.005", -1},  // symmetric for negatives
+      {"1.2345678", 123},
+      {"9999999999999999.99", 999999999999999999},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {".", std::nullopt},
+      {"-", std::nullopt},
+      {"1,000.00", std::nullopt},
+      {"1.2.3", std::nullopt},
+      {"12a", std::nullopt},
+      {"1 000", std::nullopt},
+      {"--1", std::nullopt},
+      {"1e3", std::nullopt},
+      {"99999999999999999", std::nullopt},  // 17 whole digits would not fit in fen
+  };
+  for (const auto& c : cases) EXPECT_EQ(YuanToFen(c.Text), c.Fen) << '"' << c.Text << '"';
+}
+
+TEST(Money, FenToYuanText) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {12345, "123.45"}, {5, "0.05"},   {-250, "-2.50"}, {0, "0.00"},
+      {100, "1.00"},     {-5, "-0.05"}, {10000000, "100000.00"},
+      {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"},
+  };
+  for (const auto& [fen, text] : cases) EXPECT_EQ(FenToYuan(fen), text) << fen;
+}
+
+TEST(Money, RoundTripIsExact) {
+  // Floating point would lose some of these; whole fen must not.
+  for (std::int64_t fen : {1LL, 10LL, 29LL, 57LL, 115LL, 123456789012LL, -99LL, 999999999999999999LL})
+    EXPECT_EQ(YuanToFen(FenToYuan(fen)), fen);
+}
+
+}  // namespace
+}  // namespace vantrel
