@@ -1,0 +1,99 @@
+#pragma once
+
+// The blocking TCP client of the library, optionally routed through a SOCKS 4/4A/5
+// proxy or an HTTP CONNECT tunnel. Used on one thread at a time; only AbortSocket may
+// be called from another thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "net/byte_stream.h"
+#include "net/socks_param.h"
+
+namespace vantrel {
+
+enum class TSocksVersion { None, Socks4, Socks4A, Socks5 };
+
+// What the connection handler needs to know about the proxy.
+struct TSocksInfo {
+  std::string Host;
+  int Port = 0;
+  TSocksVersion Version = TSocksVersion::None;
+  bool Authentication = false;  // RFC 1929 user name and password (Basic for HTTP)
+  std::string Username;
+  std::string Password;
+};
+
+enum class TProxyHandlerKind { None, Socket, HttpTunnel };
+
+class TSocketConnection;  // platform socket, defined by the socket layer
+
+class TProxyTCPClient : public IByteStream {
+ public:
+  TProxyTCPClient();
+  ~TProxyTCPClient() override;
+  TProxyTCPClient(const TProxyTCPClient&) = delete;
+  TProxyTCPClient& operator=(const TProxyTCPClient&) = delete;
+
+  void SetHost(std::string host) { host_ = std::move(host); }
+  void SetPort(int port) { port_ = port; }
+  const std::string& Host() const { return host_; }
+  int Port() const { return port_; }
+
+  // Connects to the target (through the proxy when one is applied). timeoutMs 0 or -1
+  // waits for the system; otherwise the wait runs in 125 ms slices. Throws TNetError;
+  // a time-out says "Connect timed out.". With WatchConnectAbort, a set ConnectAbort
+  // abandons the attempt at the next slice (TNetError Aborted, client unconnected).
+  void Connect(int timeoutMs);
+  bool Connected() const;
+  void Disconnect();
+
+  void WriteAll(std::string_view bytes) override;
+  std::string ReadExact(std::size_t n) override;
+
+  // 0 = wait for ever. When no byte arrives for this long a read fails (ReadTimeout).
+  void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }
+  int ReadTimeout() const { return readTimeoutMs_; }
+
+  // Only the server check's probes watch ConnectAbort.
+  void SetWatchConnectAbort(bool watch) { watchConnectAbort_ = watch; }
+
+  // Thread-safe: breaks a blocking connect or read of this client from another thread.
+  void AbortSocket();
+
+  std::function<void()> OnConnected;     // after a successful connect (tunnel open)
+  std::function<void()> OnDisconnected;  // after the connection closed, by either side
+
+  // The settings last applied (host, user name and password trimmed).
+  bool UseSocks = false;
+  std::uint8_t SocksType = 2;
+  std::string SocksHost;
+  int SocksPort = 0;
+  bool SocksAuth = false;
+  std::string SocksUsername;
+  std::string SocksPassword;
+
+  TProxyHandlerKind ProxyHandler = TProxyHandlerKind::None;
+  TSocksInfo& SocksInfo();
+
+ private:
+  std::string host_;
+  int port_ = 0;
+  int readTimeoutMs_ = 0;
+  bool watchConnectAbort_ = false;
+  std::unique_ptr<TSocksInfo> socksInfo_;
+  std::unique_ptr<TSocketConnection> connection_;
+};
+
+// Copies the settings into the client and prepares its handler; nothing when the
+// settings are missing or the client is connected.
+void ApplySocksSettings(TProxyTCPClient& client, const TSocksParam* settings);
+
+// The client's SOCKS description, created on first use.
+TSocksInfo& GetSocksInfo(TProxyTCPClient& client);
+
+}  // namespace vantrel

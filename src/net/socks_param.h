@@ -1,0 +1,34 @@
+#pragma once
+
+// The process-wide proxy settings and the flag that cuts short pending probe connects.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace vantrel {
+
+struct TSocksParam {
+  bool UseSocks = false;
+  std::uint8_t SocksType = 2;  // 0 SOCKS 4, 1 SOCKS 4A, 2 SOCKS 5, 3 HTTP CONNECT
+  std::string SocksHost = "127.0.0.1";
+  int SocksPort = 1080;
+  bool SocksAuth = false;
+  std::string SocksUsername;
+  std::string SocksPassword;  // in clear inside the process only
+};
+
+// The session record. Written on the interface thread (login dialog, proxy dialog),
+// read by probe threads too, so access goes through a copy taken under a lock.
+TSocksParam SocksSettings();
+void SetSocksSettings(const TSocksParam& settings);
+
+// Reads [SocksParam] of `fileName` in AppPath into the session record. A stored
+// protected password that cannot be opened leaves the password empty and returns
+// the reason; an empty result means success.
+std::string LoadSocksSettings(const std::string& fileName);
+
+// Set by the server check's Stop; watched only by the probes' own clients.
+extern std::atomic<bool> ConnectAbort;
+
+}  // namespace vantrel
