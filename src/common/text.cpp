@@ -1,61 +1,301 @@
 #include "common/text.h"
 
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
 #include "common/errors.h"
 
 namespace vantrel {
+namespace {
 
-std::optional<std::string> TryUtf8ToGbk(std::string_view utf8) {
-  try {
-    return Utf8ToGbk(utf8);
-  } catch (const TextError&) {
-    return std::nullopt;
+constexpr unsigned kLeadFirst = 0x81;
+constexpr unsigned kLeadLast = 0xFE;
+constexpr unsigned kTrailFirst = 0x40;
+constexpr unsigned kTrailLast = 0xFE;
+// Trail bytes per lead in the pair table; the slot of 0x7F stays empty.
+constexpr size_t kTrailSpan = kTrailLast - kTrailFirst + 1;
+constexpr char32_t kReplacement = 0xFFFD;
+
+constexpr bool IsLead(unsigned b) { return b >= kLeadFirst && b <= kLeadLast; }
+constexpr bool IsTrail(unsigned b) { return b >= kTrailFirst && b <= kTrailLast && b != 0x7F; }
+constexpr bool IsSurrogate(char32_t u) { return u >= 0xD800 && u <= 0xDFFF; }
+
+// Code page 936 both ways. 0 means "no character" / "no GBK form"; ASCII never goes
+// through the tables (it is the same in GBK and UTF-8).
+struct Cp936Tables {
+  std::array<char16_t, 0x100> single{};
+  std::array<char16_t, (kLeadLast - kLeadFirst + 1) * kTrailSpan> pair{};
+  std::array<uint16_t, 0x10000> encode{};  // < 0x100: one byte, else lead << 8 | trail
+
+  char16_t Decode(uint16_t code) const {
+    if (code < 0x100) return code < 0x80 ? code : single[code];
+    const unsigned lead = code >> 8, trail = code & 0xFF;
+    if (!IsLead(lead) || !IsTrail(trail)) return 0;
+    return pair[(lead - kLeadFirst) * kTrailSpan + (trail - kTrailFirst)];
   }
-}
+};
 
-std::string Utf8ToGbkEscaped(std::string_view utf8) {
-  if (auto whole = TryUtf8ToGbk(utf8)) return *whole;
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    const size_t len = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    bool valid = len > 0 && i + len <= utf8.size();
-    for (size_t k = 1; valid && k < len; ++k) valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
-    if (!valid) {
-      out += "\\x";
-      out += hex[lead >> 4];
-      out += hex[lead & 0xF];
-      ++i;
+std::unique_ptr<const Cp936Tables> BuildTables() {
+  auto tables = std::make_unique<Cp936Tables>();
+  const text_platform::Cp936Mapping mapping = text_platform::ReadCp936Mapping();
+  for (const auto& [code, unit] : mapping.decode) {
+    if (unit == 0 || IsSurrogate(unit)) continue;
+    if (code < 0x100) {
+      if (code >= 0x80 && !IsLead(code)) tables->single[code] = unit;
       continue;
     }
-    const std::string_view one = utf8.substr(i, len);
-    if (auto gbk = TryUtf8ToGbk(one)) {
-      out += *gbk;
-    } else {
-      char32_t cp = len == 1 ? lead : lead & (0x7F >> len);
-      for (size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-      char buf[16];
-      int n = 0;
-      char digits[8];
-      do {
-        digits[n++] = hex[cp & 0xF];
-        cp >>= 4;
-      } while (cp != 0);
-      int m = 0;
-      buf[m++] = '\\';
-      buf[m++] = 'u';
-      buf[m++] = '{';
-      while (n > 0) buf[m++] = digits[--n];
-      buf[m++] = '}';
-      out.append(buf, static_cast<size_t>(m));
-    }
-    i += len;
+    const unsigned lead = code >> 8, trail = code & 0xFF;
+    if (IsLead(lead) && IsTrail(trail))
+      tables->pair[(lead - kLeadFirst) * kTrailSpan + (trail - kTrailFirst)] = unit;
+  }
+  // Only what reads back as the same character is written: no best fit, no one-way mapping.
+  for (const auto& [code, unit] : mapping.encode)
+    if (unit >= 0x80 && code >= 0x80 && tables->Decode(code) == unit) tables->encode[unit] = code;
+  return tables;
+}
+
+const Cp936Tables& Tables() {
+  static const std::unique_ptr<const Cp936Tables> tables = BuildTables();
+  return *tables;
+}
+
+// Length of the run of ASCII bytes at the start of p[0, n).
+size_t AsciiRun(const unsigned char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  while (i < n && p[i] < 0x80) ++i;
+  return i;
+}
+
+char* PutUtf8(char* out, char32_t u) {
+  if (u < 0x80) {
+    *out++ = static_cast<char>(u);
+  } else if (u < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (u >> 6));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
+  } else if (u < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (u >> 12));
+    *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (u >> 18));
+    *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (u & 0x3F));
   }
   return out;
 }
 
-size_t GbkLength(std::string_view utf8) { return Utf8ToGbk(utf8).size(); }
+// One well-formed UTF-8 sequence (no overlong form, surrogate or value past U+10FFFF) at
+// the start of p[0, n), p[0] >= 0x80. Returns its length, or 0 if there is none.
+size_t ReadUtf8(const unsigned char* p, size_t n, char32_t& u) {
+  const unsigned b = p[0];
+  size_t len;
+  unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (b >= 0xC2 && b <= 0xDF) {
+    len = 2;
+    u = b & 0x1F;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    len = 3;
+    u = b & 0x0F;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    len = 4;
+    u = b & 0x07;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (n < len || p[1] < low || p[1] > high) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    if ((p[k] & 0xC0) != 0x80) return 0;
+    u = (u << 6) | (p[k] & 0x3F);
+  }
+  return len;
+}
+
+std::string CodePointName(char32_t u) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(u));
+  return buf;
+}
+
+enum class Problem { kNone, kNoGbkForm, kInvalidUtf8 };
+
+struct EncodeOutcome {
+  Problem problem = Problem::kNone;
+  size_t offset = 0;   // byte of the input the problem is at
+  char32_t value = 0;  // the character, or the invalid byte
+  size_t length = 0;   // GBK bytes written (or counted)
+};
+
+// UTF-8 -> GBK into out (room for the worst case), or only counted when Write is false.
+// Stops at the first problem unless Escape is set: then it writes "\u{XXXX}" for a
+// character without a GBK form and "\xNN" for an invalid byte, and goes on.
+template <bool Write, bool Escape>
+EncodeOutcome EncodeGbk(std::string_view utf8, char* out) {
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const size_t n = utf8.size();
+  const Cp936Tables& tables = Tables();
+  static constexpr char hex[] = "0123456789ABCDEF";
+  size_t length = 0;
+  const auto put = [&](unsigned b) {
+    if constexpr (Write) out[length] = static_cast<char>(b);
+    ++length;
+  };
+  size_t i = 0;
+  while (i < n) {
+    if (p[i] < 0x80) {
+      const size_t run = AsciiRun(p + i, n - i);
+      if constexpr (Write) std::memcpy(out + length, p + i, run);
+      length += run;
+      i += run;
+      continue;
+    }
+    char32_t u = 0;
+    size_t len;
+    const unsigned b = p[i];
+    if (b >= 0xE1 && b <= 0xEF && b != 0xED && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 &&
+        (p[i + 2] & 0xC0) == 0x80) {
+      // The common case, Chinese: a three-byte sequence that cannot be overlong or a surrogate.
+      u = (b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
+      len = 3;
+    } else {
+      len = ReadUtf8(p + i, n - i, u);
+    }
+    if (len == 0) {
+      if constexpr (!Escape) return {Problem::kInvalidUtf8, i, p[i], length};
+      put('\\');
+      put('x');
+      put(hex[p[i] >> 4]);
+      put(hex[p[i] & 0xF]);
+      ++i;
+      continue;
+    }
+    const uint16_t code = u < 0x10000 ? tables.encode[u] : 0;
+    if (code == 0) {
+      if constexpr (!Escape) return {Problem::kNoGbkForm, i, u, length};
+      put('\\');
+      put('u');
+      put('{');
+      int shift = 28;
+      while (shift > 0 && (u >> shift) == 0) shift -= 4;
+      for (; shift >= 0; shift -= 4) put(hex[(u >> shift) & 0xF]);
+      put('}');
+    } else if (code < 0x100) {
+      put(code);
+    } else {
+      put(code >> 8);
+      put(code & 0xFF);
+    }
+    i += len;
+  }
+  return {Problem::kNone, n, 0, length};
+}
+
+[[noreturn]] void ThrowProblem(const EncodeOutcome& outcome) {
+  if (outcome.problem == Problem::kInvalidUtf8) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "文本不是有效的 UTF-8：第 %zu 个字节(0x%02X)无法解码", outcome.offset + 1,
+                  static_cast<unsigned>(outcome.value));
+    throw TextError(buf);
+  }
+  char utf8[4];
+  char* end = PutUtf8(utf8, outcome.value);
+  throw TextError("字符“" + std::string(utf8, end) + "”(" + CodePointName(outcome.value) +
+                  ")无法用 GBK 编码");
+}
+
+bool AllAscii(std::string_view text) {
+  return AsciiRun(reinterpret_cast<const unsigned char*>(text.data()), text.size()) == text.size();
+}
+
+}  // namespace
+
+std::string GbkToUtf8(std::string_view gbk) {
+  const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
+  const size_t n = gbk.size();
+  size_t i = AsciiRun(p, n);
+  if (i == n) return std::string(gbk);
+  const Cp936Tables& tables = Tables();
+  // Worst case: every remaining byte becomes a three-byte character (U+FFFD, U+20AC ...).
+  std::string out(i + (n - i) * 3, '\0');
+  std::memcpy(out.data(), p, i);
+  char* o = out.data() + i;
+  while (i < n) {
+    const unsigned b = p[i];
+    if (b < 0x80) {
+      const size_t run = AsciiRun(p + i, n - i);
+      std::memcpy(o, p + i, run);
+      o += run;
+      i += run;
+      continue;
+    }
+    if (!IsLead(b)) {
+      const char16_t u = tables.single[b];
+      o = PutUtf8(o, u != 0 ? u : kReplacement);
+      ++i;
+      continue;
+    }
+    const unsigned trail = i + 1 < n ? p[i + 1] : 0;
+    if (!IsTrail(trail)) {
+      o = PutUtf8(o, kReplacement);
+      ++i;
+      continue;
+    }
+    const char16_t u = tables.pair[(b - kLeadFirst) * kTrailSpan + (trail - kTrailFirst)];
+    if (u != 0) {
+      o = PutUtf8(o, u);
+      i += 2;
+    } else {
+      o = PutUtf8(o, kReplacement);
+      i += trail < 0x80 ? 1 : 2;
+    }
+  }
+  out.resize(static_cast<size_t>(o - out.data()));
+  return out;
+}
+
+std::string Utf8ToGbk(std::string_view utf8) {
+  if (AllAscii(utf8)) return std::string(utf8);
+  std::string out(utf8.size(), '\0');  // GBK is never longer than UTF-8
+  const EncodeOutcome outcome = EncodeGbk<true, false>(utf8, out.data());
+  if (outcome.problem != Problem::kNone) ThrowProblem(outcome);
+  out.resize(outcome.length);
+  return out;
+}
+
+std::optional<std::string> TryUtf8ToGbk(std::string_view utf8) {
+  if (AllAscii(utf8)) return std::string(utf8);
+  std::string out(utf8.size(), '\0');
+  const EncodeOutcome outcome = EncodeGbk<true, false>(utf8, out.data());
+  if (outcome.problem != Problem::kNone) return std::nullopt;
+  out.resize(outcome.length);
+  return out;
+}
+
+std::string Utf8ToGbkEscaped(std::string_view utf8) {
+  if (AllAscii(utf8)) return std::string(utf8);
+  // Worst case: an invalid byte becomes the four bytes "\xNN".
+  std::string out(utf8.size() * 4, '\0');
+  const EncodeOutcome outcome = EncodeGbk<true, true>(utf8, out.data());
+  out.resize(outcome.length);
+  return out;
+}
+
+size_t GbkLength(std::string_view utf8) {
+  const EncodeOutcome outcome = EncodeGbk<false, false>(utf8, nullptr);
+  if (outcome.problem != Problem::kNone) ThrowProblem(outcome);
+  return outcome.length;
+}
 
 std::string AsciiLower(std::string_view text) {
   std::string out(text);

@@ -3,18 +3,29 @@
 // Text inside the program is UTF-8. GBK (code page 936 exactly as Windows maps it,
 // not the system's ANSI page) is used only at the edges: the wire, files, exports.
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
+// Both directions are safe to call from several threads at once; the code page tables are
+// built once, on first use.
+
 // GBK bytes -> UTF-8. Never fails: a byte sequence that is not valid GBK becomes
-// U+FFFD and decoding goes on with the rest of the text.
+// U+FFFD and decoding goes on with the rest of the text. The rule, the same on every
+// platform: a lead byte (0x81-0xFE) followed by a trail byte (0x40-0xFE except 0x7F)
+// is one code; a lead byte without one (at the end, or before any other byte) becomes
+// U+FFFD and the byte after it is read on its own. A code without a character becomes
+// U+FFFD too (its trail byte, if ASCII, is read on its own).
 std::string GbkToUtf8(std::string_view gbk);
 
 // UTF-8 -> GBK. Throws TextError naming the first character that has no GBK form
-// (or the first invalid UTF-8 byte); never substitutes "?".
+// (or the first invalid UTF-8 byte); never substitutes "?" and never writes a
+// "best fit" look-alike.
 std::string Utf8ToGbk(std::string_view utf8);
 
 // As Utf8ToGbk, but nothing instead of an error.
@@ -34,5 +45,25 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 
 // Blanks (space, tab, CR, LF) removed from both ends.
 std::string_view Trim(std::string_view text);
+
+// The platform half (text_posix.cpp, text_win.cpp): how the platform's own converter
+// maps code page 936, read once to build the tables the conversions above use. A code
+// is a single byte, or lead << 8 | trail.
+namespace text_platform {
+
+struct Cp936Entry {
+  uint16_t code;
+  char16_t unit;
+};
+
+struct Cp936Mapping {
+  std::vector<Cp936Entry> decode;  // what each code reads as; codes without a character left out
+  std::vector<Cp936Entry> encode;  // what each BMP code point is written as; refused ones left out
+};
+
+// Throws TextError if the platform has no converter for code page 936.
+Cp936Mapping ReadCp936Mapping();
+
+}  // namespace text_platform
 
 }  // namespace vantrel
