@@ -1,0 +1,264 @@
+// Record set at reply scale: 1,000,000 rows of 10 string fields declared with 600
+// characters each and holding 5 to 20, appended, filtered, sorted and read back the way
+// a grid draws its visible rows. Memory is counted by a replaced global operator new
+// (real block sizes, allocator rounding included) and compared with the raw size of
+// the values; the process's peak resident size is reported as well.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "common/record_set.h"
+
+namespace {
+
+std::atomic<std::int64_t> heapNow{0};
+std::atomic<std::int64_t> heapPeak{0};
+
+void* CountedAlloc(std::size_t size) {
+  void* p = std::malloc(size == 0 ? 1 : size);
+  if (p == nullptr) throw std::bad_alloc();
+  const std::int64_t now = heapNow += static_cast<std::int64_t>(malloc_usable_size(p));
+  std::int64_t peak = heapPeak.load(std::memory_order_relaxed);
+  while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+  return p;
+}
+
+void CountedFree(void* p) noexcept {
+  if (p == nullptr) return;
+  heapNow -= static_cast<std::int64_t>(malloc_usable_size(p));
+  std::free(p);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return CountedAlloc(size); }
+void* operator new[](std::size_t size) { return CountedAlloc(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return CountedAlloc(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void operator delete(void* p) noexcept { CountedFree(p); }
+void operator delete[](void* p) noexcept { CountedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+
+namespace {
+
+using vantrel::TFieldType;
+using vantrel::TIndexOptions;
+using vantrel::TRecordSet;
+
+constexpr int kRows = 1'000'000;
+constexpr int kFields = 10;
+// Values made on the fly from a per-row generator, so that producing them costs little
+// and touches no memory: field 0 holds 5-digit codes (numeric filters), the others
+// letters and digits, 5 to 20 characters.
+class RowValues {
+ public:
+  explicit RowValues(std::uint32_t row) : state_(row * 0x9E3779B97F4A7C15ull + 0x2545F4914F6CDD1Dull) {}
+
+  std::string_view Next(int field) {
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_.";
+    std::uint64_t r = Random();
+    if (field == 0) {
+      const auto code = static_cast<unsigned>(10000 + r % 90000);
+      const auto [end, ec] = std::to_chars(buffer_, buffer_ + sizeof buffer_, code);
+      return {buffer_, static_cast<std::size_t>(end - buffer_)};
+    }
+    const std::size_t length = 5 + (r & 15);
+    r >>= 4;
+    for (std::size_t i = 0; i < length; ++i) {
+      if (i == 10) r = Random();
+      buffer_[i] = kChars[r & 63];
+      r >>= 6;
+    }
+    return {buffer_, length};
+  }
+
+ private:
+  std::uint64_t Random() {  // xorshift64*
+    state_ ^= state_ >> 12;
+    state_ ^= state_ << 25;
+    state_ ^= state_ >> 27;
+    return state_ * 0x2545F4914F6CDD1Dull;
+  }
+  std::uint64_t state_;
+  char buffer_[24];
+};
+
+// Fills the record set and returns the raw size of the values in bytes.
+std::int64_t Fill(TRecordSet& rs) {
+  rs.Close();
+  rs.ClearFieldDefs();
+  for (int f = 0; f < kFields; ++f)
+    rs.AddFieldDef(std::string("F").append(std::to_string(f)), TFieldType::String, 600);
+  rs.CreateDataSet();
+  vantrel::TDisableControlsScope quiet(rs);
+  std::int64_t raw = 0;
+  for (std::uint32_t r = 0; r < kRows; ++r) {
+    RowValues values(r);
+    rs.Append();
+    for (int f = 0; f < kFields; ++f) {
+      const std::string_view v = values.Next(f);
+      raw += static_cast<std::int64_t>(v.size());
+      rs.SetText(f, v);
+    }
+  }
+  rs.Post();
+  return raw;
+}
+
+std::int64_t sharedRaw = 0;
+
+// One filled record set shared by the read-side benchmarks.
+TRecordSet& Shared() {
+  static TRecordSet rs;
+  static const bool ready = [] {
+    sharedRaw = Fill(rs);
+    rs.AddIndex("F2_DOWN", "F2");
+    rs.AddIndex("F2_UP", "F2", {.Descending = true});
+    rs.AddIndex("F2_CI", "F2", {.CaseInsensitive = true});
+    return true;
+  }();
+  static_cast<void>(ready);
+  return rs;
+}
+
+void ReportMemory(benchmark::State& state, std::int64_t before, std::int64_t raw) {
+  const std::int64_t peak = heapPeak.load() - before;
+  state.counters["raw_bytes"] = static_cast<double>(raw);
+  state.counters["peak_heap_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_raw"] = static_cast<double>(peak) / static_cast<double>(raw);
+}
+
+void BM_Append1M(benchmark::State& state) {
+  std::int64_t raw = 0, retained = 0, before = 0;
+  std::size_t own = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    before = heapNow.load();
+    heapPeak = before;
+    state.ResumeTiming();
+    {
+      TRecordSet rs;
+      raw = Fill(rs);
+      benchmark::DoNotOptimize(rs.RecordCount());
+      state.PauseTiming();
+      retained = heapNow.load() - before;
+      own = rs.MemoryBytes();
+    }
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * kRows);
+  ReportMemory(state, before, raw);
+  state.counters["retained_heap_bytes"] = static_cast<double>(retained);
+  state.counters["retained_per_raw"] = static_cast<double>(retained) / static_cast<double>(raw);
+  state.counters["MemoryBytes"] = static_cast<double>(own);
+}
+BENCHMARK(BM_Append1M)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Each pass evaluates the filter over every row ("F0<50000" keeps about half).
+void BM_Filter1M(benchmark::State& state) {
+  TRecordSet& rs = Shared();
+  rs.SetIndexName("");
+  const std::int64_t before = heapNow.load();
+  heapPeak = before;
+  rs.SetFiltered(true);
+  bool low = true;
+  for (auto _ : state) {
+    rs.SetFilter(low ? "F0<50000" : "F0>=50000");
+    benchmark::DoNotOptimize(rs.RecordCount());
+    low = !low;
+  }
+  state.counters["visible_rows"] = rs.RecordCount();
+  ReportMemory(state, before, sharedRaw);
+  rs.SetFiltered(false);
+}
+BENCHMARK(BM_Filter1M)->Unit(benchmark::kMillisecond);
+
+// Each pass sorts all rows by a text field (ascending and descending alternately).
+void BM_SortIndex1M(benchmark::State& state) {
+  TRecordSet& rs = Shared();
+  rs.SetFiltered(false);
+  const std::int64_t before = heapNow.load();
+  heapPeak = before;
+  const bool caseInsensitive = state.range(0) != 0;
+  bool up = false;
+  for (auto _ : state) {
+    rs.SetIndexName(caseInsensitive ? (up ? "F2_CI" : "F2_UP") : (up ? "F2_DOWN" : "F2_UP"));
+    benchmark::DoNotOptimize(rs.RecordCount());
+    up = !up;
+  }
+  ReportMemory(state, before, sharedRaw);
+  rs.SetIndexName("");
+}
+BENCHMARK(BM_SortIndex1M)->Arg(0)->Arg(1)->ArgName("ci")->Unit(benchmark::kMillisecond);
+
+// Filter and index together, as a filtered grid sorted by a title click.
+void BM_FilterAndSort1M(benchmark::State& state) {
+  TRecordSet& rs = Shared();
+  rs.SetIndexName("");
+  rs.SetFilter("F0<50000");
+  rs.SetFiltered(true);
+  bool up = false;
+  for (auto _ : state) {
+    rs.SetIndexName(up ? "F2_DOWN" : "F2_UP");
+    benchmark::DoNotOptimize(rs.RecordCount());
+    up = !up;
+  }
+  rs.SetIndexName("");
+  rs.SetFiltered(false);
+}
+BENCHMARK(BM_FilterAndSort1M)->Unit(benchmark::kMillisecond);
+
+// What a grid does per repaint: 40 visible rows x 10 cells at some scroll position of a
+// filtered and sorted million-row view.
+void BM_DrawVisibleRows(benchmark::State& state) {
+  TRecordSet& rs = Shared();
+  rs.SetFilter("F0<50000");
+  rs.SetFiltered(true);
+  rs.SetIndexName("F2_DOWN");
+  const int count = rs.RecordCount();
+  std::uint32_t top = 12345;
+  for (auto _ : state) {
+    top = (top * 1103515245u + 12345u) % static_cast<std::uint32_t>(count - 40);
+    std::size_t bytes = 0;
+    for (int row = 0; row < 40; ++row)
+      for (int f = 0; f < kFields; ++f) bytes += rs.CellText(static_cast<int>(top) + row, f).size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(state.iterations() * 40 * kFields);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["process_maxrss_bytes"] = static_cast<double>(usage.ru_maxrss) * 1024.0;
+  rs.SetIndexName("");
+  rs.SetFiltered(false);
+}
+BENCHMARK(BM_DrawVisibleRows);
+
+}  // namespace
+
+BENCHMARK_MAIN();

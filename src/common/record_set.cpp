@@ -1,0 +1,1087 @@
+#include "common/record_set.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "common/data_source.h"
+#include "common/text.h"
+
+namespace vantrel {
+
+namespace {
+
+// --- Packed rows: [offset width w][end offset of each field, w bytes][texts] ---
+
+unsigned ReadOffset(const char* row, unsigned width, int i) {
+  const char* p = row + 1 + static_cast<std::size_t>(i) * width;
+  switch (width) {
+    case 1:
+      return static_cast<unsigned char>(p[0]);
+    case 2: {
+      std::uint16_t v;
+      std::memcpy(&v, p, 2);
+      return v;
+    }
+    default: {
+      std::uint32_t v;
+      std::memcpy(&v, p, 4);
+      return v;
+    }
+  }
+}
+
+std::string_view PackedField(const char* row, int fieldCount, int i) {
+  const auto width = static_cast<unsigned>(static_cast<unsigned char>(row[0]));
+  const char* data = row + 1 + static_cast<std::size_t>(fieldCount) * width;
+  const unsigned begin = i == 0 ? 0 : ReadOffset(row, width, i - 1);
+  const unsigned end = ReadOffset(row, width, i);
+  return {data + begin, end - begin};
+}
+
+std::size_t PackedSize(const char* row, int fieldCount) {
+  const auto width = static_cast<unsigned>(static_cast<unsigned char>(row[0]));
+  return 1 + static_cast<std::size_t>(fieldCount) * width + ReadOffset(row, width, fieldCount - 1);
+}
+
+std::unique_ptr<char[]> PackRow(const std::vector<std::string>& values) {
+  std::size_t total = 0;
+  for (const std::string& v : values) total += v.size();
+  if (total > std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太大,无法保存");
+  const unsigned width = total <= 0xFF ? 1 : total <= 0xFFFF ? 2 : 4;
+  const std::size_t header = 1 + values.size() * width;
+  auto row = std::make_unique_for_overwrite<char[]>(header + total);
+  row[0] = static_cast<char>(width);
+  std::size_t end = 0;
+  char* data = row.get() + header;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    std::memcpy(data + end, values[i].data(), values[i].size());
+    end += values[i].size();
+    const auto v32 = static_cast<std::uint32_t>(end);
+    char* p = row.get() + 1 + i * width;
+    if (width == 1) {
+      p[0] = static_cast<char>(v32);
+    } else if (width == 2) {
+      const auto v16 = static_cast<std::uint16_t>(v32);
+      std::memcpy(p, &v16, 2);
+    } else {
+      std::memcpy(p, &v32, 4);
+    }
+  }
+  return row;
+}
+
+// --- Values ---
+
+std::size_t Utf8Length(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::optional<std::int64_t> ParseInt64(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  std::int64_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> ParseDouble(std::string_view text) {
+  text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty() || text.front() == '+') return std::nullopt;
+  double v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::string FormatDouble(double v) {
+  if (!std::isfinite(v)) throw TRecordSetError("无效的数值");
+  if (v == 0) v = 0;  // no "-0"
+  char buf[400];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (ec != std::errc()) throw TRecordSetError("无效的数值");
+  return std::string(buf, end);
+}
+
+// "yyyy-mm-dd" or "yyyymmdd" -> "yyyy-mm-dd"; nothing for anything else or an impossible day.
+std::optional<std::string> NormaliseDate(std::string_view text) {
+  text = Trim(text);
+  std::string digits;
+  if (text.size() == 10 && text[4] == '-' && text[7] == '-') {
+    digits = std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) + std::string(text.substr(8, 2));
+  } else if (text.size() == 8) {
+    digits = std::string(text);
+  } else {
+    return std::nullopt;
+  }
+  for (char c : digits)
+    if (c < '0' || c > '9') return std::nullopt;
+  const int year = std::stoi(digits.substr(0, 4));
+  const int month = std::stoi(digits.substr(4, 2));
+  const int day = std::stoi(digits.substr(6, 2));
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || month < 1 || month > 12 || day < 1) return std::nullopt;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return std::nullopt;
+  return digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2);
+}
+
+// Plain decimal notation ([+-]digits[.digits]), compared exactly, so that long account
+// numbers never collapse into the same floating-point value.
+struct Decimal {
+  bool Negative = false;
+  std::string_view Int;   // no leading zeros
+  std::string_view Frac;  // no trailing zeros
+};
+
+std::optional<Decimal> ParseDecimal(std::string_view text) {
+  text = Trim(text);
+  Decimal d;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    d.Negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const std::size_t dot = text.find('.');
+  std::string_view intPart = text.substr(0, dot);
+  std::string_view fracPart = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  if (intPart.empty() && fracPart.empty()) return std::nullopt;
+  for (char c : intPart)
+    if (c < '0' || c > '9') return std::nullopt;
+  for (char c : fracPart)
+    if (c < '0' || c > '9') return std::nullopt;
+  while (!intPart.empty() && intPart.front() == '0') intPart.remove_prefix(1);
+  while (!fracPart.empty() && fracPart.back() == '0') fracPart.remove_suffix(1);
+  d.Int = intPart;
+  d.Frac = fracPart;
+  if (d.Int.empty() && d.Frac.empty()) d.Negative = false;
+  return d;
+}
+
+int Sign(int c) { return (c > 0) - (c < 0); }
+
+int CompareDecimal(const Decimal& a, const Decimal& b) {
+  if (a.Negative != b.Negative) return a.Negative ? -1 : 1;
+  int c = 0;
+  if (a.Int.size() != b.Int.size()) {
+    c = a.Int.size() < b.Int.size() ? -1 : 1;
+  } else {
+    c = Sign(a.Int.compare(b.Int));
+    if (c == 0) c = Sign(a.Frac.compare(b.Frac));
+  }
+  return a.Negative ? -c : c;
+}
+
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int CompareText(std::string_view a, std::string_view b, bool caseInsensitive) {
+  if (!caseInsensitive) return Sign(a.compare(b));
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(FoldAscii(a[i]));
+    const auto y = static_cast<unsigned char>(FoldAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// Values as stored: typed fields hold canonical text, empty for null, which sorts first.
+int CompareStored(TFieldType type, std::string_view a, std::string_view b, bool caseInsensitive) {
+  switch (type) {
+    case TFieldType::Integer:
+    case TFieldType::Float: {
+      if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : a.empty() ? -1 : 1;
+      if (type == TFieldType::Integer) {
+        const std::int64_t x = ParseInt64(a).value_or(0), y = ParseInt64(b).value_or(0);
+        return (x > y) - (x < y);
+      }
+      const double x = ParseDouble(a).value_or(0), y = ParseDouble(b).value_or(0);
+      return (x > y) - (x < y);
+    }
+    case TFieldType::Date:  // "yyyy-mm-dd" orders as text
+    default:
+      return CompareText(a, b, caseInsensitive);
+  }
+}
+
+// A 64-bit key that orders like CompareStored wherever two keys differ, so a sort can
+// settle most comparisons without touching the rows; equal keys fall back to the values.
+std::uint64_t SortKey(TFieldType type, std::string_view v, bool caseInsensitive) {
+  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  if (v.empty()) return 0;  // null first
+  switch (type) {
+    case TFieldType::Integer:
+      return static_cast<std::uint64_t>(ParseInt64(v).value_or(0)) ^ kSignBit;
+    case TFieldType::Float: {
+      std::uint64_t bits;
+      const double d = ParseDouble(v).value_or(0);
+      std::memcpy(&bits, &d, sizeof bits);
+      return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
+    }
+    default: {
+      std::uint64_t key = 0;
+      for (std::size_t i = 0; i < 8; ++i) {
+        const char c = i < v.size() ? (caseInsensitive ? FoldAscii(v[i]) : v[i]) : '\0';
+        key = (key << 8) | static_cast<unsigned char>(c);
+      }
+      return key;
+    }
+  }
+}
+
+bool IsOperatorChar(char c) { return c == '=' || c == '<' || c == '>'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::vector<std::string_view> SplitFieldList(std::string_view list) {
+  std::vector<std::string_view> names;
+  while (true) {
+    const std::size_t semi = list.find(';');
+    const std::string_view name = Trim(list.substr(0, semi));
+    if (!name.empty()) names.push_back(name);
+    if (semi == std::string_view::npos) break;
+    list.remove_prefix(semi + 1);
+  }
+  return names;
+}
+
+int FindFieldIn(const std::vector<TFieldDef>& defs, std::string_view name) {
+  for (std::size_t i = 0; i < defs.size(); ++i)
+    if (EqualsNoCase(defs[i].Name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace
+
+// ===================================================================== TField
+
+const std::string& TField::FieldName() const { return set_->FieldDef(index_).Name; }
+TFieldType TField::DataType() const { return set_->FieldDef(index_).DataType; }
+int TField::Size() const { return set_->FieldDef(index_).Size; }
+std::string TField::AsString() const { return set_->GetText(index_); }
+std::int64_t TField::AsInteger() const { return set_->GetInteger(index_); }
+double TField::AsFloat() const { return set_->GetFloat(index_); }
+bool TField::IsNull() const { return set_->IsNull(index_); }
+void TField::SetAsString(std::string_view value) { set_->SetText(index_, value); }
+void TField::SetAsInteger(std::int64_t value) { set_->SetInteger(index_, value); }
+void TField::SetAsFloat(double value) { set_->SetFloat(index_, value); }
+void TField::Clear() { set_->SetText(index_, {}); }
+
+// ===================================================================== TRecordSet
+
+TRecordSet::TRecordSet() = default;
+
+TRecordSet::~TRecordSet() {
+  const std::vector<TDataSource*> sources = std::move(sources_);
+  sources_.clear();
+  for (TDataSource* source : sources) source->DataSetGone();
+}
+
+// --- checks ---
+
+void TRecordSet::CheckActive() const {
+  if (!Active()) throw TRecordSetError("记录集未打开");
+}
+
+void TRecordSet::CheckInactive() const {
+  if (Active()) throw TRecordSetError("记录集已打开,不能修改字段定义");
+}
+
+void TRecordSet::CheckField(int field) const {
+  if (field < 0 || field >= FieldCount()) throw TRecordSetError("字段序号超出范围: " + std::to_string(field));
+}
+
+void TRecordSet::RequireEditing() const {
+  if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert)
+    throw TRecordSetError("记录集不在编辑或追加状态");
+}
+
+void TRecordSet::CheckBrowseMode() {
+  if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+  if (modified_) {
+    Post();
+  } else {
+    Cancel();
+  }
+}
+
+// --- field definitions ---
+
+void TRecordSet::ClearFieldDefs() {
+  CheckInactive();
+  defs_.clear();
+  Notify(kLayout);
+}
+
+void TRecordSet::AddFieldDef(std::string_view name, TFieldType type, int size) {
+  CheckInactive();
+  if (Trim(name).empty()) throw TRecordSetError("字段名不能为空");
+  if (FieldIndex(name) >= 0) throw TRecordSetError("字段名重复: " + std::string(name));
+  if (type == TFieldType::String && size < 1)
+    throw TRecordSetError("字段 " + std::string(name) + " 的长度无效: " + std::to_string(size));
+  defs_.push_back(TFieldDef{std::string(name), type, type == TFieldType::String ? size : 0});
+}
+
+const TFieldDef& TRecordSet::FieldDef(int index) const {
+  CheckField(index);
+  return defs_[static_cast<std::size_t>(index)];
+}
+
+int TRecordSet::FieldIndex(std::string_view name) const { return FindFieldIn(defs_, name); }
+
+TField TRecordSet::FieldByName(std::string_view name) {
+  const int index = FieldIndex(name);
+  if (index < 0) throw TRecordSetError("字段不存在: " + std::string(name));
+  return TField(*this, index);
+}
+
+TField TRecordSet::Fields(int index) {
+  CheckField(index);
+  return TField(*this, index);
+}
+
+// --- opening and closing ---
+
+void TRecordSet::CreateDataSet() {
+  if (defs_.empty()) throw TRecordSetError("没有定义字段,无法创建记录集");
+  for (const TFieldDef& def : defs_)
+    if (def.DataType == TFieldType::Unknown) throw TRecordSetError("字段 " + def.Name + " 的类型未知");
+  // The filter and the index outlive the fields; both must fit the new ones.
+  const int filterField = filtered_ ? ResolveFilterField(filter_, filterText_) : -1;
+  std::vector<int> indexFields;
+  if (!indexName_.empty()) indexFields = ResolveIndexFields(*FindIndex(indexName_));
+
+  rows_.clear();
+  rows_.shrink_to_fit();
+  view_.clear();
+  view_.shrink_to_fit();
+  viewDirty_ = false;
+  hasCurRow_ = false;
+  eof_ = bof_ = true;
+  pending_.assign(defs_.size(), std::string());
+  modified_ = false;
+  filterField_ = filterField;
+  indexFields_ = std::move(indexFields);
+  state_ = TDataSetState::Browse;
+  Notify(kLayout);
+}
+
+void TRecordSet::Close() {
+  if (!Active()) return;
+  state_ = TDataSetState::Inactive;
+  modified_ = false;
+  rows_.clear();
+  rows_.shrink_to_fit();
+  view_.clear();
+  view_.shrink_to_fit();
+  viewDirty_ = false;
+  hasCurRow_ = false;
+  eof_ = bof_ = true;
+  Notify(kLayout);
+}
+
+void TRecordSet::EmptyDataSet() {
+  CheckActive();
+  state_ = TDataSetState::Browse;
+  modified_ = false;
+  rows_.clear();
+  view_.clear();
+  viewDirty_ = false;
+  hasCurRow_ = false;
+  eof_ = bof_ = true;
+  Notify(kData);
+}
+
+// --- rows ---
+
+void TRecordSet::Append() {
+  CheckActive();
+  CheckBrowseMode();
+  pending_.resize(defs_.size());
+  for (std::string& v : pending_) v.clear();  // keeps their buffers for the next row
+  modified_ = false;
+  state_ = TDataSetState::Insert;
+  Notify(kMoved);
+}
+
+void TRecordSet::Edit() {
+  CheckActive();
+  if (state_ != TDataSetState::Browse) return;
+  EnsureView();
+  if (!HasCurrent()) throw TRecordSetError("记录集为空,没有可修改的记录");
+  editRow_ = curRow_;
+  pending_.resize(defs_.size());
+  for (int i = 0; i < FieldCount(); ++i) pending_[static_cast<std::size_t>(i)] = CommittedValue(curRow_, i);
+  modified_ = false;
+  state_ = TDataSetState::Edit;
+}
+
+void TRecordSet::Post() {
+  CheckActive();
+  if (state_ == TDataSetState::Browse) return;
+  for (std::size_t i = 0; i < defs_.size(); ++i) {
+    const TFieldDef& def = defs_[i];
+    if (def.DataType == TFieldType::String && Utf8Length(pending_[i]) > static_cast<std::size_t>(def.Size))
+      throw TRecordSetError("字段 " + def.Name + " 的值超过 " + std::to_string(def.Size) + " 个字符");
+  }
+  RowBuffer buffer{PackRow(pending_)};
+
+  if (state_ == TDataSetState::Insert) {
+    if (rows_.size() >= std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太多,无法追加");
+    const auto row = static_cast<std::uint32_t>(rows_.size());
+    rows_.push_back(std::move(buffer));
+    const bool passes = RowPasses(row);
+    if (!indexFields_.empty() && !viewDirty_ && ControlsDisabled()) viewDirty_ = true;  // sort once, later
+    if (viewDirty_) {
+      if (passes) {
+        curRow_ = row;
+        hasCurRow_ = true;
+      }
+    } else if (passes) {
+      PlaceInView(row);
+    }
+    // A row the filter hides leaves the current row where it was.
+  } else {
+    rows_[editRow_] = std::move(buffer);
+    if (!viewDirty_) {
+      std::size_t pos = curPos_;
+      if (pos >= view_.size() || view_[pos] != editRow_)
+        pos = static_cast<std::size_t>(std::find(view_.begin(), view_.end(), editRow_) - view_.begin());
+      const bool passes = RowPasses(editRow_);
+      if (passes && indexFields_.empty()) {
+        SetCurrentPos(pos);  // arrival order does not change on edit
+      } else {
+        if (pos < view_.size()) view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
+        if (passes) {
+          PlaceInView(editRow_);
+        } else if (view_.empty()) {
+          hasCurRow_ = false;
+        } else {
+          SetCurrentPos(std::min(pos, view_.size() - 1));
+        }
+      }
+    }
+  }
+  state_ = TDataSetState::Browse;
+  modified_ = false;
+  eof_ = bof_ = false;
+  Notify(kData);
+}
+
+void TRecordSet::Cancel() {
+  if (state_ != TDataSetState::Edit && state_ != TDataSetState::Insert) return;
+  state_ = TDataSetState::Browse;
+  modified_ = false;
+  Notify(kMoved);
+}
+
+void TRecordSet::Delete() {
+  CheckActive();
+  if (state_ == TDataSetState::Insert) {
+    Cancel();
+    return;
+  }
+  if (state_ == TDataSetState::Edit) Cancel();
+  EnsureView();
+  if (!HasCurrent()) throw TRecordSetError("记录集为空,没有可删除的记录");
+  const std::size_t pos = curPos_;
+  const std::uint32_t row = view_[pos];
+  rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
+  view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
+  for (std::uint32_t& r : view_)
+    if (r > row) --r;
+  if (view_.empty()) {
+    hasCurRow_ = false;
+    eof_ = bof_ = true;
+  } else if (pos < view_.size()) {
+    SetCurrentPos(pos);
+    eof_ = bof_ = false;
+  } else {
+    SetCurrentPos(view_.size() - 1);
+    eof_ = true;
+    bof_ = false;
+  }
+  Notify(kData);
+}
+
+// --- navigation ---
+
+void TRecordSet::First() {
+  CheckActive();
+  CheckBrowseMode();
+  EnsureView();
+  if (view_.empty()) {
+    hasCurRow_ = false;
+  } else {
+    SetCurrentPos(0);
+  }
+  bof_ = true;
+  eof_ = view_.empty();
+  Notify(kMoved);
+}
+
+void TRecordSet::Last() {
+  CheckActive();
+  CheckBrowseMode();
+  EnsureView();
+  if (view_.empty()) {
+    hasCurRow_ = false;
+  } else {
+    SetCurrentPos(view_.size() - 1);
+  }
+  eof_ = true;
+  bof_ = view_.empty();
+  Notify(kMoved);
+}
+
+void TRecordSet::Next() {
+  CheckActive();
+  CheckBrowseMode();
+  EnsureView();
+  if (HasCurrent() && curPos_ + 1 < view_.size()) {
+    SetCurrentPos(curPos_ + 1);
+    eof_ = bof_ = false;
+    Notify(kMoved);
+  } else {
+    eof_ = true;
+  }
+}
+
+void TRecordSet::Prior() {
+  CheckActive();
+  CheckBrowseMode();
+  EnsureView();
+  if (HasCurrent() && curPos_ > 0) {
+    SetCurrentPos(curPos_ - 1);
+    eof_ = bof_ = false;
+    Notify(kMoved);
+  } else {
+    bof_ = true;
+  }
+}
+
+bool TRecordSet::Eof() const {
+  if (!Active()) return true;
+  EnsureView();
+  return view_.empty() || eof_;
+}
+
+bool TRecordSet::Bof() const {
+  if (!Active()) return true;
+  EnsureView();
+  return view_.empty() || bof_;
+}
+
+int TRecordSet::RecordCount() const {
+  if (!Active()) return 0;
+  EnsureView();
+  return static_cast<int>(view_.size());
+}
+
+int TRecordSet::RecNo() const {
+  if (!Active() || state_ == TDataSetState::Insert) return 0;
+  EnsureView();
+  return HasCurrent() ? static_cast<int>(curPos_) + 1 : 0;
+}
+
+void TRecordSet::SetRecNo(int recNo) {
+  CheckActive();
+  CheckBrowseMode();
+  EnsureView();
+  if (view_.empty()) return;
+  const std::size_t pos = static_cast<std::size_t>(std::clamp(recNo, 1, static_cast<int>(view_.size())) - 1);
+  SetCurrentPos(pos);
+  eof_ = bof_ = false;
+  Notify(kMoved);
+}
+
+bool TRecordSet::Locate(std::string_view fieldName, std::string_view value) {
+  CheckActive();
+  const int field = FieldIndex(fieldName);
+  if (field < 0) throw TRecordSetError("字段不存在: " + std::string(fieldName));
+  CheckBrowseMode();
+  EnsureView();
+  FilterExpr probe;
+  probe.Operator = Op::Eq;
+  probe.Literal = std::string(value);
+  for (std::size_t pos = 0; pos < view_.size(); ++pos) {
+    if (ValueMatches(field, CommittedValue(view_[pos], field), probe)) {
+      SetCurrentPos(pos);
+      eof_ = bof_ = false;
+      Notify(kMoved);
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- values ---
+
+std::string_view TRecordSet::CommittedValue(std::uint32_t row, int field) const {
+  return PackedField(rows_[row].Data.get(), FieldCount(), field);
+}
+
+bool TRecordSet::HasCurrent() const { return hasCurRow_ && !view_.empty(); }
+
+std::string_view TRecordSet::CurrentValue(int field) const {
+  CheckActive();
+  CheckField(field);
+  if (state_ == TDataSetState::Edit || state_ == TDataSetState::Insert)
+    return pending_[static_cast<std::size_t>(field)];
+  EnsureView();
+  if (!HasCurrent()) return {};
+  return CommittedValue(curRow_, field);
+}
+
+std::string TRecordSet::GetText(int field) const { return std::string(CurrentValue(field)); }
+
+bool TRecordSet::IsNull(int field) const { return CurrentValue(field).empty(); }
+
+std::int64_t TRecordSet::GetInteger(int field) const {
+  const std::string_view text = CurrentValue(field);
+  const TFieldDef& def = defs_[static_cast<std::size_t>(field)];
+  if (Trim(text).empty()) return 0;
+  if (def.DataType == TFieldType::Float) {
+    const double v = ParseDouble(text).value_or(0);
+    if (!(std::fabs(v) < 9.2e18)) throw TRecordSetError("字段 " + def.Name + " 的值超出整数范围");
+    return std::llround(v);
+  }
+  if (def.DataType == TFieldType::Date) throw TRecordSetError("日期字段 " + def.Name + " 不能读作整数");
+  if (auto v = ParseInt64(text)) return *v;
+  throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(text) + " 不是有效的整数");
+}
+
+double TRecordSet::GetFloat(int field) const {
+  const std::string_view text = CurrentValue(field);
+  const TFieldDef& def = defs_[static_cast<std::size_t>(field)];
+  if (Trim(text).empty()) return 0;
+  if (def.DataType == TFieldType::Date) throw TRecordSetError("日期字段 " + def.Name + " 不能读作数值");
+  if (auto v = ParseDouble(text)) return *v;
+  throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(text) + " 不是有效的数值");
+}
+
+void TRecordSet::SetText(int field, std::string_view value) {
+  CheckActive();
+  CheckField(field);
+  RequireEditing();
+  const TFieldDef& def = defs_[static_cast<std::size_t>(field)];
+  std::string& slot = pending_[static_cast<std::size_t>(field)];
+  const bool blank = Trim(value).empty();
+  switch (def.DataType) {
+    case TFieldType::Integer: {
+      if (blank) {
+        slot.clear();
+        break;
+      }
+      const auto v = ParseInt64(value);
+      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的整数");
+      slot = std::to_string(*v);
+      break;
+    }
+    case TFieldType::Float: {
+      if (blank) {
+        slot.clear();
+        break;
+      }
+      const auto v = ParseDouble(value);
+      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的数值");
+      slot = FormatDouble(*v);
+      break;
+    }
+    case TFieldType::Date: {
+      if (blank) {
+        slot.clear();
+        break;
+      }
+      auto v = NormaliseDate(value);
+      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的日期");
+      slot = std::move(*v);
+      break;
+    }
+    default:
+      slot.assign(value);
+      break;
+  }
+  modified_ = true;
+}
+
+void TRecordSet::SetInteger(int field, std::int64_t value) { SetText(field, std::to_string(value)); }
+
+void TRecordSet::SetFloat(int field, double value) {
+  CheckField(field);
+  if (defs_[static_cast<std::size_t>(field)].DataType == TFieldType::Integer) {
+    if (!(std::fabs(value) < 9.2e18)) throw TRecordSetError("数值超出整数范围");
+    SetText(field, std::to_string(std::llround(value)));
+  } else {
+    SetText(field, FormatDouble(value));
+  }
+}
+
+std::string_view TRecordSet::CellText(int row, int field) const {
+  if (!Active()) throw std::out_of_range("record set not open");
+  EnsureView();
+  if (row < 0 || static_cast<std::size_t>(row) >= view_.size() || field < 0 || field >= FieldCount())
+    throw std::out_of_range("cell outside the view");
+  return CommittedValue(view_[static_cast<std::size_t>(row)], field);
+}
+
+// --- display updates ---
+
+void TRecordSet::DisableControls() { ++disableCount_; }
+
+void TRecordSet::EnableControls() {
+  if (disableCount_ == 0) return;
+  if (--disableCount_ > 0 || pendingChange_ == kNone) return;
+  const unsigned change = pendingChange_;
+  pendingChange_ = kNone;
+  SendToSources(change);
+}
+
+void TRecordSet::Notify(unsigned change) {
+  if (disableCount_ > 0) {
+    pendingChange_ |= change;
+  } else {
+    SendToSources(change);
+  }
+}
+
+void TRecordSet::SendToSources(unsigned change) {
+  const std::vector<TDataSource*> snapshot = sources_;
+  for (TDataSource* source : snapshot)
+    if (std::find(sources_.begin(), sources_.end(), source) != sources_.end()) source->NotifyViewers(change);
+}
+
+void TRecordSet::AttachSource(TDataSource* source) {
+  if (std::find(sources_.begin(), sources_.end(), source) == sources_.end()) sources_.push_back(source);
+}
+
+void TRecordSet::DetachSource(TDataSource* source) { std::erase(sources_, source); }
+
+// --- filter ---
+
+void TRecordSet::SetFilter(std::string_view expression) {
+  const std::string text(expression);
+  auto fail = [&text](const char* why) {
+    throw TRecordSetError("过滤条件 " + Quote(text) + " 无效: " + why);
+  };
+  std::optional<FilterExpr> parsed;
+  const std::string_view t = Trim(text);
+  if (!t.empty()) {
+    FilterExpr e;
+    std::size_t i = 0;
+    while (i < t.size() && !IsOperatorChar(t[i]) && !IsBlank(t[i]) && t[i] != '\'') ++i;
+    e.FieldName = std::string(t.substr(0, i));
+    if (e.FieldName.empty()) fail("缺少字段名");
+    while (i < t.size() && IsBlank(t[i])) ++i;
+    if (i >= t.size() || !IsOperatorChar(t[i])) fail("缺少比较运算符");
+    const std::string_view rest = t.substr(i);
+    if (rest.starts_with("<>")) {
+      e.Operator = Op::Ne;
+      i += 2;
+    } else if (rest.starts_with("<=")) {
+      e.Operator = Op::Le;
+      i += 2;
+    } else if (rest.starts_with(">=")) {
+      e.Operator = Op::Ge;
+      i += 2;
+    } else {
+      e.Operator = rest[0] == '=' ? Op::Eq : rest[0] == '<' ? Op::Lt : Op::Gt;
+      i += 1;
+    }
+    if (i < t.size() && IsOperatorChar(t[i])) fail("比较运算符无效");
+    while (i < t.size() && IsBlank(t[i])) ++i;
+    if (i >= t.size()) fail("缺少比较值");
+    if (t[i] == '\'') {
+      e.Quoted = true;
+      bool closed = false;
+      std::size_t j = i + 1;
+      while (j < t.size()) {
+        if (t[j] == '\'') {
+          if (j + 1 < t.size() && t[j + 1] == '\'') {
+            e.Literal += '\'';
+            j += 2;
+            continue;
+          }
+          closed = true;
+          ++j;
+          break;
+        }
+        e.Literal += t[j++];
+      }
+      if (!closed) fail("引号不配对");
+      if (j < t.size()) fail("比较值后有多余的内容");
+    } else {
+      const std::string_view literal = t.substr(i);
+      for (char c : literal)
+        if (IsBlank(c) || IsOperatorChar(c) || c == '\'') fail("比较值含空格、运算符或引号时须加单引号");
+      e.Literal = std::string(literal);
+    }
+    parsed = std::move(e);
+  }
+
+  const bool applied = Active() && filtered_;
+  const int field = applied ? ResolveFilterField(parsed, text) : -1;
+  if (applied) CheckBrowseMode();
+  filterText_ = text;
+  filter_ = std::move(parsed);
+  if (!applied) return;
+  filterField_ = field;
+  viewDirty_ = true;
+  hasCurRow_ = false;  // the view starts at its first row
+  bof_ = true;
+  eof_ = false;
+  Notify(kData);
+}
+
+void TRecordSet::SetFiltered(bool on) {
+  if (on == filtered_) return;
+  const int field = Active() && on ? ResolveFilterField(filter_, filterText_) : -1;
+  if (Active()) CheckBrowseMode();
+  filtered_ = on;
+  filterField_ = field;
+  if (!Active()) return;
+  viewDirty_ = true;
+  hasCurRow_ = false;
+  bof_ = true;
+  eof_ = false;
+  Notify(kData);
+}
+
+int TRecordSet::ResolveFilterField(const std::optional<FilterExpr>& expr, std::string_view text) const {
+  if (!expr) return -1;
+  const int field = FieldIndex(expr->FieldName);
+  if (field < 0) throw TRecordSetError("过滤条件 " + Quote(text) + " 中的字段不存在: " + expr->FieldName);
+  return field;
+}
+
+bool TRecordSet::RowPasses(std::uint32_t row) const {
+  if (!filtered_ || !filter_ || filterField_ < 0) return true;
+  return ValueMatches(filterField_, CommittedValue(row, filterField_), *filter_);
+}
+
+bool TRecordSet::ValueMatches(int field, std::string_view value, const FilterExpr& expr) const {
+  int c = 0;
+  bool compared = false;
+  if (!expr.Quoted) {
+    const auto a = ParseDecimal(value);
+    const auto b = a ? ParseDecimal(expr.Literal) : std::nullopt;
+    if (a && b) {
+      c = CompareDecimal(*a, *b);
+      compared = true;
+    } else if (defs_[static_cast<std::size_t>(field)].DataType == TFieldType::Date && !value.empty()) {
+      if (const auto date = NormaliseDate(expr.Literal)) {
+        c = Sign(value.compare(*date));
+        compared = true;
+      }
+    }
+  }
+  if (!compared) c = Sign(value.compare(expr.Literal));
+  switch (expr.Operator) {
+    case Op::Eq:
+      return c == 0;
+    case Op::Ne:
+      return c != 0;
+    case Op::Lt:
+      return c < 0;
+    case Op::Gt:
+      return c > 0;
+    case Op::Le:
+      return c <= 0;
+    case Op::Ge:
+      return c >= 0;
+  }
+  return false;
+}
+
+// --- indexes ---
+
+const TIndexDef* TRecordSet::FindIndex(std::string_view name) const {
+  for (const TIndexDef& def : indexes_)
+    if (EqualsNoCase(def.Name, name)) return &def;
+  return nullptr;
+}
+
+std::vector<int> TRecordSet::ResolveIndexFields(const TIndexDef& def) const {
+  std::vector<int> fields;
+  for (std::string_view name : SplitFieldList(def.Fields)) {
+    const int field = FieldIndex(name);
+    if (field < 0) throw TRecordSetError("索引 " + def.Name + " 的字段不存在: " + std::string(name));
+    fields.push_back(field);
+  }
+  if (fields.empty()) throw TRecordSetError("索引 " + def.Name + " 没有字段");
+  return fields;
+}
+
+void TRecordSet::AddIndex(std::string_view name, std::string_view fields, TIndexOptions options) {
+  const std::string_view trimmed = Trim(name);
+  if (trimmed.empty()) throw TRecordSetError("索引名不能为空");
+  if (FindIndex(trimmed) != nullptr) throw TRecordSetError("索引名重复: " + std::string(trimmed));
+  TIndexDef def{std::string(trimmed), std::string(fields), options};
+  if (SplitFieldList(def.Fields).empty()) throw TRecordSetError("索引 " + def.Name + " 没有字段");
+  if (Active()) ResolveIndexFields(def);
+  indexes_.push_back(std::move(def));
+}
+
+void TRecordSet::DeleteIndex(std::string_view name) {
+  const TIndexDef* def = FindIndex(Trim(name));
+  if (def == nullptr) throw TRecordSetError("索引不存在: " + std::string(name));
+  if (EqualsNoCase(def->Name, indexName_)) SetIndexName({});
+  std::erase_if(indexes_, [&](const TIndexDef& d) { return EqualsNoCase(d.Name, Trim(name)); });
+}
+
+void TRecordSet::ClearIndexes() {
+  if (!indexName_.empty()) SetIndexName({});
+  indexes_.clear();
+}
+
+void TRecordSet::SetIndexName(std::string_view name) {
+  const std::string_view trimmed = Trim(name);
+  const TIndexDef* def = nullptr;
+  if (!trimmed.empty()) {
+    def = FindIndex(trimmed);
+    if (def == nullptr) throw TRecordSetError("索引不存在: " + std::string(trimmed));
+  }
+  if (def == nullptr ? indexName_.empty() : EqualsNoCase(def->Name, indexName_)) return;
+  std::vector<int> fields;
+  if (Active() && def != nullptr) fields = ResolveIndexFields(*def);
+  if (Active()) CheckBrowseMode();
+  indexName_ = def != nullptr ? def->Name : std::string();
+  indexOptions_ = def != nullptr ? def->Options : TIndexOptions{};
+  indexFields_ = std::move(fields);
+  if (!Active()) return;
+  viewDirty_ = true;  // the current row stays current in the new order
+  Notify(kData);
+}
+
+bool TRecordSet::RowLess(std::uint32_t a, std::uint32_t b) const {
+  for (int field : indexFields_) {
+    const TFieldType type = defs_[static_cast<std::size_t>(field)].DataType;
+    int c = CompareStored(type, CommittedValue(a, field), CommittedValue(b, field),
+                          indexOptions_.CaseInsensitive);
+    if (indexOptions_.Descending) c = -c;
+    if (c != 0) return c < 0;
+  }
+  return a < b;  // ties keep arrival order
+}
+
+// --- view ---
+
+void TRecordSet::RebuildView() const {
+  view_.clear();
+  view_.reserve(rows_.size());
+  for (std::uint32_t row = 0; row < rows_.size(); ++row)
+    if (RowPasses(row)) view_.push_back(row);
+  if (indexFields_.empty()) return;
+  // Sorting (key, row) pairs keeps most comparisons inside one contiguous array instead of
+  // chasing a million scattered rows.
+  const int field = indexFields_.front();
+  const TFieldType type = defs_[static_cast<std::size_t>(field)].DataType;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
+  keyed.reserve(view_.size());
+  for (std::uint32_t row : view_) {
+    const std::uint64_t key = SortKey(type, CommittedValue(row, field), indexOptions_.CaseInsensitive);
+    keyed.emplace_back(indexOptions_.Descending ? ~key : key, row);
+  }
+  std::sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : RowLess(a.second, b.second);
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) view_[i] = keyed[i].second;
+}
+
+void TRecordSet::EnsureView() const {
+  if (!viewDirty_) return;
+  RebuildView();
+  viewDirty_ = false;
+  std::size_t pos = view_.size();
+  if (hasCurRow_)
+    pos = static_cast<std::size_t>(std::find(view_.begin(), view_.end(), curRow_) - view_.begin());
+  if (pos < view_.size()) {
+    SetCurrentPos(pos);
+  } else if (!view_.empty()) {
+    SetCurrentPos(0);
+  } else {
+    hasCurRow_ = false;
+  }
+}
+
+// Inserts a row that passes the filter at its place in the current order and makes it current.
+void TRecordSet::PlaceInView(std::uint32_t row) const {
+  std::vector<std::uint32_t>::iterator at;
+  if (indexFields_.empty()) {
+    at = std::lower_bound(view_.begin(), view_.end(), row);
+  } else {
+    at = std::lower_bound(view_.begin(), view_.end(), row,
+                          [this](std::uint32_t a, std::uint32_t b) { return RowLess(a, b); });
+  }
+  at = view_.insert(at, row);
+  SetCurrentPos(static_cast<std::size_t>(at - view_.begin()));
+}
+
+void TRecordSet::SetCurrentPos(std::size_t pos) const {
+  curPos_ = pos;
+  curRow_ = view_[pos];
+  hasCurRow_ = true;
+}
+
+// --- copy ---
+
+void TRecordSet::CopyFrom(const TRecordSet& source) {
+  if (&source == this) return;
+  const int fieldCount = source.FieldCount();
+  int filterField = -1;
+  std::vector<int> indexFields;
+  if (source.Active()) {
+    // Check this set's filter and index against the incoming fields before changing anything.
+    if (filtered_ && filter_) {
+      filterField = FindFieldIn(source.defs_, filter_->FieldName);
+      if (filterField < 0)
+        throw TRecordSetError("过滤条件 " + Quote(filterText_) + " 中的字段不存在: " + filter_->FieldName);
+    }
+    if (!indexName_.empty()) {
+      const TIndexDef& def = *FindIndex(indexName_);
+      for (std::string_view name : SplitFieldList(def.Fields)) {
+        const int field = FindFieldIn(source.defs_, name);
+        if (field < 0) throw TRecordSetError("索引 " + def.Name + " 的字段不存在: " + std::string(name));
+        indexFields.push_back(field);
+      }
+    }
+  }
+  std::vector<RowBuffer> rows;
+  rows.reserve(source.rows_.size());
+  for (const RowBuffer& r : source.rows_) {
+    const std::size_t size = PackedSize(r.Data.get(), fieldCount);
+    RowBuffer copy{std::make_unique_for_overwrite<char[]>(size)};
+    std::memcpy(copy.Data.get(), r.Data.get(), size);
+    rows.push_back(std::move(copy));
+  }
+
+  defs_ = source.defs_;
+  rows_ = std::move(rows);
+  state_ = source.Active() ? TDataSetState::Browse : TDataSetState::Inactive;
+  modified_ = false;
+  pending_.assign(defs_.size(), std::string());
+  filterField_ = filterField;
+  indexFields_ = std::move(indexFields);
+  view_.clear();
+  viewDirty_ = Active();
+  hasCurRow_ = false;
+  bof_ = true;
+  eof_ = !Active();
+  Notify(kLayout);
+}
+
+std::size_t TRecordSet::MemoryBytes() const {
+  std::size_t bytes = rows_.capacity() * sizeof(RowBuffer) + view_.capacity() * sizeof(std::uint32_t);
+  for (const RowBuffer& r : rows_) bytes += PackedSize(r.Data.get(), FieldCount());
+  return bytes;
+}
+
+}  // namespace vantrel
