@@ -31,9 +31,11 @@ class TIniFile {
   // "0" false, any other number true, anything else -> def.
   bool ReadBool(std::string_view section, std::string_view ident, bool def) const;
 
+  // A key is a line with "=" in the first section of that name; a line without "="
+  // only counts for the whole-section reads below.
   bool SectionExists(std::string_view section) const;
   bool ValueExists(std::string_view section, std::string_view ident) const;
-  std::vector<std::string> ReadSections() const;                         // file order, first of each name
+  std::vector<std::string> ReadSections() const;                             // file order, first of each name
   std::vector<std::string> ReadSectionKeys(std::string_view section) const;  // file order
 
   // The section's lines in file order (comments and blank lines skipped); each gives
@@ -44,7 +46,16 @@ class TIniFile {
   std::vector<TIniEntry> ReadSectionEntries(std::string_view section) const;
 
   // Writes replace the file atomically and keep every other byte of it (comments,
-  // order, encoding). Booleans are written "1" or "0". Throw FileError or TextError.
+  // order, encoding, line breaks). Booleans are written "1" or "0". Throw FileError or TextError.
+  // - A key that exists gets the new value in its own line; the key as spelled there,
+  //   the indent and the spacing before the value stay.
+  // - A new key goes after the section's last key line; a new section is appended at
+  //   the end, after a blank line.
+  // - A value with blanks at either end, or wrapped in quotes itself, is written inside
+  //   double quotes, so that it reads back unchanged.
+  // - Refused with TextError, file untouched: a line break in a name or value, an empty
+  //   name, a key with "=" or starting with ";" or "[", text without a GBK form.
+  // - DeleteKey and EraseSection remove every copy, also in repeated sections.
   void WriteString(std::string_view section, std::string_view ident, std::string_view value);
   void WriteInteger(std::string_view section, std::string_view ident, int value);
   void WriteBool(std::string_view section, std::string_view ident, bool value);
@@ -56,6 +67,9 @@ class TIniFile {
 };
 
 // The integer and boolean rules of the reads above, for values that come from elsewhere.
+// The text is taken exactly as given (no trimming); false leaves `value` unchanged.
+// Hexadecimal takes up to 32 bits ("$FFFFFFFF" is -1); a decimal outside int is not a number.
 bool ParseIniInteger(std::string_view text, int& value);
+bool ParseIniBool(std::string_view text, bool& value);
 
 }  // namespace vantrel

@@ -1,0 +1,179 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "cli.h"
+
+namespace vantrel::cli {
+namespace {
+
+// Decodes one UTF-8 code point at text[i], advancing i; malformed bytes count as one.
+char32_t NextCodePoint(std::string_view text, size_t& i) {
+  const auto byte = static_cast<unsigned char>(text[i]);
+  size_t length = byte < 0x80           ? 1
+                  : (byte >> 5) == 0x6  ? 2
+                  : (byte >> 4) == 0xE  ? 3
+                  : (byte >> 3) == 0x1E ? 4
+                                        : 1;
+  if (i + length > text.size()) length = 1;
+  char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+  i += length;
+  return cp;
+}
+
+bool IsWide(char32_t cp) {
+  return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
+         (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) || (cp >= 0xFF00 && cp <= 0xFF60) ||
+         (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+
+// Line breaks inside a cell would break the table's rows.
+std::string OneLine(std::string_view text) {
+  std::string line(text);
+  for (char& c : line)
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  return line;
+}
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+size_t DisplayWidth(std::string_view utf8) {
+  size_t width = 0;
+  for (size_t i = 0; i < utf8.size();) width += IsWide(NextCodePoint(utf8, i)) ? 2 : 1;
+  return width;
+}
+
+void WriteTable(std::ostream& out, const TTextTable& table) {
+  std::vector<size_t> widths(table.Headers.size(), 0);
+  auto measure = [&](const std::vector<std::string>& row) {
+    for (size_t c = 0; c < row.size() && c < widths.size(); ++c)
+      widths[c] = std::max(widths[c], DisplayWidth(OneLine(row[c])));
+  };
+  measure(table.Headers);
+  for (const auto& row : table.Rows) measure(row);
+
+  auto write = [&](const std::vector<std::string>& row) {
+    std::string line;
+    for (size_t c = 0; c < widths.size(); ++c) {
+      const std::string cell = c < row.size() ? OneLine(row[c]) : std::string();
+      line += cell;
+      if (c + 1 < widths.size()) line += std::string(widths[c] - DisplayWidth(cell) + 2, ' ');
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out << line << '\n';
+  };
+  write(table.Headers);
+  std::vector<std::string> rule;
+  for (size_t w : widths) rule.push_back(std::string(w, '-'));
+  write(rule);
+  for (const auto& row : table.Rows) write(row);
+}
+
+void WriteCsv(std::ostream& out, const TTextTable& table) {
+  auto write = [&](const std::vector<std::string>& row) {
+    for (size_t c = 0; c < row.size(); ++c) out << (c ? "," : "") << CsvField(row[c]);
+    out << '\n';
+  };
+  write(table.Headers);
+  for (const auto& row : table.Rows) write(row);
+}
+
+std::string JsonQuoted(std::string_view utf8) {
+  std::string quoted = "\"";
+  for (char c : utf8) {
+    switch (c) {
+      case '"':
+        quoted += "\\\"";
+        break;
+      case '\\':
+        quoted += "\\\\";
+        break;
+      case '\n':
+        quoted += "\\n";
+        break;
+      case '\r':
+        quoted += "\\r";
+        break;
+      case '\t':
+        quoted += "\\t";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+          quoted += buffer;
+        } else {
+          quoted += c;
+        }
+    }
+  }
+  return quoted + "\"";
+}
+
+void TJsonWriter::BeforeValue() {
+  if (afterKey_) {
+    afterKey_ = false;
+    return;
+  }
+  if (!hasItems_.empty()) {
+    if (hasItems_.back()) out_ << ',';
+    hasItems_.back() = true;
+  }
+}
+
+void TJsonWriter::BeginObject() {
+  BeforeValue();
+  out_ << '{';
+  hasItems_.push_back(false);
+}
+
+void TJsonWriter::EndObject() {
+  hasItems_.pop_back();
+  out_ << '}';
+  if (hasItems_.empty()) out_ << '\n';
+}
+
+void TJsonWriter::BeginArray() {
+  BeforeValue();
+  out_ << '[';
+  hasItems_.push_back(false);
+}
+
+void TJsonWriter::EndArray() {
+  hasItems_.pop_back();
+  out_ << ']';
+  if (hasItems_.empty()) out_ << '\n';
+}
+
+void TJsonWriter::Key(std::string_view key) {
+  BeforeValue();
+  out_ << JsonQuoted(key) << ':';
+  afterKey_ = true;
+}
+
+void TJsonWriter::String(std::string_view value) {
+  BeforeValue();
+  out_ << JsonQuoted(value);
+}
+
+void TJsonWriter::Number(long long value) {
+  BeforeValue();
+  out_ << value;
+}
+
+void TJsonWriter::Bool(bool value) {
+  BeforeValue();
+  out_ << (value ? "true" : "false");
+}
+
+}  // namespace vantrel::cli
