@@ -50,6 +50,8 @@ class TProxyTCPClient : public IByteStream {
   // abandons the attempt at the next slice (TNetError Aborted, client unconnected).
   void Connect(int timeoutMs);
   bool Connected() const;
+  // Closes the connection; OnDisconnected fires when it was connected. A failed write
+  // or read closes it the same way before its error is thrown.
   void Disconnect();
 
   void WriteAll(std::string_view bytes) override;
@@ -81,10 +83,13 @@ class TProxyTCPClient : public IByteStream {
   TSocksInfo& SocksInfo();
 
  private:
+  void CloseConnection();  // closes the socket; OnDisconnected once if it was connected
+
   std::string host_;
   int port_ = 0;
   int readTimeoutMs_ = 0;
   bool watchConnectAbort_ = false;
+  bool connected_ = false;  // connected and, through a proxy, the tunnel open
   std::unique_ptr<TSocksInfo> socksInfo_;
   std::unique_ptr<TSocketConnection> connection_;
 };

@@ -1,0 +1,140 @@
+#include "net/proxy_tcp_client.h"
+
+#include "common/text.h"
+#include "net/net_error.h"
+#include "net/proxy_handshake.h"
+#include "net/socket_connection.h"
+
+namespace vantrel {
+namespace {
+
+// The handshakes talk to the proxy through this view, so a failing handshake never
+// fires the client's events: the connection was not up yet.
+class TRawStream : public IByteStream {
+ public:
+  TRawStream(TSocketConnection& connection, int readTimeoutMs)
+      : connection_(connection), readTimeoutMs_(readTimeoutMs) {}
+  void WriteAll(std::string_view bytes) override { connection_.WriteAll(bytes); }
+  std::string ReadExact(std::size_t n) override { return connection_.ReadExact(n, readTimeoutMs_); }
+
+ private:
+  TSocketConnection& connection_;
+  int readTimeoutMs_;
+};
+
+TSocksVersion VersionOfType(std::uint8_t socksType) {
+  switch (socksType) {
+    case 0:
+      return TSocksVersion::Socks4;
+    case 1:
+      return TSocksVersion::Socks4A;
+    case 2:
+      return TSocksVersion::Socks5;
+    default:
+      return TSocksVersion::None;  // the HTTP tunnel, or a type that means no proxy
+  }
+}
+
+[[noreturn]] void ThrowNotConnected() { throw TNetError(TNetError::TKind::Usage, "网络连接未打开"); }
+
+}  // namespace
+
+// The connection object lives as long as the client, so AbortSocket never races its
+// creation or destruction.
+TProxyTCPClient::TProxyTCPClient() : connection_(std::make_unique<TSocketConnection>()) {}
+
+// Closes an open socket without firing OnDisconnected: whoever bound the event may be
+// gone already. Owners that want the event disconnect first.
+TProxyTCPClient::~TProxyTCPClient() = default;
+
+TSocksInfo& TProxyTCPClient::SocksInfo() {
+  if (!socksInfo_) socksInfo_ = std::make_unique<TSocksInfo>();
+  return *socksInfo_;
+}
+
+void TProxyTCPClient::Connect(int timeoutMs) {
+  if (connected_) throw TNetError(TNetError::TKind::Usage, "网络连接已经打开");
+  const bool tunnel = ProxyHandler == TProxyHandlerKind::HttpTunnel;
+  const bool socks =
+      ProxyHandler == TProxyHandlerKind::Socket && socksInfo_ && socksInfo_->Version != TSocksVersion::None;
+  const std::string hopHost = tunnel || socks ? socksInfo_->Host : host_;
+  const int hopPort = tunnel || socks ? socksInfo_->Port : port_;
+
+  connection_->Open(hopHost, hopPort, timeoutMs,
+                    [this] { return watchConnectAbort_ && ConnectAbort.load(); });
+  try {
+    TRawStream proxy(*connection_, readTimeoutMs_);
+    if (tunnel) {
+      HttpConnectHandshake(proxy, *socksInfo_, host_, port_);
+    } else if (socks) {
+      SocksHandshake(proxy, *socksInfo_, host_, port_);
+    }
+  } catch (...) {
+    connection_->Close();
+    throw;
+  }
+  connected_ = true;
+  if (OnConnected) OnConnected();
+}
+
+bool TProxyTCPClient::Connected() const { return connected_; }
+
+void TProxyTCPClient::Disconnect() { CloseConnection(); }
+
+void TProxyTCPClient::CloseConnection() {
+  connection_->Close();
+  if (!connected_) return;
+  connected_ = false;
+  if (OnDisconnected) OnDisconnected();
+}
+
+void TProxyTCPClient::WriteAll(std::string_view bytes) {
+  if (!connected_) ThrowNotConnected();
+  try {
+    connection_->WriteAll(bytes);
+  } catch (const TNetError&) {
+    CloseConnection();
+    throw;
+  }
+}
+
+std::string TProxyTCPClient::ReadExact(std::size_t n) {
+  if (!connected_) ThrowNotConnected();
+  try {
+    return connection_->ReadExact(n, readTimeoutMs_);
+  } catch (const TNetError&) {
+    // A read that timed out leaves the stream at an unknown place: it is closed as a lost one.
+    CloseConnection();
+    throw;
+  }
+}
+
+void TProxyTCPClient::AbortSocket() { connection_->Abort(); }
+
+void ApplySocksSettings(TProxyTCPClient& client, const TSocksParam* settings) {
+  if (settings == nullptr || client.Connected()) return;
+  client.ProxyHandler = TProxyHandlerKind::None;
+
+  client.UseSocks = settings->UseSocks;
+  client.SocksType = settings->SocksType;
+  client.SocksPort = settings->SocksPort;
+  client.SocksAuth = settings->SocksAuth;
+  client.SocksHost = std::string(Trim(settings->SocksHost));
+  client.SocksUsername = std::string(Trim(settings->SocksUsername));
+  client.SocksPassword = std::string(Trim(settings->SocksPassword));
+  if (!client.UseSocks) return;
+
+  client.ProxyHandler = client.SocksType == 3 ? TProxyHandlerKind::HttpTunnel : TProxyHandlerKind::Socket;
+  TSocksInfo& info = GetSocksInfo(client);
+  info.Host = client.SocksHost;
+  info.Port = client.SocksPort;
+  info.Version = VersionOfType(client.SocksType);
+  info.Authentication = client.SocksAuth;
+  // No credentials linger in the description when the proxy needs none.
+  info.Username = client.SocksAuth ? client.SocksUsername : std::string();
+  info.Password = client.SocksAuth ? client.SocksPassword : std::string();
+}
+
+TSocksInfo& GetSocksInfo(TProxyTCPClient& client) { return client.SocksInfo(); }
+
+}  // namespace vantrel

@@ -1,0 +1,250 @@
+#include "net/socket_connection.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "net/net_error.h"
+#include "net/resolve.h"
+
+namespace vantrel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using socket_os::InvalidHandle;
+using socket_os::THandle;
+using socket_os::TWait;
+
+constexpr int SliceMs = 125;
+constexpr std::size_t ChunkSize = 16 * 1024;
+
+std::optional<Clock::time_point> DeadlineAfter(int ms) {
+  if (ms <= 0) return std::nullopt;
+  return Clock::now() + std::chrono::milliseconds(ms);
+}
+
+// The next slice to wait, or -1 when the deadline has passed.
+int NextSlice(const std::optional<Clock::time_point>& deadline) {
+  if (!deadline) return SliceMs;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+  if (left <= 0) return -1;
+  return static_cast<int>(std::min<long long>(left, SliceMs));
+}
+
+std::string Endpoint(const std::string& host, int port) { return host + ":" + std::to_string(port); }
+
+[[noreturn]] void ThrowConnectFailure(const std::string& host, int port, int error) {
+  throw TNetError(TNetError::TKind::Refused,
+                  "无法连接到 " + Endpoint(host, port) + "：" + socket_os::ErrorText(error));
+}
+
+[[noreturn]] void ThrowLost(const char* what, int error) {
+  throw TNetError(TNetError::TKind::Lost, std::string(what) + "：" + socket_os::ErrorText(error));
+}
+
+[[noreturn]] void ThrowNotOpen() { throw TNetError(TNetError::TKind::Lost, "网络连接未打开"); }
+
+}  // namespace
+
+TSocketConnection::TSocketConnection() = default;
+
+TSocketConnection::~TSocketConnection() { Close(); }
+
+THandle TSocketConnection::Handle() const {
+  std::lock_guard lock(mutex_);
+  return handle_;
+}
+
+bool TSocketConnection::IsOpen() const { return Handle() != InvalidHandle; }
+
+void TSocketConnection::Close() noexcept {
+  std::lock_guard lock(mutex_);
+  if (handle_ != InvalidHandle) socket_os::CloseHandle(handle_);
+  handle_ = InvalidHandle;
+  active_ = false;
+  startup_.reset();
+}
+
+void TSocketConnection::ShutdownSend() noexcept {
+  std::lock_guard lock(mutex_);
+  if (handle_ != InvalidHandle) socket_os::ShutdownSend(handle_);
+}
+
+void TSocketConnection::Abort() noexcept {
+  std::lock_guard lock(mutex_);
+  if (!active_) return;
+  aborted_ = true;
+  // Wakes a wait at once where the system allows it; the slices catch it otherwise.
+  if (handle_ != InvalidHandle) socket_os::ShutdownBoth(handle_);
+}
+
+void TSocketConnection::Adopt(THandle handle) {
+  Close();
+  auto startup = std::make_unique<socket_os::TStartup>();
+  std::lock_guard lock(mutex_);
+  startup_ = std::move(startup);
+  handle_ = handle;
+  active_ = true;
+  aborted_ = false;
+}
+
+void TSocketConnection::ThrowIfAborted(const char* what) const {
+  if (aborted_) throw TNetError(TNetError::TKind::Aborted, what);
+}
+
+void TSocketConnection::Open(const std::string& host, int port, int timeoutMs,
+                             const std::function<bool()>& abandon) {
+  Close();
+  {
+    std::lock_guard lock(mutex_);
+    active_ = true;
+    aborted_ = false;
+  }
+  try {
+    if (port < 1 || port > 65535) {
+      throw TNetError(TNetError::TKind::Usage, "端口号无效：" + Endpoint(host, port));
+    }
+    const auto address = ResolveIPv4(host);
+    constexpr const char* abandoned = "连接尝试已中止";
+    ThrowIfAborted(abandoned);
+
+    auto startup = std::make_unique<socket_os::TStartup>();
+    int error = 0;
+    const THandle handle = socket_os::OpenStream(error);
+    if (handle == InvalidHandle) ThrowConnectFailure(host, port, error);
+    {
+      std::lock_guard lock(mutex_);
+      handle_ = handle;
+      startup_ = std::move(startup);
+    }
+
+    bool done = socket_os::StartConnect(handle, address, port, error);
+    if (!done && error != 0) ThrowConnectFailure(host, port, error);
+    const auto deadline = DeadlineAfter(timeoutMs);
+    while (!done) {
+      ThrowIfAborted(abandoned);
+      if (abandon && abandon()) throw TNetError(TNetError::TKind::Aborted, abandoned);
+      const int slice = NextSlice(deadline);
+      if (slice < 0) throw TNetError(TNetError::TKind::Timeout, "Connect timed out.");
+      const TWait wait = socket_os::WaitConnect(handle, slice, error);
+      // An abort shuts the socket down, which the attempt then reports as its failure.
+      if (wait != TWait::TimedOut) ThrowIfAborted(abandoned);
+      if (wait == TWait::Failed) ThrowConnectFailure(host, port, error);
+      if (wait == TWait::Ready) {
+        error = socket_os::ConnectResult(handle);
+        if (error != 0) ThrowConnectFailure(host, port, error);
+        done = true;
+      }
+    }
+  } catch (...) {
+    Close();
+    throw;
+  }
+}
+
+void TSocketConnection::WriteAll(std::string_view bytes) {
+  const THandle handle = Handle();
+  if (handle == InvalidHandle) ThrowNotOpen();
+  while (!bytes.empty()) {
+    ThrowIfAborted("发送已中止");
+    int error = 0;
+    bool wouldBlock = false;
+    const long sent = socket_os::Send(handle, bytes.data(), std::min(bytes.size(), std::size_t{1} << 20),
+                                      error, wouldBlock);
+    if (sent > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(sent));
+      continue;
+    }
+    if (wouldBlock && socket_os::WaitWritable(handle, SliceMs, error) != TWait::Failed) continue;
+    // A socket shut down by Abort fails its send; say why.
+    ThrowIfAborted("发送已中止");
+    ThrowLost("发送数据失败，网络连接已断开", error);
+  }
+}
+
+long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutMs) {
+  const THandle handle = Handle();
+  if (handle == InvalidHandle) ThrowNotOpen();
+  constexpr const char* aborted = "接收已中止";
+  const auto deadline = DeadlineAfter(timeoutMs);
+  for (;;) {
+    ThrowIfAborted(aborted);
+    int error = 0;
+    bool wouldBlock = false;
+    const long got = socket_os::Receive(handle, buffer, size, error, wouldBlock);
+    if (got >= 0) {
+      // A shut-down socket reads as closed; say why.
+      ThrowIfAborted(aborted);
+      return got;
+    }
+    if (wouldBlock) {
+      const int slice = NextSlice(deadline);
+      if (slice < 0) {
+        throw TNetError(TNetError::TKind::ReadTimeout,
+                        "接收数据超时：" + std::to_string(timeoutMs) + " 毫秒内没有收到任何数据");
+      }
+      if (socket_os::WaitReadable(handle, slice, error) != TWait::Failed) continue;
+    }
+    ThrowIfAborted(aborted);
+    ThrowLost("接收数据失败，网络连接已断开", error);
+  }
+}
+
+std::string TSocketConnection::ReadExact(std::size_t n, int timeoutMs) {
+  std::string out;
+  if (n == 0) return out;
+  // Grown as bytes arrive: a length announced by the peer is not trusted with memory.
+  out.reserve(std::min(n, ChunkSize));
+  char buffer[ChunkSize];
+  while (out.size() < n) {
+    const long got = ReceiveOnce(buffer, std::min(sizeof buffer, n - out.size()), timeoutMs);
+    if (got == 0) throw TNetError(TNetError::TKind::Lost, "网络连接已被对方关闭");
+    out.append(buffer, static_cast<std::size_t>(got));
+  }
+  return out;
+}
+
+std::string TSocketConnection::ReadSome(std::size_t max, int timeoutMs) {
+  std::string out(std::min(max, ChunkSize), '\0');
+  if (out.empty()) return out;
+  out.resize(static_cast<std::size_t>(ReceiveOnce(out.data(), out.size(), timeoutMs)));
+  return out;
+}
+
+TTcpListener::TTcpListener(int port, int backlog, const std::string& address) {
+  int error = 0;
+  handle_ = socket_os::Listen(ResolveIPv4(address), port, backlog, error);
+  if (handle_ == InvalidHandle) {
+    throw TNetError(TNetError::TKind::Refused,
+                    "无法在 " + Endpoint(address, port) + " 上监听：" + socket_os::ErrorText(error));
+  }
+  port_ = socket_os::LocalPort(handle_);
+}
+
+TTcpListener::~TTcpListener() { Close(); }
+
+void TTcpListener::Close() noexcept {
+  if (handle_ != InvalidHandle) socket_os::CloseHandle(handle_);
+  handle_ = InvalidHandle;
+}
+
+std::unique_ptr<TSocketConnection> TTcpListener::Accept(int timeoutMs) {
+  if (handle_ == InvalidHandle) return nullptr;
+  const auto deadline = DeadlineAfter(timeoutMs);
+  for (;;) {
+    if (aborted_) return nullptr;
+    int error = 0;
+    const THandle accepted = socket_os::Accept(handle_, error);
+    if (accepted != InvalidHandle) {
+      auto connection = std::make_unique<TSocketConnection>();
+      connection->Adopt(accepted);
+      return connection;
+    }
+    if (error != 0) ThrowLost("接受连接失败", error);
+    const int slice = NextSlice(deadline);
+    if (slice < 0) return nullptr;
+    if (socket_os::WaitReadable(handle_, slice, error) == TWait::Failed) ThrowLost("接受连接失败", error);
+  }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,138 @@
+#pragma once
+
+// One IPv4 TCP connection over POSIX sockets or Winsock, and a loopback listener for
+// servers of our own (the middleware simulator, tests). The socket stays non-blocking
+// for its whole life; every wait runs in slices of at most 125 ms so that an abort from
+// another thread, or a watched flag, ends it promptly on every platform.
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+// The primitives each platform half provides; only the socket layer uses them.
+namespace socket_os {
+
+using THandle = std::uintptr_t;  // a POSIX descriptor or a Winsock SOCKET
+inline constexpr THandle InvalidHandle = ~THandle{0};
+
+// Keeps the system's socket library started (Winsock) while it lives; no-op elsewhere.
+class TStartup {
+ public:
+  TStartup();
+  ~TStartup();
+  TStartup(const TStartup&) = delete;
+  TStartup& operator=(const TStartup&) = delete;
+
+ private:
+  [[maybe_unused]] bool started_ = true;
+};
+
+enum class TWait { Ready, TimedOut, Failed };
+
+// A non-blocking, non-inheritable IPv4 stream socket, or InvalidHandle with `error`.
+THandle OpenStream(int& error);
+void CloseHandle(THandle handle) noexcept;
+void ShutdownBoth(THandle handle) noexcept;
+void ShutdownSend(THandle handle) noexcept;
+
+// true when connected at once; false with error 0 when the attempt is under way.
+bool StartConnect(THandle handle, const std::array<std::uint8_t, 4>& address, int port, int& error);
+// Ready: the attempt has ended (see ConnectResult). Failed only when the wait itself failed.
+TWait WaitConnect(THandle handle, int ms, int& error);
+int ConnectResult(THandle handle);  // 0 or the error the attempt ended with
+
+TWait WaitReadable(THandle handle, int ms, int& error);
+TWait WaitWritable(THandle handle, int ms, int& error);
+
+// Bytes moved (receive: 0 = orderly close), or -1 with `error`; wouldBlock tells a full
+// or empty buffer from a real failure.
+long Send(THandle handle, const char* data, std::size_t size, int& error, bool& wouldBlock);
+long Receive(THandle handle, char* data, std::size_t size, int& error, bool& wouldBlock);
+
+// Listening socket on address:port (port 0 = any free one); InvalidHandle with `error`.
+THandle Listen(const std::array<std::uint8_t, 4>& address, int port, int backlog, int& error);
+int LocalPort(THandle handle);
+// A waiting connection made non-blocking, or InvalidHandle (error 0 = none waiting).
+THandle Accept(THandle listener, int& error);
+
+// The system's text for an error code (UTF-8).
+std::string ErrorText(int error);
+
+}  // namespace socket_os
+
+class TSocketConnection {
+ public:
+  TSocketConnection();
+  ~TSocketConnection();
+  TSocketConnection(const TSocketConnection&) = delete;
+  TSocketConnection& operator=(const TSocketConnection&) = delete;
+
+  // Resolves `host` and connects. timeoutMs > 0 bounds the wait ("Connect timed out.");
+  // 0 or less waits for the system to complete or refuse the attempt. `abandon` is asked
+  // before every slice of the wait; when it says yes the attempt is dropped (Aborted).
+  // On any failure the socket is closed. Throws TNetError.
+  void Open(const std::string& host, int port, int timeoutMs, const std::function<bool()>& abandon = {});
+  bool IsOpen() const;
+  // Closes the socket; harmless when closed.
+  void Close() noexcept;
+  // Stops sending (the peer reads an orderly close) but keeps reading.
+  void ShutdownSend() noexcept;
+
+  // Both throw TNetError (Lost, ReadTimeout, Aborted) and leave closing to the caller.
+  void WriteAll(std::string_view bytes);
+  // timeoutMs > 0: fails when no byte arrives for that long; otherwise waits for ever.
+  std::string ReadExact(std::size_t n, int timeoutMs);
+  // Whatever has arrived, at most `max` bytes, waiting as ReadExact does for the first;
+  // empty when the peer has closed.
+  std::string ReadSome(std::size_t max, int timeoutMs);
+
+  // Any thread: ends the connect, read or write in progress (Aborted) and every later
+  // one until the socket is closed. Has no effect on a closed, idle connection.
+  void Abort() noexcept;
+
+ private:
+  friend class TTcpListener;
+  void Adopt(socket_os::THandle handle);
+  socket_os::THandle Handle() const;
+  void ThrowIfAborted(const char* what) const;
+  long ReceiveOnce(char* buffer, std::size_t size, int timeoutMs);
+
+  std::unique_ptr<socket_os::TStartup> startup_;
+  mutable std::mutex mutex_;  // guards handle_ and active_ against Abort
+  socket_os::THandle handle_ = socket_os::InvalidHandle;
+  bool active_ = false;
+  std::atomic<bool> aborted_{false};
+};
+
+// A listening socket on 127.0.0.1 (or another local address) for in-process servers.
+class TTcpListener {
+ public:
+  // Port 0 picks a free port. Throws TNetError (Refused) when the address is taken.
+  explicit TTcpListener(int port = 0, int backlog = 16, const std::string& address = "127.0.0.1");
+  ~TTcpListener();
+  TTcpListener(const TTcpListener&) = delete;
+  TTcpListener& operator=(const TTcpListener&) = delete;
+
+  int Port() const { return port_; }
+  // Waits up to timeoutMs (<= 0: for ever) for a connection; nullptr on time-out or Abort.
+  std::unique_ptr<TSocketConnection> Accept(int timeoutMs);
+  // Any thread: a waiting Accept returns nullptr, and so does every later one.
+  void Abort() noexcept { aborted_ = true; }
+  void Close() noexcept;
+
+ private:
+  socket_os::TStartup startup_;
+  socket_os::THandle handle_ = socket_os::InvalidHandle;
+  int port_ = 0;
+  std::atomic<bool> aborted_{false};
+};
+
+}  // namespace vantrel

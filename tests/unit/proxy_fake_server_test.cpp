@@ -1,0 +1,168 @@
+// The client through scripted fake proxies on loopback sockets: replies that arrive one
+// byte at a time, refusals, a proxy that hangs up, and tunnel bytes right behind the
+// proxy's reply. Runs natively and under Wine (Winsock).
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "net/net_error.h"
+#include "net/proxy_handshake.h"
+#include "net/proxy_tcp_client.h"
+#include "net_test_support.h"
+
+namespace vantrel {
+namespace {
+
+using namespace std::string_literals;
+using nettest::TExchange;
+using nettest::TScriptedProxyServer;
+using TKind = TNetError::TKind;
+
+constexpr int kTargetPort = 12345;  // never opened: the fake proxy plays the target too
+const std::string kPayload = "middleware request \x00\x08\xFF"s;
+
+TSocksParam Through(const TScriptedProxyServer& proxy, std::uint8_t type) {
+  TSocksParam settings;
+  settings.UseSocks = true;
+  settings.SocksType = type;
+  settings.SocksHost = "127.0.0.1";
+  settings.SocksPort = proxy.Port();
+  return settings;
+}
+
+struct TClientFixture : testing::Test {
+  // Connects to 127.0.0.1:kTargetPort, or to `target`, with the settings applied.
+  void Connect(const TSocksParam& settings, const std::string& target = "127.0.0.1") {
+    ApplySocksSettings(client, &settings);
+    client.SetHost(target);
+    client.SetPort(kTargetPort);
+    client.SetReadTimeout(5000);
+    client.OnConnected = [this] { ++connectedEvents; };
+    client.Connect(5000);
+  }
+
+  TNetError ConnectFails(const TSocksParam& settings) {
+    try {
+      Connect(settings);
+    } catch (const TNetError& e) {
+      return e;
+    }
+    ADD_FAILURE() << "the connect succeeded";
+    return TNetError(TKind::Usage, "");
+  }
+
+  void ExpectTunnelEchoes() {
+    client.WriteAll(kPayload);
+    EXPECT_EQ(client.ReadExact(kPayload.size()), kPayload);
+  }
+
+  TProxyTCPClient client;
+  int connectedEvents = 0;
+};
+
+using ProxyFakeServer = TClientFixture;
+
+TEST_F(ProxyFakeServer, Socks5RepliesArrivingByteByByteAreReadCompletely) {
+  TScriptedProxyServer proxy(
+      {
+          {"\x05\x02\x00\x02"s, "\x05\x02"s},
+          {"\x01\x06trader\x06secret"s, "\x01\x00"s},
+          {"\x05\x01\x00\x03\x0Bmw.internal\x30\x39"s, "\x05\x00\x00\x03\x0Dproxy.example\x04\x38"s},
+      },
+      true);
+  TSocksParam settings = Through(proxy, 2);
+  settings.SocksAuth = true;
+  settings.SocksUsername = " trader ";
+  settings.SocksPassword = "secret";
+  Connect(settings, "mw.internal");
+  EXPECT_TRUE(client.Connected());
+  EXPECT_EQ(connectedEvents, 1);
+  ExpectTunnelEchoes();
+  client.Disconnect();
+  ASSERT_TRUE(proxy.WaitIdle());
+  EXPECT_EQ(proxy.Received(), proxy.Expected() + kPayload);
+}
+
+TEST_F(ProxyFakeServer, Socks4AByteByByte) {
+  TScriptedProxyServer proxy(
+      {{"\x04\x01\x30\x39\x00\x00\x00\x01\x00mw.internal\x00"s, "\x00\x5A\x00\x00\x00\x00\x00\x00"s}}, true);
+  Connect(Through(proxy, 1), "mw.internal");
+  ExpectTunnelEchoes();
+  client.Disconnect();
+  ASSERT_TRUE(proxy.WaitIdle());
+  EXPECT_EQ(proxy.Received(), proxy.Expected() + kPayload);
+}
+
+TEST_F(ProxyFakeServer, HttpTunnelBytesRightBehindTheHeaderReachTheClient) {
+  TSocksInfo info;
+  const std::string request = BuildHttpConnectRequest(info, "127.0.0.1", kTargetPort);
+  TScriptedProxyServer proxy({{request, "HTTP/1.1 200 Connection established\nProxy-Agent: fake\n\nWELCOME"}},
+                             true);
+  Connect(Through(proxy, 3));
+  EXPECT_EQ(client.ReadExact(7), "WELCOME");
+  ExpectTunnelEchoes();
+  client.Disconnect();
+  ASSERT_TRUE(proxy.WaitIdle());
+  EXPECT_EQ(proxy.Received(), request + kPayload);
+}
+
+TEST_F(ProxyFakeServer, RefusalsFailTheConnectAndLeaveTheClientUnconnected) {
+  TSocksInfo info;
+  struct TCase {
+    std::uint8_t type;
+    std::vector<TExchange> script;
+    TKind kind;
+    std::string message;
+  };
+  const TCase cases[] = {
+      {3,
+       {{BuildHttpConnectRequest(info, "127.0.0.1", kTargetPort),
+         "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n"}},
+       TKind::Proxy,
+       "HTTP proxy refused the tunnel: \"HTTP/1.1 503 Service Unavailable\""},
+      {2,
+       {{"\x05\x01\x00"s, "\x05\x00"s}, {"\x05\x01\x00\x01\x7F\x00\x00\x01\x30\x39"s, "\x05\x05\x00\x01"s}},
+       TKind::Proxy,
+       "SOCKS5: connection refused by the target host (code 5)"},
+      {0,
+       {{"\x04\x01\x30\x39\x7F\x00\x00\x01\x00"s, "\x00\x5B\x00\x00\x00\x00\x00\x00"s}},
+       TKind::Proxy,
+       "SOCKS4: request rejected or failed (code 91)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    TScriptedProxyServer proxy(c.script, true);
+    const TNetError e = ConnectFails(Through(proxy, c.type));
+    EXPECT_EQ(e.Kind(), c.kind);
+    EXPECT_EQ(std::string(e.what()), c.message);
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(connectedEvents, 0);
+    // The client dropped the proxy connection, so the fake's echo ended.
+    EXPECT_TRUE(proxy.WaitIdle());
+  }
+}
+
+TEST_F(ProxyFakeServer, AProxyHangingUpMidHandshakeIsALostConnection) {
+  const std::vector<TExchange> scripts[] = {
+      {{"\x05\x01\x00"s, "\x05"s}},
+      {{"\x05\x01\x00"s, "\x05\x00"s},
+       {"\x05\x01\x00\x01\x7F\x00\x00\x01\x30\x39"s, "\x05\x00\x00\x04\x00\x00"s}},
+  };
+  for (const auto& script : scripts) {
+    TScriptedProxyServer proxy(script, false);
+    const TNetError e = ConnectFails(Through(proxy, 2));
+    EXPECT_EQ(e.Kind(), TKind::Lost);
+    EXPECT_EQ(std::string(e.what()).rfind("SOCKS5: ", 0), 0u) << e.what();
+    EXPECT_FALSE(client.Connected());
+  }
+  TSocksInfo info;
+  TScriptedProxyServer http(
+      {{BuildHttpConnectRequest(info, "127.0.0.1", kTargetPort), "HTTP/1.1 200 OK\r\n"}}, false);
+  const TNetError e = ConnectFails(Through(http, 3));
+  EXPECT_EQ(std::string(e.what()), "HTTP proxy recv error");
+  EXPECT_FALSE(client.Connected());
+}
+
+}  // namespace
+}  // namespace vantrel
