@@ -1,0 +1,50 @@
+#pragma once
+
+// Settings of the transfer layer, loaded from Bank.ini when a request object is created.
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+// The scrambler key a session starts with when Bank.ini names none ([system] DefaultKey).
+inline constexpr std::string_view BuiltInSessionKey = "40917253";
+
+class TBankParas {
+ public:
+  TBankParas();  // sets constants and paths, creates LogPath when missing (throws FileError)
+  void Load();   // reads AppPath + IniName
+
+  int Port = 12345;
+  std::string Host = "127.0.0.1";
+  int TimeOut = 5000;
+  std::string CustMoneyPwd;  // set by the login dialog; never logged
+  std::string CustTradeID;   // set by the forms before each request
+  std::string Section = "system";
+  std::string AppPath;
+  std::string LogPath;
+  std::string IniName = "Bank.ini";
+  int DefaultPort = 12345;
+  bool NetBank = false;
+  bool ConnectStyle = false;
+  std::array<std::string, 16> Items;
+  std::vector<std::string> DataFields;
+  std::vector<std::string> TimeFields;
+  std::vector<std::string> MoneyFields;
+  // Added settings: read time-out of the shared client in ms (0 = none; a negative value
+  // too) and the default scrambler key of a session (GBK bytes; an empty value means the
+  // built-in key).
+  int ReadTimeOut = 30000;
+  std::string DefaultKey = std::string(BuiltInSessionKey);
+
+  void LoadFieldList(const std::string& section, std::vector<std::string>& list) const;
+};
+
+// [system] DefaultKey of an ini file as the key bytes, the built-in key when it is
+// missing, blank or has no GBK form.
+class TIniFile;
+std::string ReadDefaultKey(const TIniFile& ini);
+
+}  // namespace vantrel

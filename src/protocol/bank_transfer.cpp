@@ -1,0 +1,525 @@
+#include "protocol/bank_transfer.h"
+
+#include <array>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+#include "common/errors.h"
+#include "common/file_system.h"
+#include "common/money.h"
+#include "common/text.h"
+#include "net/proxy_tcp_client.h"
+#include "net/socks_param.h"
+#include "protocol/format_text.h"
+#include "protocol/session.h"
+#include "protocol/wire.h"
+
+namespace vantrel {
+namespace {
+
+// A reply that breaks the framing: ends the cycle like a lost connection.
+class TProtocolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A value of a reply that cannot be formatted as its field asks.
+class TDecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+constexpr std::string_view kNothingSent = "请求未发送，资金没有变动。";
+constexpr std::string_view kOutcomeUnknown =
+    "请求已发出，但没有收到完整的应答，本笔业务的结果未知。请先查询转账明细，核实本笔业务是否已经办理，"
+    "再决定是否重新提交。";
+
+// The request object that hears the shared client's connection events.
+TBankTransfer* boundRequest = nullptr;
+
+// Blanks and control characters (every byte up to 0x20) removed from both ends: what
+// counts as an empty body and how a log block is trimmed for the file.
+std::string_view TrimControls(std::string_view text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && static_cast<unsigned char>(text[b]) <= 0x20) ++b;
+  while (e > b && static_cast<unsigned char>(text[e - 1]) <= 0x20) --e;
+  return text.substr(b, e - b);
+}
+
+// CR LF, and a lone CR or LF, each become one space: a block keeps its four lines.
+std::string OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\r' || c == '\n') {
+      out += ' ';
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool HasRecordBreak(std::string_view text) { return text.find_first_of("\b\r\n") != std::string_view::npos; }
+
+// A decimal number (optional sign, digits, optional fraction) rounded half away from
+// zero to a whole number; nothing for anything else.
+std::optional<std::int64_t> ParseRoundedInteger(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+  std::int64_t value = 0;
+  std::size_t digits = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    if (value > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::nullopt;
+    value = value * 10 + (text[i] - '0');
+  }
+  bool roundUp = false;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    const std::size_t first = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
+    }
+    roundUp = i > first && text[first] >= '5';
+  }
+  if (digits == 0 || i != text.size()) return std::nullopt;
+  if (roundUp) ++value;
+  return negative ? -value : value;
+}
+
+// The first `count` characters of UTF-8 text as byte lengths; nothing when it is shorter.
+std::optional<std::vector<std::string_view>> LeadingCharacters(std::string_view text, std::size_t count) {
+  std::vector<std::string_view> chars;
+  std::size_t i = 0;
+  while (i < text.size() && chars.size() < count) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (i + len > text.size()) len = text.size() - i;
+    chars.push_back(text.substr(i, len));
+    i += len;
+  }
+  if (chars.size() < count) return std::nullopt;
+  return chars;
+}
+
+std::string Joined(const std::vector<std::string_view>& chars, std::size_t from, std::size_t to) {
+  std::string out;
+  for (std::size_t i = from; i < to; ++i) out += chars[i];
+  return out;
+}
+
+bool InFieldList(const std::vector<std::string>& list, std::string_view upperName) {
+  for (const auto& entry : list)
+    if (EqualsNoCase(Trim(entry), upperName)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool MovesMoney(std::string_view tradeCode) {
+  static constexpr std::array<std::string_view, 5> codes = {"90004", "90005", "90008", "90009", "90013"};
+  for (auto code : codes)
+    if (tradeCode == code) return true;
+  return false;
+}
+
+std::string SafeFileNamePart(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool refused =
+        b < 0x20 || b == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+    out += refused ? '_' : c;
+  }
+  for (std::size_t pos = out.find(".."); pos != std::string::npos; pos = out.find("..", pos))
+    out.replace(pos, 2, "__");
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection events
+
+void BindConnectionEvents(TBankTransfer* owner) {
+  boundRequest = owner;
+  TProxyTCPClient& client = SharedClient();
+  // A failure to log must not escape into the client's own connect or close path.
+  client.OnConnected = [] {
+    if (boundRequest == nullptr) return;
+    try {
+      boundRequest->ClientConnected();
+    } catch (...) {
+    }
+  };
+  client.OnDisconnected = [] {
+    if (boundRequest != nullptr) {
+      try {
+        boundRequest->ClientDisconnected();
+      } catch (...) {
+      }
+    }
+    try {
+      SessionKey() = DefaultSessionKey();
+    } catch (...) {
+      SessionKey() = std::string(BuiltInSessionKey);
+    }
+  };
+}
+
+void TBankTransfer::ClientConnected() {
+  // The address actually connected to: the login connects before it fills LoginInfo.
+  const TProxyTCPClient& client = SharedClient();
+  LogEvent(FormatText(ValueText("hn0002"), {client.Host(), std::to_string(client.Port())}), 0);
+}
+
+void TBankTransfer::ClientDisconnected() {
+  if (!KeepConnection()) return;
+  const TProxyTCPClient& client = SharedClient();
+  LogEvent(FormatText(ValueText("hn0003"), {client.Host(), std::to_string(client.Port())}), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+TBankTransfer::TBankTransfer() : Ini(Paras.AppPath + "Bank.ini") {
+  Quiet = true;
+  LogEnabled = true;
+  Paras.Load();
+  DecodeMode = 0;
+  KeepConnection() = Paras.ConnectStyle;
+  FileLogEnabled = true;
+  DataSource.SetDataSet(&DataSet);
+  BindConnectionEvents(this);
+}
+
+TBankTransfer::~TBankTransfer() {
+  if (boundRequest == this) boundRequest = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Texts and the log
+
+std::string TBankTransfer::ValueText(std::string_view key) const {
+  try {
+    return Ini.ReadString("Values", key, "");
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string TBankTransfer::ReturnCodeText(std::string_view code) const {
+  try {
+    return Ini.ReadString("ReturnCode", code, "");
+  } catch (...) {
+    return {};
+  }
+}
+
+std::string TBankTransfer::LogBlock(std::string_view message) const {
+  const LocalDateTime now = Clock();
+  const std::string rule(27, '=');
+  std::string block;
+  block += rule + "【" + Caption + "】" + rule + "\r\n";
+  block += ValueText("hn0005") + FormatDateDashed(now) + " " + FormatTimeColons(now) + "\r\n";
+  block += ValueText("hn0006") + LoginInfo().CustTradeID + "\r\n";
+  block += ValueText("hn0007") + OneLine(message) + "\r\n";
+  return block;
+}
+
+std::string TBankTransfer::LogFileName() const {
+  return Paras.LogPath + SafeFileNamePart(Trim(Paras.CustTradeID)) + FormatYmd(Clock()) + ".mlog";
+}
+
+void TBankTransfer::AppendLogFile(std::string_view block) {
+  if (!FileLogEnabled) return;
+  const std::string fileName = LogFileName();
+  // A character without a GBK form is written escaped rather than losing the block.
+  const std::string bytes = Utf8ToGbkEscaped(TrimControls(block)) + "\r\n";
+  if (!AppendToFile(fileName, bytes)) throw FileError("无法写入日志文件 " + fileName);
+}
+
+void TBankTransfer::LogEvent(std::string_view message, int level) {
+  if (!LogEnabled) return;
+  const std::string block = LogBlock(message);
+  AppendLogFile(block);
+  if (NotifyWnd != nullptr) {
+    NotifyWnd->Deliver(WM_TRANSFER_LOG, block, level);
+    NotifyWnd->Deliver(WM_TRANSFER_NOTIFY, std::string(message), level);
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Formatting of reply values
+
+std::string TBankTransfer::FormatDate(std::string_view text) {
+  const auto chars = LeadingCharacters(text, 8);
+  if (!chars) return std::string(text);
+  return Joined(*chars, 0, 4) + "-" + Joined(*chars, 4, 6) + "-" + Joined(*chars, 6, 8);
+}
+
+std::string TBankTransfer::FormatTime(std::string_view text) {
+  const auto chars = LeadingCharacters(text, 6);
+  if (!chars) return std::string(text);
+  return Joined(*chars, 0, 2) + ":" + Joined(*chars, 2, 4) + ":" + Joined(*chars, 4, 6);
+}
+
+std::string TBankTransfer::FormatDecodedValue(int column, const std::string& value) const {
+  const std::string name = AsciiUpper(Trim(DataSet.FieldDef(column).Name));
+  if (InFieldList(Paras.MoneyFields, name)) {
+    const std::string_view trimmed = Trim(value);
+    if (trimmed.empty()) return "0";
+    const auto fen = ParseRoundedInteger(trimmed);
+    // The value itself stays out of the message: it goes to the log.
+    if (!fen) throw TDecodeError("金额字段 " + DataSet.FieldDef(column).Name + " 的值不是有效的数字");
+    return FenToYuan(*fen);
+  }
+  if (InFieldList(Paras.DataFields, name)) return FormatDate(value);
+  if (InFieldList(Paras.TimeFields, name)) return FormatTime(value);
+  return value;
+}
+
+// ---------------------------------------------------------------------------------------
+// Decoding
+
+std::string TBankTransfer::GetReplyValue(const std::vector<std::string>& items, std::size_t fieldCount,
+                                         std::size_t column) {
+  const std::size_t index = fieldCount + column;
+  return index < items.size() ? items[index] : std::string();
+}
+
+bool TBankTransfer::FillDataSet(const std::vector<std::string>& items, std::size_t fieldCount, bool rebuild) {
+  const std::size_t n = items.size();
+  bool rebuilt = false;
+  // Errors of the field definitions (a repeated or empty name) fail the whole request.
+  if (fieldCount > 0 && rebuild && n >= fieldCount) {
+    if (DataSet.Active()) DataSet.Close();
+    DataSet.ClearFieldDefs();
+    for (std::size_t i = 0; i < fieldCount; ++i)
+      DataSet.AddFieldDef(GbkToUtf8(items[i]), TFieldType::String, 600);
+    DataSet.CreateDataSet();
+    DataSet.EmptyDataSet();
+    rebuilt = true;
+  }
+  try {
+    if (fieldCount == 0) throw TDecodeError("应答的字段数为 0");
+    TDisableControlsScope quiet(DataSet);
+    for (std::size_t b = fieldCount; b < n; ++b) {
+      const auto column = static_cast<int>(b % fieldCount);
+      if (column == 0) DataSet.Append();
+      std::string value = GbkToUtf8(items[b]);
+      if (DecodeMode != 0) value = FormatDecodedValue(column, value);
+      DataSet.SetText(column, value);
+    }
+    if (DataSet.State() == TDataSetState::Insert || DataSet.State() == TDataSetState::Edit) DataSet.Post();
+  } catch (const std::exception& e) {
+    // A row that could not be stored is dropped; the rows before it stay.
+    if (DataSet.State() == TDataSetState::Insert || DataSet.State() == TDataSetState::Edit) DataSet.Cancel();
+    LastMsg = ValueText("hn0004");
+    LogEvent(LastMsg + " : " + e.what(), 1);
+  }
+  return rebuilt;
+}
+
+// ---------------------------------------------------------------------------------------
+// Building and sending
+
+std::string TBankTransfer::TradeDateNow() const { return FormatYmd(Clock()); }
+std::string TBankTransfer::TradeTimeNow() const { return FormatHms(Clock()); }
+
+bool TBankTransfer::Describe(TRequestLayout&) {
+  LastMsg = "此对象不发送请求";
+  return false;
+}
+
+bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest& request) {
+  const auto refuse = [this](std::string message) {
+    LastMsg = std::move(message);
+    LogEvent(LastMsg, 2);
+    return false;
+  };
+  if (layout.Fields.size() > 255) return refuse("请求的字段超过 255 个，请求未发送。");
+
+  std::vector<std::string> names, values;
+  names.reserve(layout.Fields.size());
+  values.reserve(layout.Fields.size());
+  for (const auto& [name, value] : layout.Fields) {
+    // Only the field's name is ever shown: its value may be a password.
+    if (HasRecordBreak(name) || HasRecordBreak(value))
+      return refuse("“" + OneLine(name) + "”中含有退格、回车或换行字符，会破坏报文结构，请求未发送。");
+    auto gbkName = TryUtf8ToGbk(name);
+    auto gbkValue = TryUtf8ToGbk(value);
+    if (!gbkName || !gbkValue) return refuse("“" + name + "”中含有无法用 GBK 编码表示的字符，请求未发送。");
+    names.push_back(std::move(*gbkName));
+    values.push_back(std::move(*gbkValue));
+  }
+  const auto tradeCode = TryUtf8ToGbk(layout.TradeCode);
+  const auto subCode = TryUtf8ToGbk(SubCode);
+  const auto bankID = TryUtf8ToGbk(BankID);
+  if (!tradeCode) return refuse("交易代码中含有无法用 GBK 编码表示的字符，请求未发送。");
+  if (!subCode) return refuse("“SubCode”中含有无法用 GBK 编码表示的字符，请求未发送。");
+  if (!bankID) return refuse("“BankID”中含有无法用 GBK 编码表示的字符，请求未发送。");
+
+  request.TradeCode = layout.TradeCode;
+  request.Body = BuildBody(names, values);
+  if (HeaderSize + request.Body.size() > MaxPacketData)
+    return refuse("请求数据共 " + std::to_string(HeaderSize + request.Body.size()) +
+                  " 字节，超过一个报文可容纳的 " + std::to_string(MaxPacketData) + " 字节，请求未发送。");
+  request.Header = BuildHeader(*tradeCode, *subCode, *bankID, request.Body.size(),
+                               static_cast<std::uint8_t>(names.size()), 1);
+  if (layout.PatchHeader) layout.PatchHeader(request.Header);
+  request.Header.resize(HeaderSize, ' ');
+  return true;
+}
+
+TProxyTCPClient& TBankTransfer::GetClient() {
+  const TSocksParam settings = SocksSettings();
+  ApplySocksSettings(SharedClient(), &settings);
+  return SharedClient();
+}
+
+bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
+  try {
+    TProxyTCPClient& client = GetClient();
+    client.SetHost(host);
+    client.SetPort(port);
+    client.Connect(timeOut);
+    return client.Connected();
+  } catch (const std::exception& e) {
+    const std::string text = ValueText("hn0001");
+    const std::string note = MovesMoney(tradeCode_) ? std::string(kNothingSent) : std::string();
+    LastMsg = text + note;
+    LogEvent(text + e.what() + (note.empty() ? "" : " " + note), 2);
+    return false;
+  }
+}
+
+bool TBankTransfer::ConnectToServer() {
+  const TLoginInfo& login = LoginInfo();
+  return ConnectTo(login.Host, login.Port, login.TimeOut);
+}
+
+bool TBankTransfer::EnsureConnected() { return SharedClient().Connected() || ConnectToServer(); }
+
+bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
+
+bool TBankTransfer::Execute() {
+  ReturnCode.clear();
+  ReturnMsg.clear();
+  tradeCode_.clear();
+  try {
+    TRequestLayout layout;
+    if (!Describe(layout)) return false;
+    tradeCode_ = layout.TradeCode;
+    TEncodedRequest request;
+    if (!EncodeRequest(layout, request)) return false;
+    if (!OpenConnection()) return false;
+    if (!SharedClient().Connected()) return false;
+    return SendRequest(std::move(request.Header), request.Body, request.TradeCode);
+  } catch (const std::exception& e) {
+    // Everything after the write is handled inside SendRequest: this is before it.
+    LastMsg = std::string("请求未发送：") + e.what();
+    try {
+      LogEvent(LastMsg, 2);
+    } catch (...) {
+    }
+    return false;
+  }
+}
+
+bool TBankTransfer::SendRequest(std::string header, const std::string& body, std::string_view tradeCode) {
+  // A sort order added by a grid goes, so the refilled record set is in arrival order.
+  if (const std::string index = DataSet.IndexName(); !index.empty()) {
+    DataSet.DeleteIndex(index);
+    if (!DataSet.IndexName().empty()) DataSet.SetIndexName("");
+  }
+
+  header.resize(HeaderSize, ' ');
+  std::string data = header + body;
+  if (data.size() > MaxPacketData) {
+    LastMsg = "请求数据共 " + std::to_string(data.size()) + " 字节，超过一个报文可容纳的 " +
+              std::to_string(MaxPacketData) + " 字节，请求未发送。";
+    LogEvent(LastMsg, 2);
+    return false;
+  }
+
+  bool result = false;
+  bool written = false;
+  TProxyTCPClient& client = SharedClient();
+  try {
+    client.SetReadTimeout(Paras.ReadTimeOut);
+    written = true;  // from here on the middleware may have the request
+    client.WriteAll(BuildPrefix(data.size()) + data);
+    data.clear();
+
+    bool fieldsBuilt = false;  // this reply has replaced the record set's fields
+    bool answered = false;     // a packet other than a key packet arrived
+    for (std::size_t packet = 0;; ++packet) {
+      const std::string prefix = client.ReadExact(PrefixSize);
+      const auto length = ParsePrefixLength(prefix);
+      if (!length) throw TProtocolError("应答报文的长度前缀无效");
+      std::string packetData = client.ReadExact(*length);
+
+      const TPacketMode mode = ParsePrefixMode(prefix);
+      const bool keyPacket = mode == TPacketMode::KeyPlain || mode == TPacketMode::KeyScrambled;
+      if (mode == TPacketMode::Scrambled || mode == TPacketMode::KeyScrambled)
+        Scramble(packetData, SessionKey());
+      if (keyPacket && !packetData.empty()) SessionKey() = packetData;
+
+      const std::size_t headerBytes = std::min(packetData.size(), HeaderSize);
+      header.replace(0, headerBytes, packetData, 0, headerBytes);
+      const std::string_view packetBody = packetData.size() > HeaderSize
+                                              ? std::string_view(packetData).substr(HeaderSize)
+                                              : std::string_view();
+
+      // A key packet carries a key, not an answer: its data never becomes rows.
+      if (!keyPacket) {
+        answered = true;
+        const auto fieldCount =
+            static_cast<std::size_t>(static_cast<unsigned char>(header[HdrFieldCountOffset]));
+        if (header.compare(HdrReturnCode.Offset, HdrReturnCode.Width, SuccessCode) != 0) {
+          const std::vector<std::string> items = SplitBody(packetBody);
+          ReturnCode = GbkToUtf8(GetReplyValue(items, fieldCount, 0));
+          ReturnMsg = GbkToUtf8(GetReplyValue(items, fieldCount, 1));
+          const std::string local = ReturnCodeText(ReturnCode);
+          LastMsg = ReturnCode + " : " + (Trim(local).empty() ? ReturnMsg : local);
+          LogEvent(LastMsg, 0);
+          break;
+        }
+        if (!TrimControls(packetBody).empty()) {
+          // The first packet with a body rebuilds the fields, whatever its number, so a
+          // leading empty packet never lets rows join the previous reply's.
+          if (FillDataSet(SplitBody(packetBody), fieldCount, !fieldsBuilt)) fieldsBuilt = true;
+        }
+        result = true;
+        if (!Quiet) {
+          LastMsg = Caption + ValueText("hn0008");
+          LogEvent(LastMsg, 0);
+        }
+      }
+      if (header[HdrMorePackets.Offset] == 'N') break;
+    }
+    if (!answered) throw TProtocolError("应答中只有密钥包，没有业务结果");
+    if (!KeepConnection()) client.Disconnect();
+  } catch (const std::exception& e) {
+    // What is left of a broken reply must not reach the next request.
+    if (client.Connected()) {
+      try {
+        client.Disconnect();
+      } catch (...) {
+      }
+    }
+    const std::string text = Caption + ValueText("hn0009");
+    const bool unknown = !result && written && MovesMoney(tradeCode);
+    LastMsg = text + (unknown ? std::string(kOutcomeUnknown) : std::string());
+    try {
+      LogEvent(text + e.what() + (unknown ? " " + std::string(kOutcomeUnknown) : std::string()), 2);
+    } catch (...) {
+    }
+  }
+  return result;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,155 @@
+#pragma once
+
+// Base of every middleware request: settings, connect on demand, the request body and
+// header, the send/receive cycle with multi-packet replies and key packets, decoding
+// of replies into DataSet, and the transfer log. Execute never throws: it returns false
+// and LastMsg says why.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/data_source.h"
+#include "common/ini_file.h"
+#include "common/record_set.h"
+#include "protocol/bank_paras.h"
+#include "protocol/transfer_sink.h"
+
+namespace vantrel {
+
+class TProxyTCPClient;
+
+class TBankTransfer {
+ public:
+  // In this order: Quiet, LogEnabled, Paras (created and loaded), DecodeMode,
+  // KeepConnection := Paras.ConnectStyle, FileLogEnabled, DataSet bound to DataSource,
+  // Ini on AppPath + "Bank.ini", and the shared client's connection events bound to this
+  // object (the most recently constructed request object hears them).
+  TBankTransfer();
+  virtual ~TBankTransfer();  // unbinds the connection events when they are bound here
+  TBankTransfer(const TBankTransfer&) = delete;
+  TBankTransfer& operator=(const TBankTransfer&) = delete;
+
+  ITransferSink* NotifyWnd = nullptr;
+  TBankParas Paras;
+  std::string LastMsg;
+  std::string BankID;
+  TRecordSet DataSet;
+  TDataSource DataSource;
+  std::string Caption;
+  std::uint8_t DecodeMode = 0;
+  std::string SubCode;
+  bool LogEnabled = true;
+  bool FileLogEnabled = true;
+  TIniFile Ini;
+  std::string ReturnCode;  // of this Execute's failed reply; cleared when Execute starts
+  bool Quiet = true;
+  std::string ReturnMsg;  // likewise
+
+  // Describe -> check and encode the request (nothing is sent when a value cannot go on
+  // the wire) -> OpenConnection -> SendRequest. ReturnCode and ReturnMsg are cleared first.
+  virtual bool Execute();
+
+  // One property of a request, by the name of the body field (or selector) it carries.
+  struct TProperty {
+    std::string_view Name;
+    std::string* Text = nullptr;       // a string property
+    std::uint8_t* Selector = nullptr;  // a one-byte selector (Direction, RateKind)
+  };
+  // The request's properties (body fields, selectors) for name-based access by the
+  // command-line client; empty for the base.
+  virtual std::vector<TProperty> Properties() { return {}; }
+
+  // Text look-ups in Bank.ini ([Values], [ReturnCode]); empty when missing.
+  std::string ValueText(std::string_view key) const;
+  std::string ReturnCodeText(std::string_view code) const;
+
+  // One log block: to the trader's .mlog file and to NotifyWnd; nothing when
+  // LogEnabled is false. Throws FileError when the file cannot be written.
+  void LogEvent(std::string_view message, int level);
+  // The file step alone (nothing when FileLogEnabled is false).
+  void AppendLogFile(std::string_view block);
+  // The block of a message as LogEvent builds it (lines ended by CR LF), UTF-8.
+  std::string LogBlock(std::string_view message) const;
+  // LogPath + the trader number of Paras (trimmed, made safe) + yyyymmdd + ".mlog".
+  std::string LogFileName() const;
+
+  // The clock for TradeDate/TradeTime and the log (tests replace it).
+  LocalClock Clock = NowLocal;
+
+  static std::string FormatDate(std::string_view text);  // 20240131 -> 2024-01-31
+  static std::string FormatTime(std::string_view text);  // 093005 -> 09:30:05
+
+ protected:
+  // What a subclass sends: the trade code, the body fields in order (TradeDate and
+  // TradeTime included where the request puts them), and a header patch applied after
+  // the header is built. Returning false sends nothing (set LastMsg to say why).
+  struct TRequestLayout {
+    std::string TradeCode;
+    std::vector<std::pair<std::string, std::string>> Fields;  // UTF-8 names and values
+    std::function<void(std::string& header)> PatchHeader;
+  };
+  virtual bool Describe(TRequestLayout& layout);
+
+  // How Execute gets its connection: EnsureConnected. The login overrides it to connect
+  // to its own target and fill LoginInfo; it must report its failure as ConnectTo does.
+  virtual bool OpenConnection();
+
+  // The wire form of a layout: GBK header (100 bytes, patched) and body.
+  struct TEncodedRequest {
+    std::string TradeCode;
+    std::string Header;
+    std::string Body;
+  };
+  // Refuses (false, LastMsg set and logged, nothing sent) a name or value with 0x08, CR
+  // or LF, text without a GBK form, more than 255 fields, and data longer than one
+  // packet can frame (9999 bytes).
+  bool EncodeRequest(const TRequestLayout& layout, TEncodedRequest& request);
+
+  // Local date "yyyymmdd" and time "hhmmss" from Clock.
+  std::string TradeDateNow() const;
+  std::string TradeTimeNow() const;
+
+  TProxyTCPClient& GetClient();  // the shared client with the session proxy settings applied
+  // Connects the shared client to host:port with the connect time-out timeOut. On an
+  // error: LastMsg := hn0001 (for a request that moves money, plus a note that nothing
+  // was sent), logged with the error's message at level 2; false.
+  bool ConnectTo(const std::string& host, int port, int timeOut);
+  bool ConnectToServer();  // ConnectTo with LoginInfo's Host, Port and TimeOut
+  bool EnsureConnected();  // true at once when connected, else ConnectToServer
+  // The send/receive cycle over the shared client; true when a reply packet succeeded.
+  // Sets the client's read time-out from Paras.ReadTimeOut first. After an error of the
+  // cycle the connection is closed; for a trade code that moves money LastMsg then says
+  // the outcome is unknown when no packet had succeeded.
+  bool SendRequest(std::string header, const std::string& body, std::string_view tradeCode);
+
+  // Decoding of one successful packet's body items (GBK, as SplitBody gives them) into
+  // DataSet. With rebuild true and at least fieldCount items the fields are replaced;
+  // returns whether they were. A decoding error sets LastMsg to hn0004 and logs it.
+  bool FillDataSet(const std::vector<std::string>& items, std::size_t fieldCount, bool rebuild);
+  // Item fieldCount + column of the items, or empty.
+  static std::string GetReplyValue(const std::vector<std::string>& items, std::size_t fieldCount,
+                                   std::size_t column);
+
+ private:
+  friend void BindConnectionEvents(TBankTransfer* owner);
+  void ClientConnected();
+  void ClientDisconnected();
+  std::string FormatDecodedValue(int column, const std::string& value) const;
+
+  std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
+};
+
+// Trade codes whose request moves money: a failure after the request was written
+// leaves the outcome unknown.
+bool MovesMoney(std::string_view tradeCode);
+
+// The trader number as a safe part of a file name: no path separators, drive colons,
+// "..", control characters or characters Windows refuses in names.
+std::string SafeFileNamePart(std::string_view text);
+
+}  // namespace vantrel

@@ -1,0 +1,80 @@
+#pragma once
+
+// The middleware wire format, shared by the client and the simulator:
+// a 6-byte ASCII length prefix, a 100-byte header, a 0x08-separated body, and the
+// byte scrambler of replies. Pure functions over GBK byte strings; no I/O here.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel {
+
+inline constexpr std::size_t HeaderSize = 100;
+inline constexpr std::size_t PrefixSize = 6;
+inline constexpr std::size_t MaxPacketData = 9999;  // what the 4-digit prefix can frame
+inline constexpr char FieldSeparator = '\x08';
+inline constexpr std::string_view SuccessCode = "00000";
+
+// Header offsets and widths.
+struct THeaderField {
+  std::size_t Offset;
+  std::size_t Width;
+};
+inline constexpr THeaderField HdrTradeCode{0, 5};
+inline constexpr THeaderField HdrSubCode{5, 2};
+inline constexpr THeaderField HdrVersion{7, 2};  // "20"
+inline constexpr THeaderField HdrBodyLength{41, 5};
+inline constexpr THeaderField HdrMorePackets{46, 1};  // "N" = last packet
+inline constexpr THeaderField HdrScrambled{47, 1};    // "N"
+inline constexpr THeaderField HdrBankID{48, 3};
+inline constexpr THeaderField HdrReturnCode{51, 5};
+inline constexpr std::size_t HdrFieldCountOffset = 56;  // one binary byte
+inline constexpr THeaderField HdrRecordCount{57, 4};
+inline constexpr std::size_t HdrTrailerOffset = 75;  // "2"
+
+// Prefix modes (byte 5).
+enum class TPacketMode : char { Plain = '0', Scrambled = '1', KeyPlain = '2', KeyScrambled = '3' };
+
+// Copies at most `width` bytes of a GBK value into dest, never cutting a two-byte
+// character in half; an empty value leaves the field as it is.
+void PutHeaderField(std::string& header, THeaderField field, std::string_view gbkValue);
+
+// A request header: 100 spaces, then the fields of a request.
+std::string BuildHeader(std::string_view tradeCode, std::string_view subCode, std::string_view bankID,
+                        std::size_t bodyLength, std::uint8_t fieldCount, int recordCount);
+
+// The 6-byte prefix of a request for `dataLength` bytes of data (<= 9999) and a mode:
+// the length left-aligned in four space-filled bytes ("250 "), "2", the mode.
+std::string BuildPrefix(std::size_t dataLength, TPacketMode mode = TPacketMode::Plain);
+
+// The prefix as a middleware writes it for a reply: the length as four digits with
+// leading zeros ("0150"), since a reader refuses a trailing space; then "2" and the mode.
+std::string BuildReplyPrefix(std::size_t dataLength, TPacketMode mode = TPacketMode::Plain);
+
+// The data length of a received prefix: its first four characters as a decimal number,
+// leading spaces or zeros allowed; nothing when any other character is there.
+std::optional<std::size_t> ParsePrefixLength(std::string_view prefix);
+
+// The data length of a request prefix as a middleware reads it: the first four
+// characters are digits padded with spaces on either side ("250 ", "  50", "0150");
+// nothing for anything else (no digit, a blank between digits, another character).
+std::optional<std::size_t> ParseRequestPrefixLength(std::string_view prefix);
+
+// The mode of a received prefix; any unknown value is plain.
+TPacketMode ParsePrefixMode(std::string_view prefix);
+
+// XOR scrambler, its own inverse: byte i ^= (i mod 7) + key[(i + 1) mod m].
+void Scramble(std::string& data, std::string_view key);
+
+// name1 0x08 ... nameK 0x08 value1 0x08 ... valueK 0x08.
+std::string BuildBody(const std::vector<std::string>& names, const std::vector<std::string>& values);
+
+// Items of a body: each 0x08 read as a line break, split at CR LF, CR or LF, no extra
+// empty item after a final break.
+std::vector<std::string> SplitBody(std::string_view body);
+
+}  // namespace vantrel

@@ -1,0 +1,469 @@
+#include "protocol/bank_transfer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "fake_middleware.h"
+#include "protocol/session.h"
+#include "protocol/wire.h"
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using fakemw::FailureData;
+using fakemw::ReplyHeader;
+using fakemw::SuccessData;
+using fakemw::TFakeMiddleware;
+using fakemw::TStep;
+using fakemw::TTestTransfer;
+
+class BankTransferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ReleaseSession();
+    SetAppPath(dir_.Path());
+    WriteIni();
+    LoginInfo() = TLoginInfo{"127.0.0.1", fake_.Port(), "A001", 3000};
+  }
+  void TearDown() override { ReleaseSession(); }
+
+  void WriteIni(std::string_view extraSystem = "") {
+    fakemw::WriteTestIni(dir_.Path(), fakemw::TestIniText(extraSystem));
+  }
+
+  // Every row of the request's record set, values as stored.
+  static std::vector<std::vector<std::string>> Rows(TRecordSet& set) {
+    std::vector<std::vector<std::string>> rows;
+    if (!set.Active()) return rows;
+    for (int r = 0; r < set.RecordCount(); ++r) {
+      std::vector<std::string> row;
+      for (int f = 0; f < set.FieldCount(); ++f) row.emplace_back(set.CellText(r, f));
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static std::vector<std::string> Names(const TRecordSet& set) {
+    std::vector<std::string> names;
+    for (const auto& def : set.FieldDefs()) names.push_back(def.Name);
+    return names;
+  }
+
+  TempDir dir_;
+  TFakeMiddleware fake_;
+};
+
+// ---- Requests on the wire ----
+
+TEST_F(BankTransferTest, RequestBytesAreExact) {
+  TTestTransfer request;
+  request.TradeCode = "90004";
+  request.BankID = "12345";
+  request.SubCode = "7";
+  request.Fields = {{"CustTradeID", "A001"}, {"CustMoneyPwd", "123456"}, {"Memo", std::string(71, 'M')}};
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+
+  const auto requests = fake_.Requests();
+  ASSERT_EQ(requests.size(), 1u);
+  const auto& got = requests[0];
+  const std::string body = "CustTradeID\bCustMoneyPwd\bMemo\bTradeDate\bTradeTime\bA001\b123456\b" +
+                           std::string(71, 'M') + "\b20240131\b093005\b";
+  ASSERT_EQ(body.size(), 150u);
+  EXPECT_EQ(got.Prefix, "250 20");
+  EXPECT_EQ(got.Body, body);
+  std::string header(100, ' ');
+  header.replace(0, 5, "90004");
+  header.replace(5, 1, "7");
+  header.replace(7, 2, "20");
+  header.replace(41, 3, "150");
+  header[46] = 'N';
+  header[47] = 'N';
+  header.replace(48, 3, "123");  // the 5-byte BankID is cut to its width
+  header[56] = '\x05';           // five fields, as one binary byte
+  header[57] = '1';
+  header[75] = '2';
+  EXPECT_EQ(got.Header, header);
+}
+
+TEST_F(BankTransferTest, TextGoesAsGbkAndHeaderFieldsAreNeverCutInsideACharacter) {
+  TTestTransfer request;
+  request.BankID = "工商";  // four GBK bytes in a field of three
+  request.Fields = {{"RelName", "张三"}};
+  request.Patch = [](std::string& header) { header[9] = 'P'; };
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  const auto got = fake_.Requests().at(0);
+  EXPECT_EQ(got.Header.substr(48, 3), Utf8ToGbk("工") + " ");
+  EXPECT_EQ(got.Header[9], 'P');  // the patch is applied after the header is built
+  EXPECT_EQ(got.Items().at(3), Utf8ToGbk("张三"));
+  EXPECT_EQ(got.Header.substr(41, 5),
+            std::to_string(got.Body.size()) + std::string(5 - std::to_string(got.Body.size()).size(), ' '));
+}
+
+// ---- Refused before anything is sent ----
+
+TEST_F(BankTransferTest, ValuesThatWouldBreakTheRecordAreRefusedBeforeConnecting) {
+  for (const std::string bad : {"12\b34", "12\r34", "12\n34", "\r\n"}) {
+    TTestTransfer request;
+    request.Fields = {{"CustTradeID", "A001"}, {"CustMoneyPwd", bad}};
+    EXPECT_FALSE(request.Execute());
+    EXPECT_NE(request.LastMsg.find("CustMoneyPwd"), std::string::npos) << request.LastMsg;
+    EXPECT_NE(request.LastMsg.find("未发送"), std::string::npos) << request.LastMsg;
+  }
+  EXPECT_EQ(fake_.Connections(), 0);
+  EXPECT_FALSE(SharedClient().Connected());
+}
+
+TEST_F(BankTransferTest, TextWithoutGbkFormIsRefusedAndNotEchoed) {
+  TTestTransfer request;
+  request.Fields = {{"CustMoneyPwd", "ab\U0001F600cd"}};
+  EXPECT_FALSE(request.Execute());
+  EXPECT_NE(request.LastMsg.find("GBK"), std::string::npos) << request.LastMsg;
+  EXPECT_EQ(request.LastMsg.find("\U0001F600"), std::string::npos);
+  EXPECT_EQ(fake_.Connections(), 0);
+}
+
+TEST_F(BankTransferTest, DataThatOnePacketCannotFrameIsRefused) {
+  // Names and framing of the fixed layout: "Memo\bTradeDate\bTradeTime\b" + "\b20240131\b093005\b".
+  const std::size_t overhead = 100 + 5 + 10 + 10 + 1 + 9 + 7;
+  {
+    TTestTransfer request;
+    request.Fields = {{"Memo", std::string(9999 - overhead, 'x')}};
+    fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
+    EXPECT_TRUE(request.Execute()) << request.LastMsg;
+    ASSERT_EQ(fake_.Requests().size(), 1u);
+    EXPECT_EQ(fake_.Requests()[0].Prefix, "999920");
+  }
+  {
+    TTestTransfer request;
+    request.Fields = {{"Memo", std::string(9999 - overhead + 1, 'x')}};
+    EXPECT_FALSE(request.Execute());
+    EXPECT_NE(request.LastMsg.find("9999"), std::string::npos) << request.LastMsg;
+    EXPECT_EQ(fake_.Requests().size(), 1u);  // nothing more reached the server
+  }
+}
+
+// ---- Connections ----
+
+TEST_F(BankTransferTest, ConnectsOnDemandAndDisconnectsUnlessKept) {
+  {
+    TTestTransfer request;
+    fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}))});
+    fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"2"}}))});
+    EXPECT_TRUE(request.Execute());
+    EXPECT_FALSE(SharedClient().Connected());
+    EXPECT_TRUE(request.Execute());
+    EXPECT_EQ(fake_.Connections(), 2);
+  }
+  WriteIni("ConnectStyle=1\n");
+  TTestTransfer kept;  // copies ConnectStyle into KeepConnection
+  EXPECT_TRUE(KeepConnection());
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"3"}}))});
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"4"}}))});
+  EXPECT_TRUE(kept.Execute());
+  EXPECT_TRUE(SharedClient().Connected());
+  EXPECT_TRUE(kept.Execute());
+  EXPECT_EQ(fake_.Connections(), 3);
+  EXPECT_EQ(SharedClient().Host(), "127.0.0.1");
+  EXPECT_EQ(SharedClient().Port(), fake_.Port());
+}
+
+TEST_F(BankTransferTest, ReadTimeOutComesFromTheSettings) {
+  WriteIni("ReadTimeOut=4321\n");
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
+  SharedClient().SetReadTimeout(0);
+  EXPECT_TRUE(request.Execute());
+  EXPECT_EQ(SharedClient().ReadTimeout(), 4321);
+}
+
+TEST_F(BankTransferTest, ConnectFailureOfAMoneyRequestSaysNothingWasSent) {
+  nettest::TRefusingPort refusing;
+  LoginInfo().Port = refusing.Port();
+  TTestTransfer transfer;
+  transfer.TradeCode = "90004";
+  EXPECT_FALSE(transfer.Execute());
+  EXPECT_NE(transfer.LastMsg.find("连接资金中间件失败"), std::string::npos) << transfer.LastMsg;
+  EXPECT_NE(transfer.LastMsg.find("请求未发送"), std::string::npos) << transfer.LastMsg;
+  EXPECT_EQ(transfer.LastMsg.find("结果未知"), std::string::npos);
+
+  TTestTransfer query;
+  EXPECT_FALSE(query.Execute());
+  EXPECT_EQ(query.LastMsg, "连接资金中间件失败：");
+}
+
+TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
+  WriteIni("ReadTimeOut=200\n");
+  struct TCase {
+    std::string tradeCode;
+    fakemw::TReply reply;
+    bool unknown;
+  };
+  const TCase cases[] = {
+      {"90004", {TStep::Silence()}, true},  // read time-out
+      {"90005", {TStep::Close()}, true},    // connection lost after the write
+      {"90013", {TStep::Raw("01")}, true},  // half a prefix, then nothing
+      {"90008",
+       {TStep::Packet(ReplyHeader("00000", true) + "K", TPacketMode::KeyPlain), TStep::Close()},
+       true},
+      {"90002", {TStep::Close()}, false},  // a query: nothing to check
+  };
+  for (const auto& c : cases) {
+    TTestTransfer request;
+    request.TradeCode = c.tradeCode;
+    fake_.Push(c.reply);
+    const bool ok = request.Execute();
+    const bool unknown = request.LastMsg.find("结果未知") != std::string::npos &&
+                         request.LastMsg.find("查询转账明细") != std::string::npos;
+    EXPECT_EQ(unknown, c.unknown && !ok) << c.tradeCode << ": " << request.LastMsg;
+    EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：", 0), 0u) << request.LastMsg;
+    EXPECT_FALSE(SharedClient().Connected());
+  }
+}
+
+TEST_F(BankTransferTest, SucceededMoneyRequestIsNotCalledUnknownWhenTheRestIsLost) {
+  TTestTransfer request;
+  request.TradeCode = "90004";
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}, true)), TStep::Close()});
+  EXPECT_TRUE(request.Execute());
+  EXPECT_EQ(request.LastMsg, "测试通讯异常：");
+}
+
+// ---- Replies ----
+
+TEST_F(BankTransferTest, ThreePacketsMakeOneRecordSetWithTheFirstPacketsNames) {
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(SuccessData({"Code", "Name"}, {{"1", "A"}, {"2", "B"}}, true)),
+              TStep::Packet(SuccessData({"X", "Y"}, {{"3", "C"}}, true)),
+              TStep::Packet(SuccessData({"X", "Y"}, {{"4", "D"}}, false))});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(Names(request.DataSet), (std::vector<std::string>{"Code", "Name"}));
+  EXPECT_EQ(Rows(request.DataSet),
+            (std::vector<std::vector<std::string>>{{"1", "A"}, {"2", "B"}, {"3", "C"}, {"4", "D"}}));
+}
+
+TEST_F(BankTransferTest, SplitAndTrickledReplyArrivesWhole) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < 7; ++i) rows.push_back({std::to_string(i), "名称" + std::to_string(i)});
+  fake_.SetTrickle(true);
+  fake_.Push(fakemw::SplitReply({"Code", "Name"}, rows, 3));
+  TTestTransfer request;
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(Rows(request.DataSet), rows);
+}
+
+TEST_F(BankTransferTest, FailureAfterAGoodFirstPacketKeepsItsRowsAndSucceeds) {
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}, true)),
+              TStep::Packet(FailureData("21002", "password wrong"))});
+  EXPECT_TRUE(request.Execute());
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+  EXPECT_EQ(request.ReturnCode, "21002");
+  EXPECT_EQ(request.ReturnMsg, "password wrong");
+  EXPECT_EQ(request.LastMsg, "21002 : 资金密码错误，请重新输入");
+}
+
+TEST_F(BankTransferTest, FailureTextComesFromReturnCodeSectionOrFromTheServer) {
+  struct TCase {
+    std::string code;
+    std::string lastMsg;
+  };
+  const TCase cases[] = {
+      {"21002", "21002 : 资金密码错误，请重新输入"},
+      {"21099", "21099 : 服务器说明"},
+      {"21005", "21005 : 服务器说明"},  // a blank local text does not count
+  };
+  for (const auto& c : cases) {
+    TTestTransfer request;
+    fake_.Push({TStep::Packet(FailureData(c.code, "服务器说明"))});
+    EXPECT_FALSE(request.Execute());
+    EXPECT_EQ(request.LastMsg, c.lastMsg);
+    EXPECT_EQ(request.ReturnCode, c.code);
+    EXPECT_EQ(request.ReturnMsg, "服务器说明");
+  }
+}
+
+TEST_F(BankTransferTest, ReturnCodeOfAnEarlierFailureDoesNotOutliveTheNextExecute) {
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(FailureData("21030", "http://bank/page?a=1"))});
+  EXPECT_FALSE(request.Execute());
+  EXPECT_EQ(request.ReturnCode, "21030");
+  nettest::TRefusingPort refusing;
+  LoginInfo().Port = refusing.Port();
+  EXPECT_FALSE(request.Execute());
+  EXPECT_EQ(request.ReturnCode, "");
+  EXPECT_EQ(request.ReturnMsg, "");
+}
+
+TEST_F(BankTransferTest, ReplyPrefixLengthMayHaveLeadingZerosOrSpaces) {
+  // 150 bytes of data with a leading zero.
+  std::string data150 = SuccessData({"Code"}, {{"1"}}, true);
+  data150 = SuccessData({"Code"}, {{std::string(150 - data150.size() + 1, '7')}}, true);
+  ASSERT_EQ(data150.size(), 150u);
+  // 50 bytes: the first half of a header; the rest of the header stays as it was.
+  const std::string half = ReplyHeader("00000", false, 1).substr(0, 50);
+  TTestTransfer request;
+  fake_.Push({TStep::Raw("015020" + data150), TStep::Raw("  5020" + half)});
+  EXPECT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(request.DataSet.RecordCount(), 1);
+  EXPECT_FALSE(SharedClient().Connected());
+}
+
+TEST_F(BankTransferTest, ReplyPrefixWithATrailingSpaceFailsTheRequest) {
+  std::string data = SuccessData({"Code"}, {{"1"}});
+  data = SuccessData({"Code"}, {{std::string(150 - data.size() + 1, '7')}});
+  TTestTransfer request;
+  fake_.Push({TStep::Raw("150 20" + data)});
+  EXPECT_FALSE(request.Execute());
+  EXPECT_EQ(request.LastMsg, "测试通讯异常：");
+}
+
+TEST_F(BankTransferTest, BrokenReplyClosesTheConnectionSoItsRestNeverReachesTheNextRequest) {
+  WriteIni("ConnectStyle=1\n");
+  TTestTransfer request;
+  // The garbage prefix ends the cycle with the rest of a packet still unread.
+  fake_.Push({TStep::Raw("XX  20" + SuccessData({"Code"}, {{"stale"}}))});
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"fresh"}}))});
+  EXPECT_FALSE(request.Execute());
+  EXPECT_FALSE(SharedClient().Connected());
+  EXPECT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"fresh"}}));
+  EXPECT_EQ(fake_.Connections(), 2);
+}
+
+TEST_F(BankTransferTest, FirstPacketWithABodyRebuildsTheFieldsWhateverItsNumber) {
+  const std::string key = ReplyHeader("00000", true) + "KEY";
+  struct TCase {
+    std::string name;
+    TStep leading;
+  };
+  const TCase cases[] = {
+      {"empty success packet", TStep::Packet(ReplyHeader("00000", true, 0))},
+      {"key packet", TStep::Packet(key, TPacketMode::KeyPlain)},
+  };
+  for (const auto& c : cases) {
+    TTestTransfer request;
+    fake_.Push({TStep::Packet(SuccessData({"Old1", "Old2"}, {{"a", "b"}}))});
+    ASSERT_TRUE(request.Execute());
+    fake_.Push({c.leading, TStep::Packet(SuccessData({"New"}, {{"1"}, {"2"}}))});
+    ASSERT_TRUE(request.Execute()) << c.name << ": " << request.LastMsg;
+    EXPECT_EQ(Names(request.DataSet), (std::vector<std::string>{"New"})) << c.name;
+    EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"1"}, {"2"}})) << c.name;
+  }
+}
+
+TEST_F(BankTransferTest, SuccessWithAnEmptyBodyKeepsThePreviousRows) {
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}))});
+  fake_.Push({TStep::Packet(ReplyHeader("00000", false, 1) + "\b \b")});
+  ASSERT_TRUE(request.Execute());
+  EXPECT_TRUE(request.Execute());
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"1"}}));
+}
+
+TEST_F(BankTransferTest, GridIndexIsDroppedBeforeARequest) {
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"2"}, {"1"}}))});
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"9"}, {"3"}}))});
+  ASSERT_TRUE(request.Execute());
+  request.DataSet.AddIndex("byCode", "Code");
+  request.DataSet.SetIndexName("byCode");
+  ASSERT_TRUE(request.Execute());
+  EXPECT_EQ(request.DataSet.IndexName(), "");
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"9"}, {"3"}}));
+}
+
+// ---- Keys ----
+
+TEST_F(BankTransferTest, KeyPacketKeysTheNextScrambledPacketAndIsNeverDecoded) {
+  // The key packet looks like a reply with rows; its data is a key all the same.
+  const std::string key = SuccessData({"K1", "K2"}, {{"x", "y"}}, true);
+  fake_.Push({TStep::Packet(key, TPacketMode::KeyPlain),
+              TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}), TPacketMode::Scrambled)});
+  WriteIni("ConnectStyle=1\n");
+  TTestTransfer kept;
+  ASSERT_TRUE(kept.Execute()) << kept.LastMsg;
+  EXPECT_EQ(Names(kept.DataSet), (std::vector<std::string>{"Code"}));
+  EXPECT_EQ(Rows(kept.DataSet), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+  EXPECT_EQ(SessionKey(), key);  // the whole data, header bytes included
+}
+
+TEST_F(BankTransferTest, ScrambledKeyPacketIsUnscrambledWithTheKeyInForceBefore) {
+  WriteIni("ConnectStyle=1\n");
+  const std::string key = ReplyHeader("00000", true) + "NEWKEY";
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(key, TPacketMode::KeyScrambled),
+              TStep::Packet(SuccessData({"Code"}, {{"1"}}), TPacketMode::Scrambled)});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(SessionKey(), key);
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"1"}}));
+  // The key stays for the connection: the next reply is scrambled with it.
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"2"}}), TPacketMode::Scrambled)});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+TEST_F(BankTransferTest, KeyPacketWithoutDataLeavesTheKey) {
+  TTestTransfer request;
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}, true)), TStep::Packet("", TPacketMode::KeyPlain),
+              TStep::Packet(SuccessData({"Code"}, {{"2"}}), TPacketMode::Scrambled)});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
+}
+
+TEST_F(BankTransferTest, ReplyOfOnlyAKeyPacketIsNoSuccess) {
+  TTestTransfer request;
+  request.TradeCode = "90004";
+  fake_.Push({TStep::Packet(ReplyHeader("00000", false) + "KEY", TPacketMode::KeyPlain)});
+  EXPECT_FALSE(request.Execute());
+  EXPECT_NE(request.LastMsg.find("结果未知"), std::string::npos) << request.LastMsg;
+}
+
+TEST_F(BankTransferTest, DefaultKeyIsInForceAgainAfterTheConnectionCloses) {
+  WriteIni("DefaultKey=13572468\n");
+  fake_.SetInitialKey("13572468");
+  TTestTransfer request;
+  SessionKey() = DefaultSessionKey();  // as a login object does
+  EXPECT_EQ(SessionKey(), "13572468");
+  const std::string key = ReplyHeader("00000", true) + "SESSION";
+  fake_.Push({TStep::Packet(key, TPacketMode::KeyPlain),
+              TStep::Packet(SuccessData({"Code"}, {{"1"}}), TPacketMode::Scrambled)});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_FALSE(SharedClient().Connected());
+  EXPECT_EQ(SessionKey(), "13572468");
+  // A new connection: the server scrambles with the default key again.
+  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"2"}}), TPacketMode::Scrambled)});
+  ASSERT_TRUE(request.Execute()) << request.LastMsg;
+  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"2"}}));
+}
+
+TEST_F(BankTransferTest, DefaultKeyWhenTheSettingIsMissingOrBlank) {
+  for (const std::string extra : {"", "DefaultKey=\n", "DefaultKey=   \n"}) {
+    ReleaseSession();
+    WriteIni(extra);
+    EXPECT_EQ(DefaultSessionKey(), "40917253") << extra;
+    TTestTransfer request;
+    EXPECT_EQ(request.Paras.DefaultKey, "40917253");
+  }
+}
+
+TEST_F(BankTransferTest, KeyIsResetOnDisconnectEvenWithNoRequestObjectLeft) {
+  {
+    TTestTransfer request;
+    fake_.Push({TStep::Packet(ReplyHeader("00000", true) + "K", TPacketMode::KeyPlain),
+                TStep::Packet(SuccessData({"Code"}, {}))});
+    WriteIni("ConnectStyle=1\n");
+    TTestTransfer kept;
+    ASSERT_TRUE(kept.Execute());
+    EXPECT_NE(SessionKey(), "40917253");
+  }
+  SharedClient().Disconnect();
+  EXPECT_EQ(SessionKey(), "40917253");
+}
+
+}  // namespace
+}  // namespace vantrel
