@@ -1,0 +1,68 @@
+#pragma once
+
+// Shared plumbing of the request classes: a class lists its body fields once, as
+// (name, member) pairs, and both its body and its named properties come from that list.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "protocol/bank_transfer.h"
+
+namespace vantrel::request_fields {
+
+template <class T>
+struct TMember {
+  std::string_view Name;
+  std::string T::*Text;
+};
+
+using TBody = std::vector<std::pair<std::string, std::string>>;
+
+// The members' values, in list order, under their names.
+template <class T>
+TBody Values(const T& request, std::span<const TMember<T>> members) {
+  TBody body;
+  body.reserve(members.size() + 3);
+  for (const auto& m : members) body.emplace_back(std::string(m.Name), request.*(m.Text));
+  return body;
+}
+
+// The members as properties.
+template <class T>
+void AddProperties(std::vector<TBankTransfer::TProperty>& out, T& request,
+                   std::span<const TMember<T>> members) {
+  for (const auto& m : members) out.push_back({m.Name, &(request.*(m.Text)), nullptr});
+}
+
+// The header values every request lets its caller set.
+inline void AddHeaderProperties(std::vector<TBankTransfer::TProperty>& out, TBankTransfer& request) {
+  out.push_back({"BankID", &request.BankID, nullptr});
+  out.push_back({"SubCode", &request.SubCode, nullptr});
+}
+
+// Properties of a class that has only its body fields and the header values.
+template <class T>
+std::vector<TBankTransfer::TProperty> PlainProperties(T& request, std::span<const TMember<T>> members) {
+  std::vector<TBankTransfer::TProperty> props;
+  AddProperties(props, request, members);
+  AddHeaderProperties(props, request);
+  return props;
+}
+
+// Every body ends with the moment it was built.
+inline void AddTradeStamp(TBody& body, std::string date, std::string time) {
+  body.emplace_back("TradeDate", std::move(date));
+  body.emplace_back("TradeTime", std::move(time));
+}
+
+// Overrides the value sent for one field, whatever its property holds.
+inline void Force(TBody& body, std::string_view name, std::string value) {
+  for (auto& [fieldName, fieldValue] : body) {
+    if (fieldName == name) fieldValue = std::move(value);
+  }
+}
+
+}  // namespace vantrel::request_fields
