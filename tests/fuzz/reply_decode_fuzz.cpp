@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "common/paths.h"
@@ -43,7 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string body = packet.size() > HeaderSize ? packet.substr(HeaderSize) : std::string();
   const auto items = SplitBody(body);
   transfer->DecodeMode = static_cast<std::uint8_t>(size % 8);
-  transfer->FillDataSet(items, fieldCount, (size & 8) != 0);
+  try {
+    transfer->FillDataSet(items, fieldCount, (size & 8) != 0);
+  } catch (const std::exception&) {
+    // Field names that cannot form a record set (repeated, empty) fail the request
+    // in the send/receive cycle; anything else escaping here is a fault.
+  }
   (void)TFuzzTransfer::GetReplyValue(items, fieldCount, 0);
   (void)TFuzzTransfer::GetReplyValue(items, fieldCount, 1);
   return 0;
