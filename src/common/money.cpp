@@ -1,5 +1,7 @@
 #include "common/money.h"
 
+#include <limits>
+
 #include "common/text.h"
 
 namespace vantrel {
@@ -28,6 +30,32 @@ std::optional<std::int64_t> YuanToFen(std::string_view yuan) {
   for (size_t i = 0; i < 2; ++i) fen = fen * 10 + (i < frac.size() ? frac[i] - '0' : 0);
   if (frac.size() > 2 && frac[2] >= '5') ++fen;
   return negative ? -fen : fen;
+}
+
+std::optional<std::int64_t> DecimalToWhole(std::string_view text) {
+  text = Trim(text);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::int64_t whole = 0;
+  std::size_t pos = 0;
+  std::size_t digits = 0;
+  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits) {
+    if (whole > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::nullopt;
+    whole = whole * 10 + (text[pos] - '0');
+  }
+  bool roundUp = false;
+  if (pos < text.size() && text[pos] == '.') {
+    const std::size_t first = ++pos;
+    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++digits) {
+    }
+    roundUp = pos > first && text[first] >= '5';
+  }
+  if (pos != text.size() || digits == 0) return std::nullopt;
+  if (roundUp) ++whole;
+  return negative ? -whole : whole;
 }
 
 std::string FenToYuan(std::int64_t fen) {

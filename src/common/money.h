@@ -14,6 +14,11 @@ namespace vantrel {
 // are ignored. Nothing for empty text, other characters, or more than 18 digits.
 std::optional<std::int64_t> YuanToFen(std::string_view yuan);
 
+// A decimal number (optional sign, digits, optional fraction; surrounding blanks ignored)
+// rounded half away from zero to a whole number: "250" -> 250, "12.5" -> 13, "-0.5" -> -1.
+// Reply amounts are whole fen written this way. Nothing for anything else or overflow.
+std::optional<std::int64_t> DecimalToWhole(std::string_view text);
+
 // 12345 -> "123.45", 5 -> "0.05", -250 -> "-2.50".
 std::string FenToYuan(std::int64_t fen);
 

@@ -1,6 +1,8 @@
 #include "protocol/bank_transfer.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -65,49 +67,26 @@ std::string OneLine(std::string_view text) {
 
 bool HasRecordBreak(std::string_view text) { return text.find_first_of("\b\r\n") != std::string_view::npos; }
 
-// A decimal number (optional sign, digits, optional fraction) rounded half away from
-// zero to a whole number; nothing for anything else.
-std::optional<std::int64_t> ParseRoundedInteger(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  std::int64_t value = 0;
-  std::size_t digits = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-    if (value > (std::numeric_limits<std::int64_t>::max() - 9) / 10) return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  bool roundUp = false;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    const std::size_t first = i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
-    }
-    roundUp = i > first && text[first] >= '5';
-  }
-  if (digits == 0 || i != text.size()) return std::nullopt;
-  if (roundUp) ++value;
-  return negative ? -value : value;
-}
-
-// The first `count` characters of UTF-8 text as byte lengths; nothing when it is shorter.
-std::optional<std::vector<std::string_view>> LeadingCharacters(std::string_view text, std::size_t count) {
-  std::vector<std::string_view> chars;
-  std::size_t i = 0;
-  while (i < text.size() && chars.size() < count) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (i + len > text.size()) len = text.size() - i;
-    chars.push_back(text.substr(i, len));
-    i += len;
-  }
-  if (chars.size() < count) return std::nullopt;
-  return chars;
-}
-
-std::string Joined(const std::vector<std::string_view>& chars, std::size_t from, std::size_t to) {
+// The first characters of UTF-8 text in groups of the given sizes joined by sep, the rest
+// dropped; the text unchanged when it has fewer characters. Counts characters, not bytes,
+// so a value is never cut inside one.
+std::string Regroup(std::string_view text, std::initializer_list<std::size_t> groups, char sep) {
   std::string out;
-  for (std::size_t i = from; i < to; ++i) out += chars[i];
+  out.reserve(text.size() + groups.size());
+  std::size_t i = 0;
+  bool first = true;
+  for (const std::size_t group : groups) {
+    if (!first) out += sep;
+    first = false;
+    for (std::size_t k = 0; k < group; ++k) {
+      if (i >= text.size()) return std::string(text);
+      const auto lead = static_cast<unsigned char>(text[i]);
+      std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      len = std::min(len, text.size() - i);
+      out.append(text.substr(i, len));
+      i += len;
+    }
+  }
   return out;
 }
 
@@ -254,31 +233,35 @@ void TBankTransfer::LogEvent(std::string_view message, int level) {
 // ---------------------------------------------------------------------------------------
 // Formatting of reply values
 
-std::string TBankTransfer::FormatDate(std::string_view text) {
-  const auto chars = LeadingCharacters(text, 8);
-  if (!chars) return std::string(text);
-  return Joined(*chars, 0, 4) + "-" + Joined(*chars, 4, 6) + "-" + Joined(*chars, 6, 8);
-}
+std::string TBankTransfer::FormatDate(std::string_view text) { return Regroup(text, {4, 2, 2}, '-'); }
 
-std::string TBankTransfer::FormatTime(std::string_view text) {
-  const auto chars = LeadingCharacters(text, 6);
-  if (!chars) return std::string(text);
-  return Joined(*chars, 0, 2) + ":" + Joined(*chars, 2, 4) + ":" + Joined(*chars, 4, 6);
-}
+std::string TBankTransfer::FormatTime(std::string_view text) { return Regroup(text, {2, 2, 2}, ':'); }
 
-std::string TBankTransfer::FormatDecodedValue(int column, const std::string& value) const {
+TBankTransfer::TValueFormat TBankTransfer::ColumnFormat(int column) const {
   const std::string name = AsciiUpper(Trim(DataSet.FieldDef(column).Name));
-  if (InFieldList(Paras.MoneyFields, name)) {
-    const std::string_view trimmed = Trim(value);
-    if (trimmed.empty()) return "0";
-    const auto fen = ParseRoundedInteger(trimmed);
-    // The value itself stays out of the message: it goes to the log.
-    if (!fen) throw TDecodeError("金额字段 " + DataSet.FieldDef(column).Name + " 的值不是有效的数字");
-    return FenToYuan(*fen);
+  if (InFieldList(Paras.MoneyFields, name)) return TValueFormat::Money;
+  if (InFieldList(Paras.DataFields, name)) return TValueFormat::Date;
+  if (InFieldList(Paras.TimeFields, name)) return TValueFormat::Time;
+  return TValueFormat::AsReceived;
+}
+
+std::string TBankTransfer::FormatDecodedValue(TValueFormat format, int column, std::string value) const {
+  switch (format) {
+    case TValueFormat::Money: {
+      const std::string_view trimmed = Trim(value);
+      if (trimmed.empty()) return "0";
+      const auto fen = DecimalToWhole(trimmed);
+      // The value itself stays out of the message: it goes to the log.
+      if (!fen) throw TDecodeError("金额字段 " + DataSet.FieldDef(column).Name + " 的值不是有效的数字");
+      return FenToYuan(*fen);
+    }
+    case TValueFormat::Date:
+      return FormatDate(value);
+    case TValueFormat::Time:
+      return FormatTime(value);
+    default:
+      return value;
   }
-  if (InFieldList(Paras.DataFields, name)) return FormatDate(value);
-  if (InFieldList(Paras.TimeFields, name)) return FormatTime(value);
-  return value;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -306,11 +289,16 @@ bool TBankTransfer::FillDataSet(const std::vector<std::string>& items, std::size
   try {
     if (fieldCount == 0) throw TDecodeError("应答的字段数为 0");
     TDisableControlsScope quiet(DataSet);
+    std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
     for (std::size_t b = fieldCount; b < n; ++b) {
       const auto column = static_cast<int>(b % fieldCount);
       if (column == 0) DataSet.Append();
       std::string value = GbkToUtf8(items[b]);
-      if (DecodeMode != 0) value = FormatDecodedValue(column, value);
+      if (DecodeMode != 0) {
+        TValueFormat& format = formats[static_cast<std::size_t>(column)];
+        if (format == TValueFormat::Unknown) format = ColumnFormat(column);
+        value = FormatDecodedValue(format, column, std::move(value));
+      }
       DataSet.SetText(column, value);
     }
     if (DataSet.State() == TDataSetState::Insert || DataSet.State() == TDataSetState::Edit) DataSet.Post();

@@ -139,7 +139,10 @@ class TBankTransfer {
   friend void BindConnectionEvents(TBankTransfer* owner);
   void ClientConnected();
   void ClientDisconnected();
-  std::string FormatDecodedValue(int column, const std::string& value) const;
+  // How a decoded column is shown: looked up once per packet, not once per value.
+  enum class TValueFormat : std::uint8_t { Unknown, AsReceived, Money, Date, Time };
+  TValueFormat ColumnFormat(int column) const;
+  std::string FormatDecodedValue(TValueFormat format, int column, std::string value) const;
 
   std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
 };

@@ -42,34 +42,6 @@ void ForEachParam(const TRecordSet& set, std::string_view paramCode, std::string
   }
 }
 
-// A decimal number of fen ("250", "-12.5", " 7 ") rounded half away from zero to whole
-// fen; nothing for any other text or more than 18 integer digits.
-std::optional<std::int64_t> ParseFenRounded(std::string_view text) {
-  text = Trim(text);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  std::int64_t whole = 0;
-  std::size_t pos = 0;
-  std::size_t intDigits = 0;
-  for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++intDigits) {
-    if (intDigits == 18) return std::nullopt;
-    whole = whole * 10 + (text[pos] - '0');
-  }
-  std::size_t fracDigits = 0;
-  bool roundUp = false;
-  if (pos < text.size() && text[pos] == '.') {
-    for (++pos; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos, ++fracDigits) {
-      if (fracDigits == 0) roundUp = text[pos] >= '5';
-    }
-  }
-  if (pos != text.size() || intDigits + fracDigits == 0) return std::nullopt;
-  if (roundUp) ++whole;
-  return negative ? -whole : whole;
-}
-
 constexpr int kLoginCaption = 0;
 constexpr int kPasswordCaption = 2;
 constexpr int kOrderIDCaption = 6;
@@ -211,7 +183,7 @@ bool TQueryIOCommValue::Describe(TRequestLayout& layout) {
 std::string TQueryIOCommValue::CommissionText() {
   const int column = ColumnOf(DataSet, "ProRet");
   if (column < 0 || DataSet.IsEmpty()) return "0";
-  const auto fen = ParseFenRounded(DataSet.CellText(0, column));
+  const auto fen = DecimalToWhole(DataSet.CellText(0, column));
   return fen ? FenToYuan(*fen) : "0";
 }
 

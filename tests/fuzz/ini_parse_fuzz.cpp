@@ -1,12 +1,12 @@
 // Bank.ini as a deployment may have edited it: every kind of read over arbitrary bytes,
 // then a write that must keep the file readable.
 
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "common/errors.h"
 #include "common/file_system.h"

@@ -26,8 +26,8 @@ TEST(Money, YuanTextToFen) {
       {"+3", 300},
       {".5", 50},
       {"7.", 700},
-      {"0.004", 0},   // below half a fen
-      {"0.005", 1},   // half rounds up
+      {"0.004", 0},    // below half a fen
+      {"0.005", 1},    // half rounds up
       {"1.995", 200},  // carries into the yuan
       {"-0.005", -1},  // symmetric for negatives
       {"1.2345678", 123},
@@ -49,11 +49,33 @@ TEST(Money, YuanTextToFen) {
 
 TEST(Money, FenToYuanText) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {12345, "123.45"}, {5, "0.05"},   {-250, "-2.50"}, {0, "0.00"},
-      {100, "1.00"},     {-5, "-0.05"}, {10000000, "100000.00"},
-      {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"},
+      {12345, "123.45"},       {5, "0.05"},
+      {-250, "-2.50"},         {0, "0.00"},
+      {100, "1.00"},           {-5, "-0.05"},
+      {10000000, "100000.00"}, {std::numeric_limits<std::int64_t>::min(), "-92233720368547758.08"},
   };
   for (const auto& [fen, text] : cases) EXPECT_EQ(FenToYuan(fen), text) << fen;
+}
+
+TEST(Money, DecimalTextToWholeNumber) {
+  const YuanCase cases[] = {
+      {"250", 250},
+      {" 7 ", 7},
+      {"12.5", 13},
+      {"12.49", 12},
+      {"-0.5", -1},
+      {"-12.4", -12},
+      {".5", 1},
+      {"5.", 5},
+      {"+3", 3},
+      {"", std::nullopt},
+      {"1,000", std::nullopt},
+      {"1e3", std::nullopt},
+      {"abc", std::nullopt},
+      {".", std::nullopt},
+      {"99999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecimalToWhole(c.Text), c.Fen) << '"' << c.Text << '"';
 }
 
 TEST(Money, RoundTripIsExact) {

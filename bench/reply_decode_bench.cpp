@@ -1,0 +1,105 @@
+// Decoding a 10 MB reply of many packets into the record set, against a baseline that
+// only splits the same packet bodies at 0x08. The ratio shows what building rows costs
+// over the bare scan.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "protocol/bank_transfer.h"
+#include "protocol/wire.h"
+
+namespace {
+
+using namespace vantrel;
+
+class TBenchTransfer : public TBankTransfer {
+ public:
+  using TBankTransfer::FillDataSet;
+};
+
+const std::vector<std::string>& Names() {
+  static const std::vector<std::string> names = {
+      "TradeDate",   "TradeTime", "CompWaterID", "BankWaterID", "CustBankAcctNo",
+      "CustTradeID", "TradeType", "ChangeMoney", "WaterState",  "Memo"};
+  return names;
+}
+
+// Packet bodies of at most 9899 bytes (a 100-byte header leaves that much of a
+// 9999-byte packet), each repeating the names, about 10 MB in all.
+const std::vector<std::string>& PacketBodies() {
+  static const std::vector<std::string> bodies = [] {
+    std::vector<std::string> out;
+    std::string names;
+    for (const auto& n : Names()) names += n + FieldSeparator;
+    std::string body = names;
+    std::size_t total = 0;
+    for (std::uint64_t row = 0; total < 10'000'000; ++row) {
+      std::string record;
+      for (const std::string& v :
+           {std::string("20261222"), std::string("093005"), std::to_string(100000000 + row),
+            std::to_string(900000000 + row), std::string("6222020200112233445"), std::string("A001"),
+            std::to_string(row % 2), std::to_string(row * 37 % 10000000), std::string("1"),
+            std::string("\xD7\xAA\xD5\xCB")})  // GBK text in the memo
+        record += v + FieldSeparator;
+      if (body.size() + record.size() > MaxPacketData - HeaderSize) {
+        total += body.size();
+        out.push_back(std::move(body));
+        body = names;
+      }
+      body += record;
+    }
+    out.push_back(std::move(body));
+    return out;
+  }();
+  return bodies;
+}
+
+std::int64_t TotalBytes() {
+  std::int64_t n = 0;
+  for (const auto& b : PacketBodies()) n += static_cast<std::int64_t>(b.size());
+  return n;
+}
+
+void BM_SplitOnlyBaseline(benchmark::State& state) {
+  const auto& bodies = PacketBodies();
+  for (auto _ : state) {
+    std::size_t items = 0;
+    for (const auto& body : bodies)
+      for (char c : body) items += c == FieldSeparator;
+    benchmark::DoNotOptimize(items);
+  }
+  state.SetBytesProcessed(state.iterations() * TotalBytes());
+}
+
+void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
+  const auto& bodies = PacketBodies();
+  TBenchTransfer transfer;
+  transfer.LogEnabled = false;
+  transfer.DecodeMode = decodeMode;
+  transfer.Paras.MoneyFields = {"ChangeMoney"};
+  transfer.Paras.DataFields = {"TradeDate"};
+  transfer.Paras.TimeFields = {"TradeTime"};
+  for (auto _ : state) {
+    bool first = true;
+    for (const auto& body : bodies) {
+      transfer.FillDataSet(SplitBody(body), Names().size(), first);
+      first = false;
+    }
+    benchmark::DoNotOptimize(transfer.DataSet.RecordCount());
+  }
+  state.SetBytesProcessed(state.iterations() * TotalBytes());
+  state.counters["rows"] = static_cast<double>(transfer.DataSet.RecordCount());
+}
+
+void BM_DecodeAsReceived(benchmark::State& state) { DecodeAll(state, 0); }
+void BM_DecodeFormatted(benchmark::State& state) { DecodeAll(state, 1); }
+
+}  // namespace
+
+BENCHMARK(BM_SplitOnlyBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeAsReceived)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeFormatted)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
