@@ -1,0 +1,380 @@
+#include "forms/none_form.h"
+
+#include "common/ini_file.h"
+#include "common/local_log.h"
+#include "common/paths.h"
+#include "ui/application.h"
+#include "ui/tab_strip.h"
+
+namespace vantrel {
+
+namespace {
+
+TFont SongTi12() {
+  TFont font;
+  font.Name = "宋体";
+  font.Height = -12;
+  font.Charset = charset::Gb2312;
+  return font;
+}
+
+// The shared 16 x 16 pictures, drawn as text: "." transparent, k black, w white, g grey,
+// l light grey, b blue, r red, y yellow, G green. The numbers are the indexes the log
+// page's tool bar uses; the other indexes stay transparent.
+struct TPicture {
+  int Index;
+  const char* Rows[16];
+};
+
+// clang-format off
+constexpr TPicture kPictures[] = {
+    {0,  // save
+     {"................",
+      ".kkkkkkkkkkkkkk.",
+      ".kbbwwwwwwwwbbk.",
+      ".kbbwwwwwwwwbbk.",
+      ".kbbwwwwwwwwbbk.",
+      ".kbbwwwwwwwwbbk.",
+      ".kbbbbbbbbbbbbk.",
+      ".kbbbbbbbbbbbbk.",
+      ".kbbllllllllbbk.",
+      ".kbblkklllllbbk.",
+      ".kbblkklllllbbk.",
+      ".kbblkklllllbbk.",
+      ".kbbllllllllbbk.",
+      ".kkkkkkkkkkkkkk.",
+      "................",
+      "................"}},
+    {1,  // copy
+     {"................",
+      ".kkkkkkkk.......",
+      ".kwwwwwwk.......",
+      ".kwggggwk.......",
+      ".kwwwwwkkkkkkkk.",
+      ".kwggggkwwwwwwk.",
+      ".kwwwwwkwggggwk.",
+      ".kwggggkwwwwwwk.",
+      ".kwwwwwkwggggwk.",
+      ".kkkkkkkwwwwwwk.",
+      ".......kwggggwk.",
+      ".......kwwwwwwk.",
+      ".......kwggggwk.",
+      ".......kwwwwwwk.",
+      ".......kkkkkkkk.",
+      "................"}},
+    {8,  // bold
+     {"................",
+      "................",
+      "...kkkkkkk......",
+      "...kkk..kkk.....",
+      "...kkk...kkk....",
+      "...kkk...kkk....",
+      "...kkk..kkk.....",
+      "...kkkkkkk......",
+      "...kkk...kkk....",
+      "...kkk....kkk...",
+      "...kkk....kkk...",
+      "...kkk...kkk....",
+      "...kkkkkkkk.....",
+      "................",
+      "................",
+      "................"}},
+    {9,  // italic
+     {"................",
+      "................",
+      "......kkkkkk....",
+      "........kk......",
+      "........kk......",
+      ".......kk.......",
+      ".......kk.......",
+      "......kk........",
+      "......kk........",
+      ".....kk.........",
+      ".....kk.........",
+      "....kk..........",
+      "...kkkkkk.......",
+      "................",
+      "................",
+      "................"}},
+    {10,  // underline
+     {"................",
+      "................",
+      "...kkk....kkk...",
+      "....k......k....",
+      "....k......k....",
+      "....k......k....",
+      "....k......k....",
+      "....k......k....",
+      "....k......k....",
+      ".....k....k.....",
+      "......kkkk......",
+      "................",
+      "...kkkkkkkkkk...",
+      "................",
+      "................",
+      "................"}},
+    {11,  // align left
+     {"................",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "..kkkkkkkk......",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "..kkkkkkkk......",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "..kkkkkkkk......",
+      "................",
+      "................",
+      "................"}},
+    {12,  // centre
+     {"................",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "....kkkkkkkk....",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "....kkkkkkkk....",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "....kkkkkkkk....",
+      "................",
+      "................",
+      "................"}},
+    {13,  // align right
+     {"................",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "......kkkkkkkk..",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "......kkkkkkkk..",
+      "................",
+      "..kkkkkkkkkkkk..",
+      "................",
+      "......kkkkkkkk..",
+      "................",
+      "................",
+      "................"}},
+    {81,  // background colour
+     {"................",
+      ".kkkkkkkkkkkkkk.",
+      ".krrrrkyyyykbbk.",
+      ".krrrrkyyyykbbk.",
+      ".krrrrkyyyykbbk.",
+      ".kkkkkkkkkkkkkk.",
+      ".kGGGGkwwwwkggk.",
+      ".kGGGGkwwwwkggk.",
+      ".kGGGGkwwwwkggk.",
+      ".kkkkkkkkkkkkkk.",
+      ".kbbbbkrrrrkyyk.",
+      ".kbbbbkrrrrkyyk.",
+      ".kbbbbkrrrrkyyk.",
+      ".kkkkkkkkkkkkkk.",
+      "................",
+      "................"}},
+    {101,  // font
+     {"................",
+      "................",
+      ".....kk.........",
+      ".....kk.........",
+      "....kkkk........",
+      "....k..k........",
+      "...kk..kk.......",
+      "...kkkkkk.......",
+      "..kk....kk......",
+      "..kk....kk......",
+      ".kkk....kkk.....",
+      "..........rrrr..",
+      ".........rr..rr.",
+      ".........rr..rr.",
+      "..........rrrrr.",
+      "................"}},
+    {103,  // bullets
+     {"................",
+      "................",
+      "..bb..kkkkkkkk..",
+      "..bb............",
+      "................",
+      "..bb..kkkkkkkk..",
+      "..bb............",
+      "................",
+      "..bb..kkkkkkkk..",
+      "..bb............",
+      "................",
+      "..bb..kkkkkkkk..",
+      "..bb............",
+      "................",
+      "................",
+      "................"}},
+    {147,  // clear
+     {"................",
+      "................",
+      "..rr........rr..",
+      "..rrr......rrr..",
+      "...rrr....rrr...",
+      "....rrr..rrr....",
+      ".....rrrrrr.....",
+      "......rrrr......",
+      "......rrrr......",
+      ".....rrrrrr.....",
+      "....rrr..rrr....",
+      "...rrr....rrr...",
+      "..rrr......rrr..",
+      "..rr........rr..",
+      "................",
+      "................"}},
+};
+// clang-format on
+
+std::uint32_t PaletteColour(char c) {
+  switch (c) {
+    case 'k':
+      return 0xFF000000;
+    case 'w':
+      return 0xFFFFFFFF;
+    case 'g':
+      return 0xFF808080;
+    case 'l':
+      return 0xFFC0C0C0;
+    case 'b':
+      return 0xFF1E5AC8;
+    case 'r':
+      return 0xFFD02020;
+    case 'y':
+      return 0xFFF0C020;
+    case 'G':
+      return 0xFF20A040;
+    default:
+      return 0;
+  }
+}
+
+void LoadPictures(TImageList& images) {
+  images.SetSize(16, 16);
+  images.Reserve(148);
+  for (const TPicture& picture : kPictures) {
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(256);
+    for (const char* row : picture.Rows) {
+      for (int x = 0; x < 16; ++x) pixels.push_back(PaletteColour(row[x]));
+    }
+    images.Replace(picture.Index, std::move(pixels));
+  }
+}
+
+}  // namespace
+
+TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name)
+    : TForm(std::move(name)),
+      lblBottom(Make<TLabel>(*this, "lblBottom")),
+      lblRight(Make<TLabel>(*this, "lblRight")),
+      PanBack(Make<TPanel>(*this, "PanBack")),
+      PanMore(Make<TPanel>(PanBack, "PanMore")),
+      PanStatu(Make<TPanel>(PanMore, "PanStatu")),
+      ilImages(MakeComponent<TImageList>("ilImages")),
+      asDialog_(asDialog) {
+  SetOwnerWindow(owner);
+  SetCaption("资金划转");
+  SetBounds(Left(), Top(), 911, 578);
+  TFont formFont;
+  formFont.Name = "MS Sans Serif";
+  formFont.Height = -11;
+  SetFont(formFont);
+  SetKeyPreview(true);
+  SetPosition(TFormPosition::ScreenCenter);
+  OnCreate = [this](TComponent& sender) { FormCreate(sender); };
+
+  lblBottom.SetAutoSize(false);
+  lblBottom.SetCaption("");
+  lblBottom.SetTransparent(true);
+  lblBottom.SetHeight(1);
+  lblBottom.SetAlign(TAlign::Bottom);
+
+  lblRight.SetAutoSize(false);
+  lblRight.SetCaption("");
+  lblRight.SetTransparent(true);
+  lblRight.SetWidth(1);
+  lblRight.SetAlign(TAlign::Right);
+
+  PanBack.SetBevelOuter(TBevelCut::None);
+  PanBack.SetTransparent(true);
+  PanBack.SetCaption("");
+  PanBack.SetAlign(TAlign::Client);
+
+  PanMore.SetBevelOuter(TBevelCut::None);
+  PanMore.SetCaption("");
+  PanMore.SetFont(SongTi12());
+  PanMore.SetAlign(TAlign::Client);
+
+  PanStatu.SetBevelOuter(TBevelCut::Raised);
+  PanStatu.SetBorderSides(sdTop);
+  PanStatu.SetTransparent(true);
+  PanStatu.SetCaption("");
+  PanStatu.SetHeight(24);
+  PanStatu.SetAlign(TAlign::Bottom);
+
+  LoadPictures(ilImages);
+}
+
+void TfrmNoneForm::AfterCreate() {
+  if (asDialog_) SetBorderStyle(TBorderStyle::Dialog);
+}
+
+int TfrmNoneForm::ShowMessageBox(std::string_view Text, int Flags, std::string_view Title) {
+  return Application().Services().ShowMessageDialog(this, std::string(Text), std::string(Title),
+                                                    static_cast<unsigned>(Flags + 0x40));
+}
+
+void TfrmNoneForm::WriteLog(std::string_view Text) { ::vantrel::WriteLog(Text); }
+
+std::string TfrmNoneForm::ReadIniString(std::string_view Section, std::string_view Ident,
+                                        std::string_view Default) {
+  return TIniFile(BankIniPath()).ReadString(Section, Ident, Default);
+}
+
+int TfrmNoneForm::ReadIniInteger(std::string_view Section, std::string_view Ident, int Default) {
+  return TIniFile(BankIniPath()).ReadInteger(Section, Ident, Default);
+}
+
+bool TfrmNoneForm::ReadIniBool(std::string_view Section, std::string_view Ident, bool Default) {
+  return TIniFile(BankIniPath()).ReadBool(Section, Ident, Default);
+}
+
+std::vector<std::string> TfrmNoneForm::ReadSectionValueList(std::string_view Section,
+                                                            std::string_view FileName) {
+  const TIniFile ini(AppPath() + std::string(FileName));
+  if (!ini.Exists()) return {};
+  return ini.ReadSectionValueList(Section);
+}
+
+void TfrmNoneForm::LoadComboItems(std::string_view Prefix, TComboBox& Combo) {
+  Combo.SetItems(ReadSectionValueList(std::string(Prefix) + Combo.Name(), "Bank.ini"));
+}
+
+std::string TfrmNoneForm::GetLabelCaption(std::string_view Ident, std::string_view Default) {
+  return ReadIniString("LabelCaption", Ident, Default);
+}
+
+void TfrmNoneForm::LoadTabSetCaptions() {
+  for (TComponent* component : Components()) {
+    if (auto* strip = dynamic_cast<ITabStrip*>(component)) {
+      strip->ReplaceTabs(ReadSectionValueList(component->Name(), "Bank.ini"));
+    }
+  }
+}
+
+void TfrmNoneForm::FormCreate(TComponent& /*Sender*/) {
+  SetCaption(GetLabelCaption(Name(), Caption()));
+  LoadTabSetCaptions();
+}
+
+}  // namespace vantrel

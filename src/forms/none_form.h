@@ -1,0 +1,77 @@
+#pragma once
+
+// TfrmNoneForm (uNoneForm): the ancestor of the system's windows. It gives them one
+// frame layout (PanBack, PanMore with the bottom bar PanStatu, 1-pixel margins at the
+// bottom and right), a message box with the information icon, typed reads of Bank.ini
+// with defaults, value lists of whole sections, a caption that Bank.ini can replace,
+// tab strip captions from Bank.ini, and the daily local log.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/component.h"
+#include "ui/form.h"
+#include "ui/image_list.h"
+#include "ui/std_controls.h"
+
+namespace vantrel {
+
+class TfrmNoneForm : public TForm {
+ public:
+  // `owner` is the native owner window (the host's window handle, 0 for the
+  // application's); `name` is the derived form's component name.
+  TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name = "frmNoneForm");
+
+  // Constructs a form of type F (this one or a derived form constructed with
+  // (owner, asDialog, args...)), which raises its OnCreate; with AsDialog the border
+  // then becomes the dialog border.
+  template <class F = TfrmNoneForm, class... Args>
+  static std::unique_ptr<F> Create(std::uintptr_t owner, bool asDialog, Args&&... args) {
+    return CreateForm<F>(owner, asDialog, std::forward<Args>(args)...);
+  }
+
+  TLabel& lblBottom;
+  TLabel& lblRight;
+  TPanel& PanBack;
+  TPanel& PanMore;
+  TPanel& PanStatu;
+  TImageList& ilImages;
+
+  // The application's message box with Flags + 0x40 (the information icon); returns
+  // the identifier of the pressed button (6 = Yes).
+  int ShowMessageBox(std::string_view Text, int Flags, std::string_view Title);
+  // One line in today's local log; a failure to write is not reported.
+  void WriteLog(std::string_view Text);
+
+  // Bank.ini beside the library; a missing file, section or key gives the default.
+  std::string ReadIniString(std::string_view Section, std::string_view Ident, std::string_view Default);
+  int ReadIniInteger(std::string_view Section, std::string_view Ident, int Default);
+  bool ReadIniBool(std::string_view Section, std::string_view Ident, bool Default);
+  // The text after the first "=" of every line of the section of AppPath + FileName,
+  // in file order; empty when the file or the section is missing.
+  std::vector<std::string> ReadSectionValueList(std::string_view Section, std::string_view FileName);
+
+  // Combo's items := the value list of the section Prefix + Combo's name in Bank.ini.
+  void LoadComboItems(std::string_view Prefix, TComboBox& Combo);
+  // The value of Ident in [LabelCaption], Default without one.
+  std::string GetLabelCaption(std::string_view Ident, std::string_view Default);
+  // For every tab strip the form owns, in component order: its captions := the value
+  // list of the section named like the strip.
+  virtual void LoadTabSetCaptions();
+  // The creation handler of the layout: the caption from [LabelCaption] under the
+  // form's name (the design caption as default), then the tab strip captions. Derived
+  // forms with a creation handler of their own call it first.
+  void FormCreate(TComponent& Sender);
+
+ protected:
+  void AfterCreate() override;
+
+ private:
+  bool asDialog_;
+};
+
+}  // namespace vantrel

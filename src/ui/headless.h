@@ -1,0 +1,215 @@
+#pragma once
+
+// The headless backend: realises the model without windows, for the tests. A test makes
+// one (it installs itself and restores the previous backend when it goes), then drives
+// the forms as a user would and reads back what they show:
+//  - Focus, Click, PressKey, TypeText, SetText, SelectItem, SelectPage, mouse actions,
+//    CloseByUser: user actions, through the same model entry points and key chain the
+//    Win32 backend uses;
+//  - OnModal: code that runs inside the modal showing of a form of that name; it drives
+//    the form and ends it by ModalResult (or Close). A showing without a handler ends at
+//    once with mrCancel; a handler that leaves the form open is treated as the close
+//    button (mrCancel). ModalShowings lists every modal showing;
+//  - message boxes, save, font and colour dialogs answered by scripted responders, and
+//    everything asked recorded;
+//  - Paint gives the calls a painted control made on a recording canvas;
+//  - ProcessPosted delivers the forms' posted messages, posted keys and releases.
+// Errors that escape event handlers are rethrown to the test.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/backend.h"
+#include "ui/canvas.h"
+
+namespace vantrel {
+
+class TComboBox;
+class TMenuItem;
+class TPageControl;
+class TPaintedControl;
+
+class THeadlessBackend final : public IBackend, public IServices {
+ public:
+  THeadlessBackend();
+  ~THeadlessBackend() override;
+  THeadlessBackend(const THeadlessBackend&) = delete;
+  THeadlessBackend& operator=(const THeadlessBackend&) = delete;
+
+  // --- User actions
+  // Focus by a mouse click into the control; false when it cannot take it.
+  bool Focus(TControl& control);
+  // A mouse click: the control must be visible and enabled up its parent chain (false
+  // and nothing happens otherwise); a control that can take the focus gets it first.
+  bool Click(TControl& control);
+  bool DoubleClick(TControl& control);
+  // One key on the form's focused control (or the form), through the whole key chain.
+  void PressKey(TForm& form, TKeyCode key, TShiftState shift = 0);
+  // Each character as typed on the focused control: key down (of the US keyboard key
+  // that gives it, with Shift where needed), the character, key up. Characters without
+  // a key (Chinese text) come as the character alone, as an input method sends them.
+  void TypeText(TForm& form, std::string_view text);
+  // The text as the user would leave it by pasting over everything (no key events;
+  // OnChange as for any edit).
+  void SetText(TControl& control, std::string text);
+  void SelectItem(TComboBox& combo, int index);
+  void Wheel(TComboBox& combo, int delta);
+  void SelectPage(TPageControl& pages, int pageIndex);
+  void ChooseMenuItem(TMenuItem& item);
+  void MouseDown(TControl& control, TMouseButton button, int x, int y, TShiftState shift = 0);
+  void MouseMove(TControl& control, int x, int y, TShiftState shift = 0);
+  void MouseUp(TControl& control, TMouseButton button, int x, int y, TShiftState shift = 0);
+  // The form's close button.
+  void CloseByUser(TForm& form);
+  void Activate(TForm& form);
+  void Deactivate(TForm& form);
+
+  // --- Modal showings
+  using TModalHandler = std::function<void(TForm& form)>;
+  void OnModal(std::string formName, TModalHandler handler);
+  void RemoveModalHandler(const std::string& formName);
+  const std::vector<std::string>& ModalShowings() const { return modalShowings_; }
+
+  // --- Message boxes
+  struct TMessageBoxCall {
+    std::string Text;
+    std::string Title;
+    unsigned Flags = 0;
+    std::string Owner;  // form name, empty without owner
+    int Answer = 0;
+  };
+  using TMessageBoxResponder = std::function<int(const TMessageBoxCall& call)>;
+  // Answers for the next boxes, in order; then the responder; then the first button.
+  void QueueAnswer(int answer) { answers_.push_back(answer); }
+  void SetMessageBoxResponder(TMessageBoxResponder responder) { responder_ = std::move(responder); }
+  const std::vector<TMessageBoxCall>& MessageBoxes() const { return messageBoxes_; }
+  void ClearMessageBoxes() { messageBoxes_.clear(); }
+
+  // --- Dialogs: none (the default) cancels
+  std::function<std::optional<TSaveDialogResult>(const TSaveDialogOptions&)> SaveDialogResponder;
+  std::function<std::optional<TFont>(const TFont&)> FontDialogResponder;
+  std::function<std::optional<TColor>(TColor initial, bool fullOpen)> ColorDialogResponder;
+  const std::vector<TSaveDialogOptions>& SaveDialogs() const { return saveDialogs_; }
+  int FontDialogCount() const { return fontDialogs_; }
+  int ColorDialogCount() const { return colorDialogs_; }
+
+  // --- System facts (defaults: a 1280 x 1024 screen, work area without a 40 pixel
+  // task bar at the bottom, mouse at (100, 100), Caps Lock off)
+  void SetScreenSize(TSize size) { screen_ = size; }
+  void SetWorkArea(TRect area) { workArea_ = area; }
+  void SetCursorPos(TPoint p) { cursor_ = p; }
+  void SetCapsLock(bool on) { capsLock_ = on; }
+  const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
+  const std::vector<std::string>& DebugOutputs() const { return debugOutputs_; }
+
+  // --- What the model reported
+  // Runs the control's painting on a fresh recording canvas (its font set).
+  TRecordingCanvas Paint(TPaintedControl& control);
+  int InvalidateCount(const TControl& control) const;
+  struct TChange {
+    std::string Control;  // "form.control" ("form" for the form itself)
+    TProp What;
+  };
+  const std::vector<TChange>& Changes() const { return changes_; }
+  void ClearChanges() { changes_.clear(); }
+  struct TPopupShown {
+    std::string Menu;
+    TPoint At;
+  };
+  const std::vector<TPopupShown>& PopupsShown() const { return popups_; }
+  // Chooses an item while a menu is shown (during Popup); none by default.
+  std::function<TMenuItem*(TPopupMenu& menu)> PopupResponder;
+  const std::vector<TNavigation>& Navigations() const { return navigations_; }
+  TControl* MouseCapture() const { return capture_; }
+  const std::vector<std::string>& MoveDrags() const { return moveDrags_; }
+
+  // --- Queues
+  // Delivers every form's posted messages and the posted keys, then frees released
+  // forms; repeats while handlers post more (at most 1000 rounds). Returns the number
+  // of messages and keys delivered.
+  std::size_t ProcessPosted();
+  // Raises OnTimer when the timer is enabled; false otherwise.
+  bool FireTimer(TTimer& timer);
+
+  // --- IBackend
+  void Realize(TForm& form) override;
+  void ControlCreated(TControl& control) override;
+  void ControlDestroying(TControl& control) override;
+  void FormDestroying(TForm& form) override;
+  void Changed(TControl& control, TProp what) override;
+  void FocusChanged(TForm& form, TControl* control) override;
+  void Invalidate(TControl& control) override;
+  TModalResult RunModal(TForm& form) override;
+  void BringToFront(TForm& form) override;
+  void ProcessMessages() override;
+  TPoint ClientToScreen(const TControl& control, TPoint p) override;
+  TSize TextExtent(const TFont& font, std::string_view text) override;
+  void SetMouseCapture(TControl* control) override;
+  void BeginMoveDrag(TForm& form) override;
+  void ShowPopupMenu(TPopupMenu& menu, TPoint screen) override;
+  void TimerChanged(TTimer& timer, bool alive) override;
+  void Navigate(TWebBrowser& browser, const TNavigation& navigation) override;
+  void InjectKey(TControl& control, const TKeyInjection& key, bool posted) override;
+  void HandleException(std::string_view where) override;
+
+  // --- IServices
+  int ShowMessageDialog(TForm* owner, const std::string& text, const std::string& title,
+                        unsigned flags) override;
+  std::optional<TSaveDialogResult> SaveDialog(TForm* owner, const TSaveDialogOptions& options) override;
+  std::optional<TFont> FontDialog(TForm* owner, const TFont& initial) override;
+  std::optional<TColor> ColorDialog(TForm* owner, TColor initial, bool fullOpen) override;
+  void SetClipboardText(const std::string& text) override { clipboard_ = text; }
+  std::string ClipboardText() override { return clipboard_; }
+  void OpenUrl(TForm* owner, const std::string& url) override;
+  TRect WorkArea() override { return workArea_; }
+  TSize ScreenSize() override { return screen_; }
+  TPoint CursorPos() override { return cursor_; }
+  bool CapsLockOn() override { return capsLock_; }
+  void DebugOutput(std::string_view text) override { debugOutputs_.emplace_back(text); }
+
+ private:
+  struct TPostedKey {
+    TForm* Form = nullptr;
+    std::string Control;
+    TKeyInjection Key;
+  };
+  void Stroke(TForm& form, TKeyCode key, TShiftState shift, char32_t ch);
+  void Inject(TControl& control, const TKeyInjection& key);
+  void AssignHandles(TControl& control);
+  static std::string PathOf(const TControl& control);
+
+  TApplication::TPlatform previous_;
+  std::map<std::string, TModalHandler> modalHandlers_;
+  std::vector<std::string> modalShowings_;
+  std::deque<int> answers_;
+  TMessageBoxResponder responder_;
+  std::vector<TMessageBoxCall> messageBoxes_;
+  std::vector<TSaveDialogOptions> saveDialogs_;
+  int fontDialogs_ = 0;
+  int colorDialogs_ = 0;
+  TSize screen_{1280, 1024};
+  TRect workArea_{0, 0, 1280, 984};
+  TPoint cursor_{100, 100};
+  bool capsLock_ = false;
+  std::string clipboard_;
+  std::vector<std::string> openedUrls_;
+  std::vector<std::string> debugOutputs_;
+  std::map<const TControl*, int> invalidations_;
+  std::vector<TChange> changes_;
+  std::vector<TPopupShown> popups_;
+  std::vector<TNavigation> navigations_;
+  std::vector<std::string> moveDrags_;
+  TControl* capture_ = nullptr;
+  std::deque<TPostedKey> postedKeys_;
+  std::uintptr_t nextHandle_ = 0x10000;
+};
+
+}  // namespace vantrel
