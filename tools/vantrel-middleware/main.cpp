@@ -1,0 +1,67 @@
+// vantrel-middleware: the funds middleware simulator.
+//   vantrel-middleware [--scenario FILE] [--host 127.0.0.1] [--port N] [options]
+// Prints "listening on HOST:PORT" once it accepts connections; stops on SIGINT/SIGTERM
+// (Ctrl+C on Windows). Request log lines go to standard error.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+#include "middleware_server.h"
+#include "scenario.h"
+#include "sim_options.h"
+#include "stop_signal.h"
+
+namespace {
+
+// Arguments arrive in the system's ANSI code page on Windows (GBK on the target
+// systems) and in UTF-8 elsewhere; inside everything is UTF-8.
+std::vector<std::string> Arguments(int argc, char** argv) {
+  std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i) {
+#ifdef _WIN32
+    args.push_back(vantrel::GbkToUtf8(argv[i]));
+#else
+    args.emplace_back(argv[i]);
+#endif
+  }
+  return args;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vantrel::middleware;
+  try {
+    TCommandLine line = ParseCommandLine(Arguments(argc, argv));
+    if (line.Help) {
+      std::cout << UsageText();
+      return 0;
+    }
+    if (line.PrintScenario) {
+      std::cout << ShippedScenarioText();
+      return 0;
+    }
+    TScenario scenario = line.ScenarioPath.empty() ? ShippedScenario() : LoadScenarioFile(line.ScenarioPath);
+    if (!line.Quiet) line.Server.Log = [](const std::string& text) { std::cerr << text << std::endl; };
+
+    InstallStopHandler();
+    TMiddlewareServer server(std::move(scenario), line.Server);
+    server.Start();
+    std::cout << "listening on " << server.Host() << ":" << server.Port() << std::endl;
+    const std::string why = WaitForStopRequest();
+    if (!line.Quiet) std::cerr << "收到 " << why << "，正在停止..." << std::endl;
+    server.Stop();
+    if (!line.Quiet) std::cerr << "已停止" << std::endl;
+    StopFinished();
+    return 0;
+  } catch (const TUsageError& e) {
+    std::cerr << "vantrel-middleware: " << e.what() << "\n\n" << UsageText();
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "vantrel-middleware: " << e.what() << std::endl;
+    return 1;
+  }
+}
