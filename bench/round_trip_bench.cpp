@@ -64,15 +64,14 @@ void BM_RequestRoundTrip(benchmark::State& state) {
   server.Stop();
 }
 
-// The sizes of one market funds exchange, measured once against the simulator.
+// About the sizes of one market funds exchange (prefix, header and body each way).
 struct TExchangeSize {
   std::size_t Request = 0;
   std::size_t Reply = 0;
 };
 
 void BM_RawSocketEcho(benchmark::State& state) {
-  // The echo server answers each
-  // request-sized message with a reply-sized one.
+  // The echo server answers each request-sized message with a reply-sized one.
   const TExchangeSize size{static_cast<std::size_t>(state.range(0)),
                            static_cast<std::size_t>(state.range(1))};
   TTcpListener listener(0);
