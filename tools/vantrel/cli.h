@@ -3,6 +3,9 @@
 // Shared pieces of the vantrel command line: the context every command runs in, the
 // command table entry, and the writers for tables, CSV and JSON (all UTF-8).
 
+#include <cstdint>
+#include <istream>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -17,11 +20,23 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;
 inline constexpr int ExitUsage = 2;
 
+// A proxy given on the command line, in place of [SocksParam] of Bank.ini.
+struct TProxyOverride {
+  bool Given = false;          // --proxy
+  bool Direct = false;         // --proxy none: no proxy whatever Bank.ini says
+  std::uint8_t SocksType = 2;  // as TSocksParam: 0 SOCKS 4, 1 SOCKS 4A, 2 SOCKS 5, 3 HTTP CONNECT
+  std::string Host;
+  int Port = 0;
+  std::optional<std::string> User;      // --proxy-user
+  std::optional<std::string> Password;  // --proxy-password; never printed
+};
+
 struct TCliContext {
   std::string Home;  // the directory playing the library's directory, with trailing delimiter
   TOutputFormat Format = TOutputFormat::Table;
   std::ostream& Out;
   std::ostream& Err;
+  TProxyOverride Proxy = {};
 };
 
 // Thrown by a command for wrong arguments; main prints the message and the usage, exit 2.
@@ -38,6 +53,24 @@ struct TCliCommand {
 // The commands, one file each (config_command.cpp, ...).
 int RunConfigCommand(TCliContext& context, std::span<const std::string> args);
 extern const std::string_view ConfigCommandUsage;
+int RunSessionCommand(TCliContext& context, std::span<const std::string> args);
+extern const std::string_view SessionCommandUsage;
+int RunProbeCommand(TCliContext& context, std::span<const std::string> args);
+extern const std::string_view ProbeCommandUsage;
+
+// The session over a script: one command per line, results to context.Out, the log
+// blocks to context.Err. Returns the exit code (0, ExitFailed or ExitUsage).
+int RunSession(TCliContext& context, std::istream& script);
+
+// --proxy KIND ADDRESS: KIND socks4, socks4a, socks5, http or none (ADDRESS then absent),
+// ADDRESS host:port. Throws TUsageError.
+void ParseProxyKind(std::string_view kind, TProxyOverride& proxy);
+void ParseProxyAddress(std::string_view address, TProxyOverride& proxy);
+// Loads [SocksParam] of Bank.ini into the session's proxy settings, then puts the command
+// line's proxy over it. A stored proxy password that cannot be opened is reported on
+// context.Err; the request then goes on without it.
+void ApplyProxySettings(const TCliContext& context);
+extern const std::string_view ProxyOptionsUsage;
 
 // Rows with a header line. Table: columns padded to their display width (CJK characters
 // count two). CSV: RFC 4180 quoting, LF line ends.
@@ -61,6 +94,7 @@ class TJsonWriter {
   void String(std::string_view value);
   void Number(long long value);
   void Bool(bool value);
+  void Null();
   // Key followed by a value.
   void Field(std::string_view key, std::string_view value) { Key(key), String(value); }
   void Field(std::string_view key, const char* value) { Key(key), String(value); }
@@ -74,6 +108,8 @@ class TJsonWriter {
   std::vector<bool> hasItems_;  // one per open object or array
   bool afterKey_ = false;
 };
+// A JSON string literal: quotes, backslashes and control characters escaped (\u00XX
+// beyond the short forms); bytes that are not UTF-8 become U+FFFD.
 std::string JsonQuoted(std::string_view utf8);
 
 }  // namespace vantrel::cli

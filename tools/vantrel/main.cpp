@@ -17,14 +17,17 @@ namespace {
 
 const TCliCommand Commands[] = {
     {"config", ConfigCommandUsage, RunConfigCommand},
+    {"session", SessionCommandUsage, RunSessionCommand},
+    {"probe", ProbeCommandUsage, RunProbeCommand},
 };
 
 void PrintUsage(std::ostream& out) {
-  out << "用法：vantrel [--home 目录] [--format table|csv|json] 命令 ...\n"
+  out << "用法：vantrel [--home 目录] [--format table|csv|json] [代理选项] 命令 ...\n"
          "选项：\n"
          "  --home 目录      该目录充当模块目录：读其中的 Bank.ini，日志写入其 logs/；默认为本程序所在目录\n"
          "  --format 格式    列表输出的格式：table（默认）、csv、json\n"
-         "命令：\n";
+         "代理选项（session 和 probe 使用）：\n"
+      << ProxyOptionsUsage << "命令：\n";
   for (const auto& command : Commands) out << command.Usage;
 }
 
@@ -57,6 +60,7 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 int Run(std::span<const std::string> args) {
   std::string home;
   TOutputFormat format = TOutputFormat::Table;
+  TProxyOverride proxy;
   size_t i = 0;
   // Takes "--name value" or "--name=value"; false when args[i] is not that option.
   auto option = [&](std::string_view name, std::string& value) {
@@ -86,14 +90,26 @@ int Run(std::span<const std::string> args) {
       home = value;
     } else if (option("--format", value)) {
       if (!ParseFormat(value, format)) throw TUsageError{"未知的输出格式：" + value};
+    } else if (option("--proxy", value)) {
+      ParseProxyKind(value, proxy);
+      if (!proxy.Direct) {
+        if (i >= args.size()) throw TUsageError{"--proxy 缺少代理地址（主机:端口）"};
+        ParseProxyAddress(args[i++], proxy);
+      }
+    } else if (option("--proxy-user", value)) {
+      proxy.User = value;
+    } else if (option("--proxy-password", value)) {
+      proxy.Password = value;
     } else {
-      throw TUsageError{"未知的选项：" + args[i]};
+      // Only the name: the value of a mistyped --proxy-password=... must not be shown.
+      throw TUsageError{"未知的选项：" + args[i].substr(0, args[i].find('='))};
     }
   }
   if (i >= args.size()) throw TUsageError{"缺少命令"};
 
   if (!home.empty()) SetAppPath(home);
-  TCliContext context{AppPath(), format, std::cout, std::cerr};
+  // Before any request object exists: each reads Bank.ini from here when it is created.
+  TCliContext context{AppPath(), format, std::cout, std::cerr, proxy};
   const std::string& name = args[i];
   for (const auto& command : Commands)
     if (command.Name == name) return command.Run(context, args.subspan(i + 1));

@@ -45,6 +45,34 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
+// Length of the well-formed UTF-8 sequence at text[i], 0 when it is not one (overlong
+// forms, surrogates and code points above U+10FFFF included).
+size_t Utf8SequenceLength(std::string_view text, size_t i) {
+  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+  const unsigned char lead = byte(0);
+  size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + length > text.size()) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (size_t k = 2; k < length; ++k)
+    if ((byte(k) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
 }  // namespace
 
 size_t DisplayWidth(std::string_view utf8) {
@@ -90,7 +118,20 @@ void WriteCsv(std::ostream& out, const TTextTable& table) {
 
 std::string JsonQuoted(std::string_view utf8) {
   std::string quoted = "\"";
-  for (char c : utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const char c = utf8[i];
+    const size_t length = Utf8SequenceLength(utf8, i);
+    if (length == 0) {
+      quoted += "\\ufffd";
+      ++i;
+      continue;
+    }
+    if (length > 1) {
+      quoted.append(utf8.substr(i, length));
+      i += length;
+      continue;
+    }
+    ++i;
     switch (c) {
       case '"':
         quoted += "\\\"";
@@ -108,9 +149,10 @@ std::string JsonQuoted(std::string_view utf8) {
         quoted += "\\t";
         break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
           char buffer[8];
-          std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
+          std::snprintf(buffer, sizeof buffer, "\\u%04X",
+                        static_cast<unsigned>(static_cast<unsigned char>(c)));
           quoted += buffer;
         } else {
           quoted += c;
@@ -174,6 +216,11 @@ void TJsonWriter::Number(long long value) {
 void TJsonWriter::Bool(bool value) {
   BeforeValue();
   out_ << (value ? "true" : "false");
+}
+
+void TJsonWriter::Null() {
+  BeforeValue();
+  out_ << "null";
 }
 
 }  // namespace vantrel::cli

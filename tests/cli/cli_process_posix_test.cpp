@@ -1,0 +1,274 @@
+// The built vantrel driven as a process, the way outside tests drive it: a script on
+// standard input, JSON lines on standard output, against the built vantrel-middleware
+// serving its shipped scenario.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/text.h"
+#include "json_reader.h"
+#include "net_test_support.h"
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using clitest::ParseJson;
+using clitest::TJson;
+
+struct TProcessRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs a program with `input` on its standard input and both outputs caught in files.
+TProcessRun RunWithInput(const std::vector<std::string>& argv, const std::string& input,
+                         const std::string& dir) {
+  const std::string inPath = dir + "stdin.txt", outPath = dir + "stdout.txt", errPath = dir + "stderr.txt";
+  WriteFileAtomic(inPath, input);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open(inPath.c_str(), O_RDONLY);
+    const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    std::vector<char*> args;
+    for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  TProcessRun run;
+  if (pid < 0) return run;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Out = ReadWholeFile(outPath).value_or("");
+  run.Err = ReadWholeFile(errPath).value_or("");
+  return run;
+}
+
+std::vector<TJson> JsonLines(const std::string& out) {
+  std::vector<TJson> lines;
+  std::istringstream stream(out);
+  for (std::string line; std::getline(stream, line);) {
+    try {
+      lines.push_back(ParseJson(line));
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << e.what() << " in the line: " << line;
+    }
+  }
+  return lines;
+}
+
+// Each occurrence of `digits` in `text` is part of a longer run of digits (an account
+// number), never a value of its own.
+bool OnlyInsideLongerNumbers(const std::string& text, const std::string& digits) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  for (size_t at = text.find(digits); at != std::string::npos; at = text.find(digits, at + 1)) {
+    const bool before = at > 0 && isDigit(text[at - 1]);
+    const bool after = at + digits.size() < text.size() && isDigit(text[at + digits.size()]);
+    if (!before && !after) return false;
+  }
+  return true;
+}
+
+// The row of `grid` (fields and rows of one result) as name -> value.
+std::string Cell(const TJson& result, size_t row, const std::string& field) {
+  const auto fields = result["fields"].Strings();
+  for (size_t i = 0; i < fields.size(); ++i)
+    if (fields[i] == field) return result["rows"].Items.at(row).Items.at(i).String;
+  ADD_FAILURE() << "no field " << field;
+  return {};
+}
+
+class CliProcessTest : public ::testing::Test {
+ protected:
+  CliProcessTest() {
+    simulator_ = std::make_unique<nettest::TDaemon>(
+        std::vector<std::string>{VANTREL_MIDDLEWARE_EXE, "--port", "0"}, work_.Path() + "simulator.log");
+    // "listening on 127.0.0.1:PORT" once it accepts.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const std::string marker = "listening on 127.0.0.1:";
+    while (port_ == 0 && std::chrono::steady_clock::now() < deadline && simulator_->Running()) {
+      const std::string log = simulator_->Log();
+      const size_t at = log.find(marker);
+      if (at != std::string::npos && log.find('\n', at) != std::string::npos)
+        port_ = std::stoi(log.substr(at + marker.size()));
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+
+    // The sample Bank.ini with its [system] Port on the simulator.
+    std::string ini = ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini").value_or("");
+    const size_t system = ini.find("[system]");
+    const size_t port = ini.find("\nPort=", system);
+    if (system != std::string::npos && port != std::string::npos)
+      ini.replace(port + 6, ini.find('\r', port) - port - 6, std::to_string(port_));
+    WriteFileAtomic(home_.Path() + "Bank.ini", ini);
+  }
+
+  void SetUp() override { ASSERT_NE(port_, 0) << simulator_->Log(); }
+
+  TProcessRun Session(const std::string& script, const std::string& format = "json") {
+    return RunWithInput({VANTREL_CLI_EXE, "--home", home_.Path(), "--format", format, "session"}, script,
+                        work_.Path());
+  }
+
+  std::string AllLogFiles() const {
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(home_.Path() + "logs"))
+      all += GbkToUtf8(ReadWholeFile(entry.path().string()).value_or(""));
+    return all;
+  }
+
+  TempDir home_;
+  TempDir work_;
+  std::unique_ptr<nettest::TDaemon> simulator_;
+  int port_ = 0;
+};
+
+TEST_F(CliProcessTest, AScriptedSessionAgainstTheSimulator) {
+  const std::string wrongPassword = "Wr0ng-pw";
+  const auto run = Session(
+      "login A001 123456\n"
+      "request TQuerySysParam CustTradeID=A001 SubCode=0\n"
+      "request TVantrel CustTradeID=A001 CustMoneyPwd=123456 CustBankAcctNo=6222020012345678 BankID=002 "
+      "Direction=1 ChangeMoney=10000 Memo=\"命令行 入金\"\r\n"
+      "request TQueryTransferMore CustTradeID=A001 CustMoneyPwd=123456\n"
+      "request TQueryMarketMoney CustTradeID=A001 CustMoneyPwd=123456\n"
+      "request TNoSuchRequest\n"
+      "login A001 " +
+      wrongPassword + "\n");
+  EXPECT_EQ(run.ExitCode, 2) << run.Err;
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 7u) << run.Out;
+
+  const TJson& login = results[0];
+  EXPECT_TRUE(login["ok"].Bool) << run.Out;
+  ASSERT_EQ(login["rows"].Items.size(), 1u);
+  EXPECT_EQ(Cell(login, 0, "BankID"), "002");
+  EXPECT_EQ(Cell(login, 0, "CustBankAcctNo"), "6222020012345678");
+
+  const TJson& params = results[1];
+  EXPECT_TRUE(params["ok"].Bool) << run.Out;
+  bool transferInAllowed = false;
+  for (size_t row = 0; row < params["rows"].Items.size(); ++row)
+    transferInAllowed |= Cell(params, row, "OrderCode") == "002" && Cell(params, row, "Param") == "50005" &&
+                         Cell(params, row, "ProRet") == "0";
+  EXPECT_TRUE(transferInAllowed);
+
+  const TJson& transfer = results[2];
+  EXPECT_TRUE(transfer["ok"].Bool) << run.Out;
+  EXPECT_EQ(transfer["lastMsg"].String, "入金成功!");
+  ASSERT_EQ(transfer["rows"].Items.size(), 1u);
+  EXPECT_EQ(Cell(transfer, 0, "ChangeMoney"), "10000");  // as received: this class does not format
+  const std::string serial = Cell(transfer, 0, "CompWaterID");
+
+  const TJson& details = results[3];
+  EXPECT_TRUE(details["ok"].Bool) << run.Out;
+  bool listed = false;
+  for (size_t row = 0; row < details["rows"].Items.size(); ++row) {
+    if (Cell(details, row, "CompWaterID") != serial) continue;
+    listed = true;
+    EXPECT_EQ(Cell(details, row, "ChangeMoney"), "100.00");
+    EXPECT_EQ(Cell(details, row, "Memo"), "命令行 入金");
+  }
+  EXPECT_TRUE(listed) << run.Out;
+
+  const TJson& funds = results[4];
+  EXPECT_TRUE(funds["ok"].Bool) << run.Out;
+  ASSERT_EQ(funds["rows"].Items.size(), 1u);
+  EXPECT_EQ(Cell(funds, 0, "InMoney"), "100.00");
+  EXPECT_EQ(Cell(funds, 0, "CurBalance"), "100100.00");
+
+  EXPECT_FALSE(results[5]["ok"].Bool);
+  EXPECT_EQ(results[5]["returnCode"].String, "");
+
+  const TJson& refused = results[6];
+  EXPECT_FALSE(refused["ok"].Bool);
+  EXPECT_EQ(refused["returnCode"].String, "21002");
+  EXPECT_EQ(refused["returnMsg"].String, "资金密码错误");
+  EXPECT_EQ(refused["lastMsg"].String, "21002 : 资金密码错误，请重新输入");  // Bank.ini's text
+
+  // The log blocks reach standard error and the trader's file; no password anywhere.
+  const std::string logs = AllLogFiles();
+  EXPECT_NE(run.Err.find("【入金】"), std::string::npos) << run.Err;
+  EXPECT_NE(logs.find("入金成功!"), std::string::npos);
+  for (const std::string* text : {&run.Out, &run.Err, &logs}) {
+    EXPECT_EQ(text->find(wrongPassword), std::string::npos) << *text;
+    EXPECT_TRUE(OnlyInsideLongerNumbers(*text, "123456")) << *text;
+  }
+}
+
+TEST_F(CliProcessTest, AFailedLoginGivesTheSimulatorsCodeAndExitCodeOne) {
+  struct TCase {
+    std::string Line;
+    std::string ReturnCode;
+    std::string ReturnMsgStart;
+  };
+  const std::vector<TCase> cases = {
+      {"login A001 Wr0ng-pw", "21002", "资金密码错误"},
+      {"login A004 123456", "21030", "http://127.0.0.1:8080/ebank/002/sign.do?"},
+      {"login Z999 123456", "21001", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Line);
+    const auto run = Session(c.Line + "\n");
+    EXPECT_EQ(run.ExitCode, 1) << run.Err;
+    const auto results = JsonLines(run.Out);
+    ASSERT_EQ(results.size(), 1u) << run.Out;
+    EXPECT_FALSE(results[0]["ok"].Bool);
+    EXPECT_EQ(results[0]["returnCode"].String, c.ReturnCode);
+    EXPECT_TRUE(results[0]["returnMsg"].String.starts_with(c.ReturnMsgStart))
+        << results[0]["returnMsg"].String;
+  }
+}
+
+TEST_F(CliProcessTest, TheTableFormatShowsTheSameForPeople) {
+  const auto run =
+      Session("login A001 123456\nrequest TQueryMarketMoney CustTradeID=A001 CustMoneyPwd=123456\n", "table");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  for (const char* expected :
+       {"[第 1 行] login A001：成功", "信息：登录成功!", "6222020012345678",
+        "[第 2 行] request TQueryMarketMoney：成功", "CurBalance", "100000.00", "共 1 行"})
+    EXPECT_NE(run.Out.find(expected), std::string::npos) << expected << "\n" << run.Out;
+}
+
+TEST_F(CliProcessTest, BadCommandLinesAreUsageErrorsThatShowNoPassword) {
+  const std::vector<std::vector<std::string>> lines = {
+      {"--proxy", "socks6", "127.0.0.1:1080", "session"},
+      {"--proxy", "socks5", "session"},
+      {"--proxy-passwd=S3cret-pw", "session"},
+      {"--format", "xml", "session"},
+      {"session", "extra"},
+      {"nosuchcommand"},
+  };
+  for (const auto& line : lines) {
+    std::vector<std::string> argv{VANTREL_CLI_EXE, "--home", home_.Path()};
+    argv.insert(argv.end(), line.begin(), line.end());
+    const auto run = RunWithInput(argv, "", work_.Path());
+    EXPECT_EQ(run.ExitCode, 2) << line.front();
+    EXPECT_EQ(run.Err.find("S3cret-pw"), std::string::npos) << run.Err;
+    EXPECT_NE(run.Err.find("用法"), std::string::npos) << run.Err;
+  }
+}
+
+}  // namespace
+}  // namespace vantrel

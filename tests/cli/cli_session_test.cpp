@@ -1,0 +1,506 @@
+// vantrel session in process: a script on a string stream against the loopback fake
+// middleware, checking what goes on the wire, what each command prints and the exit code.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "common/record_set.h"
+#include "common/text.h"
+#include "fake_middleware.h"
+#include "json_reader.h"
+#include "net_test_support.h"
+#include "protocol/session.h"
+#include "test_support.h"
+
+namespace vantrel {
+namespace {
+
+using clitest::ParseJson;
+using clitest::TJson;
+using fakemw::FailureData;
+using fakemw::SuccessData;
+using fakemw::TStep;
+
+// A request as the fake read it: header and the body's names and values (UTF-8).
+struct TSent {
+  std::string Header;
+  std::vector<std::string> Names;
+  std::vector<std::string> Values;
+  std::string Value(const std::string& name) const {
+    for (size_t i = 0; i < Names.size(); ++i)
+      if (Names[i] == name) return Values.at(i);
+    ADD_FAILURE() << "no field " << name;
+    return {};
+  }
+};
+
+TSent Parse(const fakemw::TReceived& received) {
+  TSent sent;
+  sent.Header = received.Header;
+  const auto items = received.Items();
+  const size_t k = static_cast<unsigned char>(received.Header.at(56));
+  for (size_t i = 0; i < items.size(); ++i) (i < k ? sent.Names : sent.Values).push_back(GbkToUtf8(items[i]));
+  return sent;
+}
+
+const std::vector<std::string> kAccountFields = {"BankID", "BankName", "CustBankAcctNo"};
+const std::vector<std::vector<std::string>> kAccountRows = {{"002", "华信银行", "6222020012345678"}};
+
+class CliSessionTest : public ::testing::Test {
+ protected:
+  CliSessionTest() : oldAppPath_(AppPath()) {
+    WriteIni("");
+    SetAppPath(home_.Path());
+  }
+  ~CliSessionTest() override {
+    ReleaseSession();
+    SetAppPath(oldAppPath_);
+  }
+
+  // The fakes' Bank.ini, its [system] address on the fake; `extra` appended.
+  void WriteIni(std::string_view extra) {
+    std::string ini = fakemw::TestIniText();
+    ini.replace(ini.find("Port=12345"), 10, "Port=" + std::to_string(server_.Port()));
+    ini += extra;
+    fakemw::WriteTestIni(home_.Path(), ini);
+  }
+
+  void PushLoginReply() { server_.Push({TStep::Packet(SuccessData(kAccountFields, kAccountRows))}); }
+  void PushSuccess(const std::vector<std::string>& names = {"Name"},
+                   const std::vector<std::vector<std::string>>& rows = {{"1"}}) {
+    server_.Push({TStep::Packet(SuccessData(names, rows))});
+  }
+  void PushFailure(std::string_view code, std::string_view message) {
+    server_.Push({TStep::Packet(FailureData(code, message))});
+  }
+
+  struct TSessionRun {
+    int ExitCode = -1;
+    std::string Out;
+    std::string Err;
+    std::vector<TJson> Results;  // one per output line, in JSON runs
+  };
+
+  TSessionRun Run(const std::string& script, cli::TOutputFormat format = cli::TOutputFormat::Json,
+                  const cli::TProxyOverride& proxy = {}) {
+    std::istringstream in(script);
+    std::ostringstream out, err;
+    cli::TCliContext context{AppPath(), format, out, err, proxy};
+    TSessionRun run;
+    run.ExitCode = cli::RunSession(context, in);
+    run.Out = out.str();
+    run.Err = err.str();
+    if (format == cli::TOutputFormat::Json) {
+      std::istringstream lines(run.Out);
+      std::string line;
+      while (std::getline(lines, line)) {
+        try {
+          run.Results.push_back(ParseJson(line));
+        } catch (const std::exception& e) {
+          ADD_FAILURE() << e.what() << " in the line: " << line;
+        }
+      }
+    }
+    return run;
+  }
+
+  std::vector<TSent> Sent() const {
+    std::vector<TSent> sent;
+    for (const auto& received : server_.Requests()) sent.push_back(Parse(received));
+    return sent;
+  }
+
+  // Every .mlog file of the home, as UTF-8, by file name.
+  std::vector<std::pair<std::string, std::string>> LogFiles() const {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(LogPath()))
+      if (entry.path().extension() == ".mlog")
+        files.emplace_back(entry.path().filename().string(),
+                           GbkToUtf8(ReadWholeFile(entry.path().string()).value_or("")));
+    return files;
+  }
+
+  TempDir home_;
+  fakemw::TFakeMiddleware server_;
+  std::string oldAppPath_;
+};
+
+TEST_F(CliSessionTest, ValuesGoOnTheWireExactlyAsWrittenAndNothingElseIsFilledIn) {
+  PushLoginReply();
+  PushSuccess();
+  const auto run =
+      Run("# a comment, then a blank line\r\n"
+          "\r\n"
+          "login A001 pw1\r\n"
+          "request tquerymarketmoney custtradeid=A001 Memo=\"say \\\"hi\\\" \\\\ a=b \\n\" MoneyType= "
+          "bankid=002\r\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitOk) << run.Out;
+  ASSERT_EQ(run.Results.size(), 2u) << run.Out;
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);
+
+  EXPECT_EQ(sent[0].Header.substr(0, 5), "90001");
+  EXPECT_EQ(sent[0].Value("CustTradeID"), "A001");
+  EXPECT_EQ(sent[0].Value("CustMoneyPwd"), "pw1");
+
+  EXPECT_EQ(sent[1].Header.substr(0, 5), "90011");
+  EXPECT_EQ(sent[1].Header.substr(48, 3), "002");
+  EXPECT_EQ(sent[1].Value("CustTradeID"), "A001");
+  EXPECT_EQ(sent[1].Value("Memo"), "say \"hi\" \\ a=b \\n");  // only \" and \\ are escapes
+  EXPECT_EQ(sent[1].Value("MoneyType"), "");                  // given empty: the default goes
+  EXPECT_EQ(sent[1].Value("BusinType"), "0");                 // not given: the class's default
+  EXPECT_EQ(sent[1].Value("CustMoneyPwd"), "");               // never filled in from the login
+}
+
+TEST_F(CliSessionTest, EachCommandPrintsOneObjectWithTheRecordSetAsAGridShowsIt) {
+  PushLoginReply();
+  PushSuccess({"TradeDate", "ChangeMoney", "Memo"}, {{"20240131", "12345", "a"}, {"20240201", "5", "b"}});
+  const auto run = Run("login A001 pw\nrequest TQueryTransferMore CustTradeID=A001\n");
+  ASSERT_EQ(run.Results.size(), 2u) << run.Out;
+
+  const TJson& login = run.Results[0];
+  EXPECT_EQ(login.Keys(),
+            (std::vector<std::string>{"ok", "lastMsg", "returnCode", "returnMsg", "fields", "rows"}));
+  EXPECT_TRUE(login["ok"].Bool);
+  EXPECT_EQ(login["lastMsg"].String, "登录成功!");  // the login is not quiet
+  EXPECT_EQ(login["fields"].Strings(), kAccountFields);
+  ASSERT_EQ(login["rows"].Items.size(), 1u);
+  EXPECT_EQ(login["rows"].Items[0].Strings(), kAccountRows[0]);
+
+  // Formatted as the class decodes: money in yuan, dates with dashes.
+  const TJson& details = run.Results[1];
+  EXPECT_TRUE(details["ok"].Bool);
+  EXPECT_EQ(details["lastMsg"].String, "");
+  ASSERT_EQ(details["rows"].Items.size(), 2u);
+  EXPECT_EQ(details["rows"].Items[0].Strings(), (std::vector<std::string>{"2024-01-31", "123.45", "a"}));
+  EXPECT_EQ(details["rows"].Items[1].Strings(), (std::vector<std::string>{"2024-02-01", "0.05", "b"}));
+}
+
+TEST_F(CliSessionTest, OneLongLivedObjectPerClassKeepsWhatEarlierCommandsSet) {
+  PushLoginReply();
+  PushSuccess({"A", "B"}, {{"1", "2"}, {"3", "4"}});
+  PushSuccess({"C"}, {{"5"}});
+  const auto run =
+      Run("login A001 pw\n"
+          "request TQueryTransferMore CustTradeID=A001 Memo=first\n"
+          "request TQUERYTRANSFERMORE\n");
+  ASSERT_EQ(run.Results.size(), 3u) << run.Out;
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].Value("Memo"), "first");
+  EXPECT_EQ(sent[2].Value("CustTradeID"), "A001");
+  // The record set now holds the second reply only.
+  EXPECT_EQ(run.Results[2]["fields"].Strings(), (std::vector<std::string>{"C"}));
+  ASSERT_EQ(run.Results[2]["rows"].Items.size(), 1u);
+}
+
+TEST_F(CliSessionTest, LoginGoesToTheGivenAddressElseToTheSystemOne) {
+  fakemw::TFakeMiddleware other;
+  other.Push({TStep::Packet(SuccessData(kAccountFields, kAccountRows))});
+  PushLoginReply();
+  PushSuccess();
+  const auto run = Run("login A001 pw 127.0.0.1 " + std::to_string(other.Port()) +
+                       "\n"
+                       "login A001 pw\n"
+                       "request TQueryMarketMoney\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitOk) << run.Out;
+  EXPECT_EQ(other.Requests().size(), 1u);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 2u);  // the second login, then the request at that login's address
+  EXPECT_EQ(sent[0].Header.substr(0, 5), "90001");
+  EXPECT_EQ(sent[1].Header.substr(0, 5), "90011");
+}
+
+TEST_F(CliSessionTest, ALoginMakesTheAccountsTheSessionsAndItsTraderNamesTheLogOfLaterRequests) {
+  PushFailure("21002", "资金密码错误");  // B002 is not logged in
+  PushLoginReply();
+  PushFailure("21010", "可用资金不足");
+  const auto run = Run("login B002 x\nlogin A001 pw\nrequest TQueryMarketMoney\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitFailed);
+
+  TRecordSet& accounts = SessionDataSet();
+  ASSERT_TRUE(accounts.Active());
+  ASSERT_EQ(accounts.RecordCount(), 1);
+  EXPECT_EQ(accounts.CellText(0, accounts.FieldIndex("CustBankAcctNo")), "6222020012345678");
+
+  // The market funds failure is logged under A001, the trader of the last good login.
+  bool found = false;
+  for (const auto& [name, text] : LogFiles()) {
+    if (text.find("21010") == std::string::npos) continue;
+    found = true;
+    EXPECT_TRUE(name.starts_with("A001")) << name;
+  }
+  EXPECT_TRUE(found);
+  // Standard error carries the same blocks, with plain line ends.
+  EXPECT_NE(run.Err.find("21010 : 可用资金不足"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("【登录】"), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Err.find('\r'), std::string::npos);
+}
+
+TEST_F(CliSessionTest, AFailedReplyGivesItsCodeAndMessageForThatCommandOnly) {
+  PushLoginReply();
+  PushFailure("21002", "资金密码错误");
+  PushSuccess();
+  const auto run = Run("login A001 pw\nrequest TQueryMarketMoney\nrequest TQueryMarketMoney\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitFailed);
+  ASSERT_EQ(run.Results.size(), 3u) << run.Out;
+  const TJson& failed = run.Results[1];
+  EXPECT_FALSE(failed["ok"].Bool);
+  EXPECT_EQ(failed["returnCode"].String, "21002");
+  EXPECT_EQ(failed["returnMsg"].String, "资金密码错误");
+  EXPECT_EQ(failed["lastMsg"].String, "21002 : 资金密码错误，请重新输入");  // the local text of the code
+  const TJson& next = run.Results[2];
+  EXPECT_TRUE(next["ok"].Bool);
+  EXPECT_EQ(next["returnCode"].String, "");
+  EXPECT_EQ(next["returnMsg"].String, "");
+  EXPECT_EQ(next["lastMsg"].String, "");  // not the previous command's message
+}
+
+TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
+  const std::vector<std::string> lines = {
+      "request TNoSuchRequest",
+      "request TVantrel NoSuchField=1",
+      "request TVantrel Direction=abc",
+      "request TVantrel Direction=256",
+      "request TVantrel Memo=\"not closed",
+      "request TVantrel Memo=\"x\"glued",
+      "request TVantrel justaword",
+      "request TVantrel =1",
+      "request",
+      "login A001",
+      "login A001 pw 127.0.0.1",
+      "login A001 pw 127.0.0.1 99999",
+      "logout",
+  };
+  for (const auto& line : lines) {
+    SCOPED_TRACE(line);
+    ReleaseSession();
+    const size_t before = server_.Requests().size();
+    PushLoginReply();
+    const auto run = Run("login A001 pw\n" + line + "\n");
+    EXPECT_EQ(run.ExitCode, cli::ExitUsage);
+    ASSERT_EQ(run.Results.size(), 2u) << run.Out;
+    EXPECT_FALSE(run.Results[1]["ok"].Bool);
+    EXPECT_NE(run.Results[1]["lastMsg"].String, "");
+    EXPECT_EQ(run.Results[1]["returnCode"].String, "");
+    EXPECT_EQ(server_.Requests().size(), before + 1);  // the login only
+  }
+}
+
+TEST_F(CliSessionTest, AnArgumentThatFailsLeavesTheObjectAsTheLastCommandLeftIt) {
+  PushLoginReply();
+  PushSuccess();
+  PushSuccess();
+  const auto run =
+      Run("login A001 pw\n"
+          "request TVantrel Memo=kept Direction=1 ChangeMoney=100\n"
+          "request TVantrel Memo=changed Direction=0 Bogus=1\n"
+          "request TVantrel\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitUsage);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 3u);
+  EXPECT_EQ(sent[2].Header.substr(0, 5), "90004");  // Direction still 1
+  EXPECT_EQ(sent[2].Value("Memo"), "kept");
+  EXPECT_EQ(sent[2].Value("ChangeMoney"), "100");
+}
+
+TEST_F(CliSessionTest, TheExitCodeIsTheWorstOutcomeAndTheSessionGoesOnAfterEach) {
+  // "ok" and "fail" send a market funds query answered so; "bad" is not understood.
+  struct TCase {
+    std::vector<std::string> Steps;
+    int ExitCode;
+  };
+  const std::vector<TCase> cases = {
+      {{"ok", "ok"}, cli::ExitOk},
+      {{"ok", "fail"}, cli::ExitFailed},
+      {{"fail", "ok"}, cli::ExitFailed},
+      {{"bad", "ok"}, cli::ExitUsage},
+      {{"fail", "bad", "ok"}, cli::ExitUsage},
+      {{"bad", "fail"}, cli::ExitUsage},
+  };
+  for (const auto& c : cases) {
+    std::string script = "login A001 pw\n";
+    PushLoginReply();
+    for (const auto& step : c.Steps) {
+      if (step == "bad") {
+        script += "request TNoSuchRequest\n";
+        continue;
+      }
+      script += "request TQueryMarketMoney\n";
+      if (step == "ok")
+        PushSuccess();
+      else
+        PushFailure("21010", "可用资金不足");
+    }
+    const auto run = Run(script);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << script;
+    ASSERT_EQ(run.Results.size(), c.Steps.size() + 1) << script;
+    for (size_t i = 0; i < c.Steps.size(); ++i)
+      EXPECT_EQ(run.Results[i + 1]["ok"].Bool, c.Steps[i] == "ok") << script << " step " << i;
+    ReleaseSession();
+  }
+}
+
+TEST_F(CliSessionTest, PasswordsOfTheScriptAreNeverShownOrLogged) {
+  const std::string secret = "Zq9-secret";
+  for (const auto format : {cli::TOutputFormat::Json, cli::TOutputFormat::Table, cli::TOutputFormat::Csv}) {
+    ReleaseSession();
+    PushFailure("21002", "资金密码错误");
+    PushLoginReply();
+    PushFailure("21003", "银行密码错误");
+    const auto run =
+        Run("login A001 " + secret +
+                "\n"
+                "login A001 " +
+                secret +
+                "\n"
+                "request TVantrel CustMoneyPwd=" +
+                secret + " CustBankPass=\"" + secret +
+                "\" Direction=1 ChangeMoney=100\n"
+                "request TVantrel CustMoneyPwd=" +
+                secret + " Bogus=1\n" + "request TVantrel " + secret + "\n" + "login A001 " + secret +
+                " 127.0.0.1 99999\n" + "request TModifyMoneyPassWord NCustMoneyPwd=" + secret +
+                " Direction=1\n" + secret + "\n",
+            format);
+    EXPECT_EQ(run.ExitCode, cli::ExitUsage);
+    EXPECT_EQ(run.Out.find(secret), std::string::npos) << run.Out;
+    EXPECT_EQ(run.Err.find(secret), std::string::npos) << run.Err;
+    for (const auto& [name, text] : LogFiles()) EXPECT_EQ(text.find(secret), std::string::npos) << name;
+  }
+  // The values did reach the middleware.
+  EXPECT_NE(Sent().back().Value("CustBankPass"), "");
+}
+
+TEST_F(CliSessionTest, JsonStringsAreEscapedAndStayUtf8) {
+  const std::vector<std::string> values = {"q\"uote", "back\\slash", "tab\there", "ctl\x01\x1f",
+                                           "del\x7f", "中文，全角",  "/slash"};
+  PushLoginReply();
+  PushSuccess({"A", "B", "C", "D", "E", "F", "G"}, {values});
+  const auto run = Run("login A001 pw\nrequest TQueryVantrelState\n");
+  ASSERT_EQ(run.Results.size(), 2u) << run.Out;
+  ASSERT_EQ(run.Results[1]["rows"].Items.size(), 1u);
+  EXPECT_EQ(run.Results[1]["rows"].Items[0].Strings(), values);
+  EXPECT_NE(run.Out.find("ctl\\u0001\\u001F"), std::string::npos) << run.Out;
+}
+
+TEST(CliJsonTest, BytesThatAreNotUtf8BecomeReplacementCharacters) {
+  struct TCase {
+    std::string Input;
+    std::string Expected;  // what a reader gets back
+  };
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const std::vector<TCase> cases = {
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xE4\xB8", r + r},                                               // cut short
+      {"\xC0\xAF", r + r},                                               // overlong "/"
+      {"\xED\xA0\x80", r + r + r},                                       // a surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},                               // above U+10FFFF
+      {"\xF0\x9F\x98\x80\xE4\xB8\xAD", "\xF0\x9F\x98\x80\xE4\xB8\xAD"},  // kept as it is
+  };
+  for (const auto& c : cases) {
+    const std::string quoted = cli::JsonQuoted(c.Input);
+    EXPECT_EQ(ParseJson(quoted).String, c.Expected) << quoted;
+  }
+}
+
+// A proxy stand-in that records the first bytes a client sends it and hangs up.
+class TRecordingProxy {
+ public:
+  TRecordingProxy()
+      : state_(std::make_shared<TState>()), server_([state = state_](nettest::TTestSocket& socket) {
+          const std::string got = socket.RecvSome(512);
+          std::lock_guard lock(state->Mutex);
+          state->Got += got;
+        }) {}
+  int Port() const { return server_.Port(); }
+  std::string Got() {
+    server_.WaitIdle();
+    std::lock_guard lock(state_->Mutex);
+    return state_->Got;
+  }
+
+ private:
+  struct TState {
+    std::mutex Mutex;
+    std::string Got;
+  };
+  std::shared_ptr<TState> state_;
+  nettest::TLoopbackServer server_;
+};
+
+TEST_F(CliSessionTest, TheCommandLineProxyReplacesTheOneOfBankIni) {
+  struct TCase {
+    const char* Kind;
+    std::string FirstBytes;
+  };
+  const std::vector<TCase> cases = {{"socks4", std::string("\x04\x01", 2)},
+                                    {"socks4a", std::string("\x04\x01", 2)},
+                                    {"socks5", std::string("\x05", 1)},
+                                    {"http", "CONNECT "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Kind);
+    TRecordingProxy proxy;
+    cli::TProxyOverride option;
+    cli::ParseProxyKind(c.Kind, option);
+    cli::ParseProxyAddress("127.0.0.1:" + std::to_string(proxy.Port()), option);
+    const auto run = Run("login A001 pw\n", cli::TOutputFormat::Json, option);
+    EXPECT_EQ(run.ExitCode, cli::ExitFailed);
+    EXPECT_TRUE(proxy.Got().starts_with(c.FirstBytes));
+    ReleaseSession();
+  }
+  EXPECT_TRUE(server_.Requests().empty());
+
+  // A user name asks the SOCKS 5 proxy for the user name method (2) as well.
+  {
+    TRecordingProxy proxy;
+    cli::TProxyOverride option;
+    cli::ParseProxyKind("socks5", option);
+    cli::ParseProxyAddress("127.0.0.1:" + std::to_string(proxy.Port()), option);
+    option.User = "u";
+    option.Password = "p";
+    Run("login A001 pw\n", cli::TOutputFormat::Json, option);
+    const std::string got = proxy.Got();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_NE(got.substr(2, static_cast<unsigned char>(got[1])).find('\x02'), std::string::npos);
+    ReleaseSession();
+  }
+
+  // Bank.ini's proxy is used unless --proxy none says otherwise.
+  TRecordingProxy iniProxy;
+  WriteIni("[SocksParam]\nUseSocks=1\nSocksType=2\nSocksHost=127.0.0.1\nSocksPort=" +
+           std::to_string(iniProxy.Port()) + "\n");
+  EXPECT_EQ(Run("login A001 pw\n").ExitCode, cli::ExitFailed);
+  ReleaseSession();
+  cli::TProxyOverride direct;
+  cli::ParseProxyKind("none", direct);
+  PushLoginReply();
+  EXPECT_EQ(Run("login A001 pw\n", cli::TOutputFormat::Json, direct).ExitCode, cli::ExitOk);
+  EXPECT_TRUE(iniProxy.Got().starts_with("\x05"));
+  EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST(CliProxyOptionTest, BadKindsAndAddressesAreUsageErrors) {
+  cli::TProxyOverride proxy;
+  EXPECT_THROW(cli::ParseProxyKind("socks6", proxy), cli::TUsageError);
+  for (const char* address : {"127.0.0.1", ":1080", "host:0", "host:65536", "host:12a", "host:"}) {
+    SCOPED_TRACE(address);
+    EXPECT_THROW(cli::ParseProxyAddress(address, proxy), cli::TUsageError);
+  }
+  cli::ParseProxyAddress("proxy.example:3128", proxy);
+  EXPECT_EQ(proxy.Host, "proxy.example");
+  EXPECT_EQ(proxy.Port, 3128);
+}
+
+}  // namespace
+}  // namespace vantrel
