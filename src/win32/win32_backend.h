@@ -1,0 +1,224 @@
+#pragma once
+
+// The Win32 backend of the ui model: real windows, one native control per model control
+// where one fits (edit, button, check box, radio button, combo box, tab control, date
+// picker, up-down, rich edit, IPv4 address), own window classes for forms, panels,
+// group boxes, labels and painted controls (drawn through a GDI canvas). Model bounds
+// are scaled from 96 DPI to the DPI of the form's monitor. Every window carries the
+// window property "VantrelName", a global atom of its model name.
+//
+// One backend is alive at a time on the interface thread; it registers its window
+// classes when made and unregisters them when it goes, so a library that is unloaded
+// leaves no class behind.
+
+#include <windows.h>
+// (needs the types of windows.h)
+#include <commctrl.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ui/application.h"
+#include "ui/backend.h"
+#include "ui/form.h"
+#include "win32/dpi_scale.h"
+#include "win32/gdi_resources.h"
+
+namespace vantrel {
+
+class TImageList;
+class TToolBar;
+
+// The property every window of the model carries.
+inline constexpr wchar_t VantrelNameProperty[] = L"VantrelName";
+
+class TWin32Backend final : public IBackend, public IServices {
+ public:
+  TWin32Backend();
+  ~TWin32Backend() override;
+  TWin32Backend(const TWin32Backend&) = delete;
+  TWin32Backend& operator=(const TWin32Backend&) = delete;
+
+  // The backend alive now, or null.
+  static TWin32Backend* Current();
+
+  // The native window of a control or form (labels and panels included), or null.
+  HWND WindowOf(const TControl& control) const;
+  // The model control a window (or an inner part of a native control) belongs to.
+  TControl* ControlOf(HWND wnd) const;
+  TDpiScale ScaleOf(const TControl& control) const;
+
+  // --- IBackend
+  void Realize(TForm& form) override;
+  void ControlCreated(TControl& control) override;
+  void ControlDestroying(TControl& control) override;
+  void FormDestroying(TForm& form) override;
+  void Changed(TControl& control, TProp what) override;
+  void FocusChanged(TForm& form, TControl* control) override;
+  void Invalidate(TControl& control) override;
+  TModalResult RunModal(TForm& form) override;
+  void BringToFront(TForm& form) override;
+  void ProcessMessages() override;
+  TPoint ClientToScreen(const TControl& control, TPoint p) override;
+  TSize TextExtent(const TFont& font, std::string_view text) override;
+  void SetMouseCapture(TControl* control) override;
+  void BeginMoveDrag(TForm& form) override;
+  void ShowPopupMenu(TPopupMenu& menu, TPoint screen) override;
+  void TimerChanged(TTimer& timer, bool alive) override;
+  void Navigate(TWebBrowser& browser, const TNavigation& navigation) override;
+  void InjectKey(TControl& control, const TKeyInjection& key, bool posted) override;
+  void HandleException(std::string_view where) override;
+
+  // --- IServices
+  int ShowMessageDialog(TForm* owner, const std::string& text, const std::string& title,
+                        unsigned flags) override;
+  std::optional<TSaveDialogResult> SaveDialog(TForm* owner, const TSaveDialogOptions& options) override;
+  std::optional<TFont> FontDialog(TForm* owner, const TFont& initial) override;
+  std::optional<TColor> ColorDialog(TForm* owner, TColor initial, bool fullOpen) override;
+  void SetClipboardText(const std::string& text) override;
+  std::string ClipboardText() override;
+  void OpenUrl(TForm* owner, const std::string& url) override;
+  TRect WorkArea() override;
+  TSize ScreenSize() override;
+  TPoint CursorPos() override;
+  bool CapsLockOn() override;
+  void DebugOutput(std::string_view text) override;
+
+  // --- For the window procedures (win32_procs.cpp)
+  struct TNative {
+    TControl* Control = nullptr;
+    HWND Wnd = nullptr;
+    HWND Extra = nullptr;  // the up-down of a spin edit, the side button of an edit
+    TDpiScale Scale;
+    std::wstring Url;  // a web browser's last address
+  };
+  struct TNativeForm {
+    HWND Wnd = nullptr;
+    HWND Tooltip = nullptr;
+    TDpiScale Scale;
+    TControl* PendingFocus = nullptr;  // focus asked for while the window was hidden
+    bool FocusPending = false;
+  };
+  TNative* NativeOf(const TControl& control);
+  TNativeForm* NativeFormOf(const TForm& form);
+  TFontCache& Fonts() { return fonts_; }
+  // A solid brush of this colour, kept by the backend.
+  HBRUSH BrushOf(COLORREF colour);
+  // The colour behind a control: its own, or its parent's when transparent.
+  COLORREF BackgroundOf(const TControl& control) const;
+  // Programmatic updates of native controls raise notifications the model must not see.
+  bool Updating() const { return updating_ > 0; }
+  // Step 1 of the key chain, run by the message loops before TranslateMessage: true when
+  // the model took the key.
+  bool PreTranslate(MSG& msg);
+  // Pending high surrogate of a WM_CHAR pair.
+  wchar_t& PendingSurrogate() { return pendingSurrogate_; }
+  TTimer* TimerOfId(UINT_PTR id) const;
+  TControl* ToolButtonOf(HWND toolBar, int id) const;
+  void ForgetWindow(HWND wnd);
+  void DpiChanged(TForm& form, int dpi, const RECT* suggested);
+  void ReportFormSize(TForm& form);
+
+ private:
+  class TUpdating;
+
+  void CreateTree(TControl& control);
+  void CreateNative(TControl& control);
+  HWND NativeParentOf(const TControl& control) const;
+  HWND OwnerWindowOf(const TForm& form) const;
+  void Register(TControl& control, HWND wnd, TDpiScale scale);
+  void RegisterInner(TControl& control, HWND inner);
+  void DestroyNative(TControl& control);
+  void ApplyAll(TControl& control);
+  void Apply(TControl& control, TProp what);
+  void ApplyBounds(TControl& control);
+  void ApplyStyle(TControl& control);
+  void ApplyItems(TControl& control);
+  void ApplyValue(TControl& control);
+  void ApplyPages(TControl& control);
+  void ApplyImages(TControl& control);
+  void ApplyHint(TControl& control);
+  void RebuildToolBar(TToolBar& bar);
+  void Recreate(TControl& control);
+  void ScanTimers(TForm& form);
+  void StartTimer(TTimer& timer);
+  void StopTimer(TTimer& timer);
+  HIMAGELIST NativeImages(const TImageList& images, int dpi);
+  void ApplyPendingFocus(TForm& form);
+  void RunIdle();
+
+  HINSTANCE instance_;
+  std::vector<std::wstring> classes_;
+  TFontCache fonts_;
+  std::unordered_map<const TControl*, TNative> natives_;
+  std::unordered_map<const TForm*, TNativeForm> forms_;
+  std::unordered_map<HWND, TControl*> byWindow_;
+  std::unordered_map<COLORREF, HBRUSH> brushes_;
+  HWND timerWindow_ = nullptr;
+  std::unordered_map<const TTimer*, UINT_PTR> timerIds_;
+  std::unordered_map<UINT_PTR, TTimer*> timersById_;
+  UINT_PTR nextTimerId_ = 1;
+  struct TNativeImages {
+    HIMAGELIST List = nullptr;
+    int Revision = -1;
+    int Dpi = 0;
+  };
+  std::unordered_map<const TImageList*, TNativeImages> imageLists_;
+  int updating_ = 0;
+  wchar_t pendingSurrogate_ = 0;
+};
+
+// Makes a backend the application's for the life of this object; what was installed
+// before comes back (after the forms the application adopted are freed).
+class TWin32Installation {
+ public:
+  explicit TWin32Installation(TWin32Backend& backend);
+  ~TWin32Installation();
+  TWin32Installation(const TWin32Installation&) = delete;
+  TWin32Installation& operator=(const TWin32Installation&) = delete;
+
+ private:
+  TApplication::TPlatform previous_;
+};
+
+// The names of the window classes and private messages shared with the procedures.
+namespace win32_names {
+inline constexpr wchar_t FormClass[] = L"VantrelForm";
+inline constexpr wchar_t ContainerClass[] = L"VantrelContainer";
+inline constexpr wchar_t LabelClass[] = L"VantrelLabel";
+inline constexpr wchar_t PaintedClass[] = L"VantrelPainted";
+inline constexpr wchar_t WebClass[] = L"VantrelWebView";
+inline constexpr wchar_t TimerClass[] = L"VantrelTimers";
+// Posted to a form window when its queue has messages.
+inline constexpr UINT WmProcessPosted = WM_APP + 0x311;
+// Keys injected by the model (on-screen keyboard): wParam the key or character,
+// lParam the key data; they run through the key chain as typed ones do.
+inline constexpr UINT WmInjectKeyDown = WM_APP + 0x312;
+inline constexpr UINT WmInjectChar = WM_APP + 0x313;
+inline constexpr UINT WmInjectKeyUp = WM_APP + 0x314;
+}  // namespace win32_names
+
+// Window procedures (win32_procs.cpp).
+LRESULT CALLBACK FormWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK ContainerWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK LabelWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK PaintedWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK WebWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK TimerWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT CALLBACK NativeControlSubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                           DWORD_PTR data);
+
+// The four field edits of an IPv4 address control, left to right.
+std::vector<HWND> FieldsOf(HWND address);
+
+// The shift state of the keyboard now.
+TShiftState CurrentShiftState();
+
+// Names a window for drivers in other processes; Unname releases the atom.
+void NameWindow(HWND wnd, const std::string& name);
+void UnnameWindow(HWND wnd);
+
+}  // namespace vantrel

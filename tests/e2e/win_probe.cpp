@@ -1,0 +1,304 @@
+#include "win_probe.h"
+
+#include "png_writer.h"
+
+namespace vantrel::e2e {
+
+void Fail(const std::string& message) { throw Failure{message}; }
+
+void Expect(bool condition, const std::string& message) {
+  if (!condition) Fail(message);
+}
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                      nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Gbk(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n =
+      WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n), '\0');
+  WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring VantrelNameOf(HWND wnd) {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(wnd, L"VantrelName")));
+  if (!atom) return {};
+  wchar_t buf[256] = {};
+  const UINT n = GlobalGetAtomNameW(atom, buf, 256);
+  return std::wstring(buf, n);
+}
+
+namespace {
+
+struct TopSearch {
+  DWORD Process;
+  const std::wstring* Name;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK TopSearchProc(HWND wnd, LPARAM lp) {
+  auto* s = reinterpret_cast<TopSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  if (pid == s->Process && VantrelNameOf(wnd) == *s->Name) {
+    s->Found = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct ChildSearch {
+  const std::wstring* Name;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK ChildSearchProc(HWND wnd, LPARAM lp) {
+  auto* s = reinterpret_cast<ChildSearch*>(lp);
+  if (VantrelNameOf(wnd) == *s->Name) {
+    s->Found = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct BoxSearch {
+  DWORD Process;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK BoxSearchProc(HWND wnd, LPARAM lp) {
+  auto* s = reinterpret_cast<BoxSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  wchar_t cls[16] = {};
+  GetClassNameW(wnd, cls, 16);
+  if (pid == s->Process && std::wstring(cls) == L"#32770" && IsWindowVisible(wnd)) {
+    s->Found = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK BoxButtonProc(HWND wnd, LPARAM lp) {
+  auto* info = reinterpret_cast<MessageBoxInfo*>(lp);
+  wchar_t cls[16] = {};
+  GetClassNameW(wnd, cls, 16);
+  if (_wcsicmp(cls, L"Button") == 0 && IsWindowVisible(wnd)) info->Buttons.push_back(TextOf(wnd));
+  return TRUE;
+}
+
+}  // namespace
+
+HWND FindTopByName(DWORD process, const std::wstring& name) {
+  TopSearch s{process, &name};
+  EnumWindows(TopSearchProc, reinterpret_cast<LPARAM>(&s));
+  return s.Found;
+}
+
+HWND FindChildByName(HWND parent, const std::wstring& name) {
+  ChildSearch s{&name};
+  EnumChildWindows(parent, ChildSearchProc, reinterpret_cast<LPARAM>(&s));
+  return s.Found;
+}
+
+HWND WaitForWindow(const std::function<HWND()>& probe, int ms) {
+  for (int waited = 0;; waited += 20) {
+    if (HWND wnd = probe()) return wnd;
+    if (waited >= ms) return nullptr;
+    Sleep(20);
+  }
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int ms) {
+  for (int waited = 0;; waited += 20) {
+    if (condition()) return true;
+    if (waited >= ms) return false;
+    Sleep(20);
+  }
+}
+
+std::wstring TextOf(HWND wnd) {
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(wnd, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length)) return {};
+  std::wstring text(length + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(wnd, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG,
+                      5000, &got);
+  text.resize(got);
+  return text;
+}
+
+void SetText(HWND wnd, const std::wstring& text) {
+  DWORD_PTR result = 0;
+  if (!SendMessageTimeoutW(wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), SMTO_ABORTIFHUNG, 5000,
+                           &result))
+    Fail("WM_SETTEXT was not answered");
+}
+
+void Sync(HWND wnd) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(wnd, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+void TypeText(HWND wnd, const std::wstring& text) {
+  for (wchar_t c : text) PostMessageW(wnd, WM_CHAR, c, 1);
+}
+
+bool WaitForText(HWND wnd, const std::wstring& expected, int ms) {
+  return WaitUntil([&] { return TextOf(wnd) == expected; }, ms);
+}
+
+bool IsChecked(HWND button) {
+  DWORD_PTR state = 0;
+  SendMessageTimeoutW(button, BM_GETCHECK, 0, 0, SMTO_ABORTIFHUNG, 5000, &state);
+  return state == BST_CHECKED;
+}
+
+void PressKey(HWND wnd, UINT vk) {
+  const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+  PostMessageW(wnd, WM_KEYDOWN, vk, 1 | (scan << 16));
+  PostMessageW(wnd, WM_KEYUP, vk, 1 | (scan << 16) | (3u << 30));
+}
+
+void ClickButton(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
+
+std::optional<MessageBoxInfo> FindMessageBox(DWORD process) {
+  BoxSearch s{process};
+  EnumWindows(BoxSearchProc, reinterpret_cast<LPARAM>(&s));
+  if (!s.Found) return std::nullopt;
+  MessageBoxInfo info;
+  info.Wnd = s.Found;
+  info.Caption = TextOf(s.Found);
+  info.Text = TextOf(GetDlgItem(s.Found, 0xFFFF));  // the box's text control
+  EnumChildWindows(s.Found, BoxButtonProc, reinterpret_cast<LPARAM>(&info));
+  return info;
+}
+
+void AnswerMessageBox(const MessageBoxInfo& box, int buttonId) {
+  HWND button = GetDlgItem(box.Wnd, buttonId);
+  Expect(button != nullptr, "the message box has no button " + std::to_string(buttonId));
+  ClickButton(button);
+}
+
+void SaveScreenshot(HWND wnd, const std::wstring& file) {
+  // On top and painted before the screen is read.
+  SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  RedrawWindow(wnd, nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  Sync(wnd);
+  Sleep(150);
+  Sync(wnd);
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  Expect(w > 0 && h > 0, "the window to photograph has no size");
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  std::vector<std::uint8_t> rgb(static_cast<size_t>(w) * h * 3);
+  const auto* src = static_cast<const std::uint8_t*>(bits);
+  for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
+    rgb[i * 3] = src[i * 4 + 2];
+    rgb[i * 3 + 1] = src[i * 4 + 1];
+    rgb[i * 3 + 2] = src[i * 4];
+  }
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  MakeDirectories(DirectoryOf(file));
+  WriteFileBytes(file, EncodePng(w, h, rgb));
+}
+
+TChildProcess::TChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args) {
+  std::wstring line = L"\"" + NativePath(exe) + L"\"";
+  for (const std::wstring& a : args) {
+    line += L" \"";
+    for (wchar_t c : a) {
+      if (c == L'"') line += L'\\';
+      line += c;
+    }
+    line += L"\"";
+  }
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_))
+    Fail("cannot start " + Utf8(line) + " (error " + std::to_string(GetLastError()) + ")");
+}
+
+TChildProcess::~TChildProcess() {
+  if (!exited_ && WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+    TerminateProcess(info_.hProcess, 99);
+    WaitForSingleObject(info_.hProcess, 5000);
+  }
+  CloseHandle(info_.hThread);
+  CloseHandle(info_.hProcess);
+}
+
+std::optional<DWORD> TChildProcess::WaitExit(int ms) {
+  if (WaitForSingleObject(info_.hProcess, static_cast<DWORD>(ms)) != WAIT_OBJECT_0) return std::nullopt;
+  exited_ = true;
+  DWORD code = 0;
+  GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+std::wstring NativePath(std::wstring path) {
+  for (wchar_t& c : path)
+    if (c == L'/') c = L'\\';
+  return path;
+}
+
+std::wstring DirectoryOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+void WriteFileBytes(const std::wstring& file, const std::string& bytes) {
+  HANDLE h = CreateFileW(NativePath(file).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  Expect(h != INVALID_HANDLE_VALUE, "cannot create " + Utf8(file));
+  DWORD written = 0;
+  const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(h);
+  Expect(ok && written == bytes.size(), "cannot write " + Utf8(file));
+}
+
+bool MakeDirectories(const std::wstring& path) {
+  const std::wstring p = NativePath(path);
+  if (p.empty()) return true;
+  const DWORD attr = GetFileAttributesW(p.c_str());
+  if (attr != INVALID_FILE_ATTRIBUTES) return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  MakeDirectories(DirectoryOf(p));
+  return CreateDirectoryW(p.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+}  // namespace vantrel::e2e

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the end-to-end driver does to another process's windows: find them by their
+// "VantrelName" property, read and set texts, press keys and buttons, answer message
+// boxes and save screenshots.
+
+#include <windows.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel::e2e {
+
+// A failed check: the driver reports it and ends the scenario.
+struct Failure {
+  std::string Message;
+};
+[[noreturn]] void Fail(const std::string& message);
+void Expect(bool condition, const std::string& message);
+
+std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& utf8);
+std::string Gbk(const std::wstring& text);
+
+// The model name a window carries, empty without one.
+std::wstring VantrelNameOf(HWND wnd);
+
+// Top-level windows of `process`; the first one named `name`, or null.
+HWND FindTopByName(DWORD process, const std::wstring& name);
+// A descendant of `parent` named `name`, or null.
+HWND FindChildByName(HWND parent, const std::wstring& name);
+
+// Polls until `probe` gives a window or about `ms` milliseconds have passed.
+HWND WaitForWindow(const std::function<HWND()>& probe, int ms = 15000);
+bool WaitUntil(const std::function<bool()>& condition, int ms = 15000);
+
+std::wstring TextOf(HWND wnd);
+// WM_SETTEXT; returns once the window has it.
+void SetText(HWND wnd, const std::wstring& text);
+// Posts the characters as WM_CHAR, as typing does.
+void TypeText(HWND wnd, const std::wstring& text);
+// Waits until the window's text is `expected` (posted input is handled after any sent message).
+bool WaitForText(HWND wnd, const std::wstring& expected, int ms = 15000);
+// Posts WM_KEYDOWN and WM_KEYUP of a virtual key; the window's loop makes its character.
+void PressKey(HWND wnd, UINT vk);
+// Posts BM_CLICK: the click's own handler may run a modal loop.
+void ClickButton(HWND button);
+// Waits until the window's thread has handled the messages sent to it so far.
+void Sync(HWND wnd);
+bool IsChecked(HWND button);
+
+struct MessageBoxInfo {
+  HWND Wnd = nullptr;
+  std::wstring Caption;
+  std::wstring Text;
+  std::vector<std::wstring> Buttons;  // captions of the visible push buttons
+};
+// The standard dialog box of `process` that is up now, if any.
+std::optional<MessageBoxInfo> FindMessageBox(DWORD process);
+// Presses the button with the given identifier (IDOK, IDYES ...).
+void AnswerMessageBox(const MessageBoxInfo& box, int buttonId);
+
+// Saves what the screen shows of the window as PNG.
+void SaveScreenshot(HWND wnd, const std::wstring& file);
+
+// A child process that is ended if the scenario stops early.
+class TChildProcess {
+ public:
+  TChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args);
+  ~TChildProcess();
+  TChildProcess(const TChildProcess&) = delete;
+  TChildProcess& operator=(const TChildProcess&) = delete;
+
+  DWORD Id() const { return info_.dwProcessId; }
+  // The exit code, or nothing while it still runs after `ms` milliseconds.
+  std::optional<DWORD> WaitExit(int ms = 15000);
+
+ private:
+  PROCESS_INFORMATION info_{};
+  bool exited_ = false;
+};
+
+bool MakeDirectories(const std::wstring& path);
+void WriteFileBytes(const std::wstring& file, const std::string& bytes);
+std::wstring DirectoryOf(const std::wstring& path);
+std::wstring NativePath(std::wstring path);  // forward slashes as backslashes
+
+}  // namespace vantrel::e2e
