@@ -1,9 +1,6 @@
 // The verify check against a real host window of this process: the question as
 // WM_COPYDATA and the refusal as a real message box, read and closed by a watcher thread.
 
-// Built where the Win32 backend is linked in (its library defines this).
-#ifdef VANTREL_WIN32_BACKEND
-
 #include "win32/host_verify_win.h"
 
 #include <gtest/gtest.h>
@@ -200,5 +197,3 @@ TEST_F(HostVerifyWinTest, NonZeroAnswerShowsTheRefusalBox) {
 
 }  // namespace
 }  // namespace vantrel
-
-#endif  // VANTREL_WIN32_BACKEND

@@ -2,9 +2,6 @@
 // model changes reaching the windows, user input reaching the model through the key
 // chain, the modal loop, message boxes, the GDI canvas and fonts.
 
-// Built where the Win32 backend is linked in (its library defines this).
-#ifdef VANTREL_WIN32_BACKEND
-
 #include <windows.h>
 // (needs the types of windows.h)
 #include <commctrl.h>
@@ -538,5 +535,3 @@ TEST(GdiFontTest, MissingFacesFallBackToAnInstalledOne) {
 
 }  // namespace
 }  // namespace vantrel
-
-#endif  // VANTREL_WIN32_BACKEND
