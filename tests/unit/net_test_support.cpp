@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pwd.h>
 #include <signal.h>
 #ifdef __linux__
 #include <sys/prctl.h>
@@ -466,6 +469,119 @@ TStartedDaemon StartDaemonOnFreePort(const std::function<std::vector<std::string
     if (!died) break;  // up but not listening: another port will not help
   }
   throw std::runtime_error("the daemon did not start listening; its output:\n" + lastLog);
+}
+
+namespace {
+
+void WriteText(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TStartedDaemon StartDante(const std::string& dir) {
+  return StartDaemonOnFreePort(
+      [&](int port) {
+        WriteText(dir + "danted.conf",
+                  "logoutput: stderr\n"
+                  "internal: 127.0.0.1 port = " +
+                      std::to_string(port) +
+                      "\n"
+                      "external: 127.0.0.1\n"
+                      "clientmethod: none\n"
+                      "socksmethod: none\n"
+                      "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                      "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n");
+        return std::vector<std::string>{"danted", "-f", dir + "danted.conf", "-p", dir + "danted.pid"};
+      },
+      dir + "danted.log");
+}
+
+TStartedDaemon StartMicrosocks(const std::string& dir, const std::string& user, const std::string& password) {
+  return StartDaemonOnFreePort(
+      [&](int port) {
+        std::vector<std::string> argv{"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
+        if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
+        return argv;
+      },
+      dir + "microsocks.log");
+}
+
+TStartedDaemon StartTinyproxy(const std::string& dir, int connectPort, const std::string& user,
+                              const std::string& password) {
+  return StartDaemonOnFreePort(
+      [&](int port) {
+        // Without ConnectPort lines tinyproxy's packaged defaults allow only 443 and 563.
+        std::string conf = "Port " + std::to_string(port) +
+                           "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nLogLevel Info\n"
+                           "ConnectPort " +
+                           std::to_string(connectPort) + "\n";
+        if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
+        WriteText(dir + "tinyproxy.conf", conf);
+        return std::vector<std::string>{"tinyproxy", "-d", "-c", dir + "tinyproxy.conf"};
+      },
+      dir + "tinyproxy.log");
+}
+
+TSshSocks StartSshSocks(const std::string& dir) {
+  std::error_code ignored;
+  std::filesystem::create_directories("/run/sshd", ignored);  // sshd's privilege separation folder
+  for (const std::string key : {"host_key", "client_key"}) {
+    const int rc =
+        RunProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir + key}, dir + "ssh-keygen.log");
+    if (rc != 0) throw std::runtime_error("ssh-keygen failed:\n" + ReadText(dir + "ssh-keygen.log"));
+  }
+  std::filesystem::copy_file(dir + "client_key.pub", dir + "authorized_keys");
+  const passwd* user = ::getpwuid(::getuid());
+  if (user == nullptr) throw std::runtime_error("no user name for this uid");
+  const std::string login = std::string(user->pw_name) + "@127.0.0.1";
+
+  TSshSocks socks;
+  socks.Sshd = StartDaemonOnFreePort(
+      [&](int port) {
+        // sshd re-executes itself and so wants an absolute path.
+        return std::vector<std::string>{FindProgram("sshd"),
+                                        "-D",
+                                        "-e",
+                                        "-f",
+                                        "/dev/null",
+                                        "-p",
+                                        std::to_string(port),
+                                        "-h",
+                                        dir + "host_key",
+                                        "-o",
+                                        "ListenAddress=127.0.0.1",
+                                        "-o",
+                                        "AuthorizedKeysFile=" + dir + "authorized_keys",
+                                        "-o",
+                                        "StrictModes=no",
+                                        "-o",
+                                        "PidFile=none"};
+      },
+      dir + "sshd.log");
+  const int sshdPort = socks.Sshd.Port;
+  socks.Client = StartDaemonOnFreePort(
+      [&](int port) {
+        return std::vector<std::string>{"ssh", "-N",
+                                        "-F",  "/dev/null",
+                                        "-D",  "127.0.0.1:" + std::to_string(port),
+                                        "-p",  std::to_string(sshdPort),
+                                        "-i",  dir + "client_key",
+                                        "-o",  "IdentitiesOnly=yes",
+                                        "-o",  "BatchMode=yes",
+                                        "-o",  "ExitOnForwardFailure=yes",
+                                        "-o",  "StrictHostKeyChecking=no",
+                                        "-o",  "UserKnownHostsFile=/dev/null",
+                                        "-o",  "LogLevel=ERROR",
+                                        login};
+      },
+      dir + "ssh.log");
+  return socks;
 }
 
 #endif

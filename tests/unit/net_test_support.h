@@ -193,6 +193,21 @@ TStartedDaemon StartDaemonOnFreePort(const std::function<std::vector<std::string
                                      const std::string& logPath,
                                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
 
+// The proxy daemons of the tests, each writing its config and log into `dir` (a folder
+// path ending with a delimiter) and serving on a free loopback port.
+TStartedDaemon StartDante(const std::string& dir);  // SOCKS 4 and 5, no authentication
+TStartedDaemon StartMicrosocks(const std::string& dir, const std::string& user = "",
+                               const std::string& password = "");  // SOCKS 5
+// HTTP CONNECT, allowed to `connectPort` only (Basic authentication when user is given).
+TStartedDaemon StartTinyproxy(const std::string& dir, int connectPort, const std::string& user = "",
+                              const std::string& password = "");
+// A local sshd and `ssh -D` logged in to it: SOCKS 4, 4A and 5 (Client serves the proxy).
+struct TSshSocks {
+  TStartedDaemon Sshd;
+  TStartedDaemon Client;  // declared last, so stopped first
+};
+TSshSocks StartSshSocks(const std::string& dir);
+
 #endif
 
 }  // namespace vantrel::nettest

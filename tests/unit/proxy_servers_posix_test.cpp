@@ -2,11 +2,7 @@
 // its own temp folder) and stops again, carrying bytes to an echo server of the test.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,12 +28,6 @@ std::string Payload() {
 
 class ProxyServers : public testing::Test {
  protected:
-  std::string Path(const std::string& name) const { return dir_.Path() + name; }
-
-  void WriteText(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-
   static TSocksParam Settings(int type, int port, const std::string& user = "",
                               const std::string& password = "") {
     TSocksParam settings;
@@ -82,115 +72,14 @@ class ProxyServers : public testing::Test {
     return TNetError(TKind::Usage, "");
   }
 
-  TStartedDaemon StartDante() {
-    return StartDaemonOnFreePort(
-        [this](int port) {
-          WriteText("danted.conf",
-                    "logoutput: stderr\n"
-                    "internal: 127.0.0.1 port = " +
-                        std::to_string(port) +
-                        "\n"
-                        "external: 127.0.0.1\n"
-                        "clientmethod: none\n"
-                        "socksmethod: none\n"
-                        "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                        "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n");
-          return std::vector<std::string>{"danted", "-f", Path("danted.conf"), "-p", Path("danted.pid")};
-        },
-        Path("danted.log"));
-  }
-
+  TStartedDaemon StartDante() { return nettest::StartDante(dir_.Path()); }
   TStartedDaemon StartMicrosocks(const std::string& user = "", const std::string& password = "") {
-    return StartDaemonOnFreePort(
-        [&](int port) {
-          std::vector<std::string> argv{"microsocks", "-i", "127.0.0.1", "-p", std::to_string(port)};
-          if (!user.empty()) argv.insert(argv.end(), {"-u", user, "-P", password});
-          return argv;
-        },
-        Path("microsocks.log"));
+    return nettest::StartMicrosocks(dir_.Path(), user, password);
   }
-
   TStartedDaemon StartTinyproxy(const std::string& user = "", const std::string& password = "") {
-    return StartDaemonOnFreePort(
-        [&](int port) {
-          // Without ConnectPort lines tinyproxy's packaged defaults allow only 443 and 563.
-          std::string conf = "Port " + std::to_string(port) +
-                             "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nLogLevel Info\n"
-                             "ConnectPort " +
-                             std::to_string(echo_.Port()) + "\n";
-          if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
-          WriteText("tinyproxy.conf", conf);
-          return std::vector<std::string>{"tinyproxy", "-d", "-c", Path("tinyproxy.conf")};
-        },
-        Path("tinyproxy.log"));
+    return nettest::StartTinyproxy(dir_.Path(), echo_.Port(), user, password);
   }
-
-  // A local sshd and `ssh -D` logged in to it: the SOCKS 4, 4A and 5 server of the test.
-  struct TSshSocks {
-    TStartedDaemon Sshd;
-    TStartedDaemon Client;  // declared last, so stopped first
-  };
-
-  TSshSocks StartSshSocks() {
-    std::error_code ignored;
-    std::filesystem::create_directories("/run/sshd", ignored);  // sshd's privilege separation folder
-    for (const std::string key : {"host_key", "client_key"}) {
-      const int rc = RunProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", Path(key)},
-                                Path("ssh-keygen.log"));
-      if (rc != 0) throw std::runtime_error("ssh-keygen failed:\n" + ReadFile("ssh-keygen.log"));
-    }
-    std::filesystem::copy_file(Path("client_key.pub"), Path("authorized_keys"));
-    const passwd* user = ::getpwuid(::getuid());
-    if (user == nullptr) throw std::runtime_error("no user name for this uid");
-    const std::string login = std::string(user->pw_name) + "@127.0.0.1";
-
-    TSshSocks socks;
-    socks.Sshd = StartDaemonOnFreePort(
-        [&](int port) {
-          // sshd re-executes itself and so wants an absolute path.
-          return std::vector<std::string>{FindProgram("sshd"),
-                                          "-D",
-                                          "-e",
-                                          "-f",
-                                          "/dev/null",
-                                          "-p",
-                                          std::to_string(port),
-                                          "-h",
-                                          Path("host_key"),
-                                          "-o",
-                                          "ListenAddress=127.0.0.1",
-                                          "-o",
-                                          "AuthorizedKeysFile=" + Path("authorized_keys"),
-                                          "-o",
-                                          "StrictModes=no",
-                                          "-o",
-                                          "PidFile=none"};
-        },
-        Path("sshd.log"));
-    const int sshdPort = socks.Sshd.Port;
-    socks.Client = StartDaemonOnFreePort(
-        [&](int port) {
-          return std::vector<std::string>{"ssh", "-N",
-                                          "-F",  "/dev/null",
-                                          "-D",  "127.0.0.1:" + std::to_string(port),
-                                          "-p",  std::to_string(sshdPort),
-                                          "-i",  Path("client_key"),
-                                          "-o",  "IdentitiesOnly=yes",
-                                          "-o",  "BatchMode=yes",
-                                          "-o",  "ExitOnForwardFailure=yes",
-                                          "-o",  "StrictHostKeyChecking=no",
-                                          "-o",  "UserKnownHostsFile=/dev/null",
-                                          "-o",  "LogLevel=ERROR",
-                                          login};
-        },
-        Path("ssh.log"));
-    return socks;
-  }
-
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  TSshSocks StartSshSocks() { return nettest::StartSshSocks(dir_.Path()); }
 
   TempDir dir_;
   TEchoServer echo_;

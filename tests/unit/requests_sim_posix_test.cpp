@@ -4,11 +4,7 @@
 // Money that moves is checked both in the decoded replies and in the simulator's state.
 
 #include <gtest/gtest.h>
-#include <pwd.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -489,108 +485,31 @@ const TProxyCase kProxies[] = {
 
 class RequestsSimProxy : public RequestsSimTest, public testing::WithParamInterface<TProxyCase> {
  protected:
-  std::string Path(const std::string& name) const { return home_.Path() + name; }
-  void WriteText(const std::string& name, const std::string& text) const {
-    std::ofstream(Path(name), std::ios::binary) << text;
-  }
-
   // The proxy daemon of the case, started from the test's thread; the port it serves on.
   int StartProxy(TProxyDaemon daemon) {
     switch (daemon) {
       case TProxyDaemon::Dante:
-        proxy_ = StartDaemonOnFreePort(
-            [this](int port) {
-              WriteText("danted.conf",
-                        "logoutput: stderr\ninternal: 127.0.0.1 port = " + std::to_string(port) +
-                            "\nexternal: 127.0.0.1\nclientmethod: none\nsocksmethod: none\n"
-                            "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                            "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n");
-              return std::vector<std::string>{"danted", "-f", Path("danted.conf"), "-p", Path("danted.pid")};
-            },
-            Path("danted.log"));
+        proxy_ = StartDante(home_.Path());
         return proxy_.Port;
       case TProxyDaemon::Tinyproxy:
-        proxy_ = StartDaemonOnFreePort(
-            [this](int port) {
-              // Its packaged defaults allow CONNECT only to 443 and 563.
-              WriteText("tinyproxy.conf",
-                        "Port " + std::to_string(port) +
-                            "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nLogLevel Info\n"
-                            "ConnectPort " +
-                            std::to_string(sim_->Port()) + "\n");
-              return std::vector<std::string>{"tinyproxy", "-d", "-c", Path("tinyproxy.conf")};
-            },
-            Path("tinyproxy.log"));
+        proxy_ = StartTinyproxy(home_.Path(), sim_->Port());
         return proxy_.Port;
       case TProxyDaemon::Ssh:
-        return StartSshSocks();
+        ssh_ = StartSshSocks(home_.Path());
+        return ssh_.Client.Port;
     }
     return 0;
-  }
-
-  // A local sshd and `ssh -D` logged in to it.
-  int StartSshSocks() {
-    std::error_code ignored;
-    std::filesystem::create_directories("/run/sshd", ignored);  // sshd's privilege separation folder
-    for (const std::string key : {"host_key", "client_key"}) {
-      if (RunProgram({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", Path(key)},
-                     Path("ssh-keygen.log")) != 0)
-        throw std::runtime_error("ssh-keygen failed");
-    }
-    std::filesystem::copy_file(Path("client_key.pub"), Path("authorized_keys"));
-    const passwd* user = ::getpwuid(::getuid());
-    if (user == nullptr) throw std::runtime_error("no user name for this uid");
-    const std::string login = std::string(user->pw_name) + "@127.0.0.1";
-    sshd_ = StartDaemonOnFreePort(
-        [&](int port) {
-          // sshd re-executes itself and so wants an absolute path.
-          return std::vector<std::string>{FindProgram("sshd"),
-                                          "-D",
-                                          "-e",
-                                          "-f",
-                                          "/dev/null",
-                                          "-p",
-                                          std::to_string(port),
-                                          "-h",
-                                          Path("host_key"),
-                                          "-o",
-                                          "ListenAddress=127.0.0.1",
-                                          "-o",
-                                          "AuthorizedKeysFile=" + Path("authorized_keys"),
-                                          "-o",
-                                          "StrictModes=no",
-                                          "-o",
-                                          "PidFile=none"};
-        },
-        Path("sshd.log"));
-    const int sshdPort = sshd_.Port;
-    proxy_ = StartDaemonOnFreePort(
-        [&](int port) {
-          return std::vector<std::string>{"ssh", "-N",
-                                          "-F",  "/dev/null",
-                                          "-D",  "127.0.0.1:" + std::to_string(port),
-                                          "-p",  std::to_string(sshdPort),
-                                          "-i",  Path("client_key"),
-                                          "-o",  "IdentitiesOnly=yes",
-                                          "-o",  "BatchMode=yes",
-                                          "-o",  "ExitOnForwardFailure=yes",
-                                          "-o",  "StrictHostKeyChecking=no",
-                                          "-o",  "UserKnownHostsFile=/dev/null",
-                                          "-o",  "LogLevel=ERROR",
-                                          login};
-        },
-        Path("ssh.log"));
-    return proxy_.Port;
   }
 
   void TearDown() override {
     RequestsSimTest::TearDown();
     proxy_.Daemon.reset();
-    sshd_.Daemon.reset();
+    ssh_.Client.Daemon.reset();
+    ssh_.Sshd.Daemon.reset();
   }
 
-  TStartedDaemon sshd_;
-  TStartedDaemon proxy_;  // the proxy the client talks to
+  TStartedDaemon proxy_;  // dante or tinyproxy
+  TSshSocks ssh_;
 };
 
 TEST_P(RequestsSimProxy, LoginTransferAndQuery) {
@@ -636,7 +555,7 @@ TEST_P(RequestsSimProxy, LoginTransferAndQuery) {
   EXPECT_EQ(Cell(*market, 0, "CurBalance"), "100100.00");
 
   // With the proxy gone the same request cannot connect: it never went around it.
-  proxy_.Daemon->Stop();
+  (proxy_.Daemon ? proxy_ : ssh_.Client).Daemon->Stop();
   market = queryMarket();
   EXPECT_FALSE(market->Execute());
   EXPECT_EQ(market->LastMsg, IniValue("hn0001"));
