@@ -260,9 +260,7 @@ bool TRichEdit::ParagraphBullet() const {
 }
 
 void TRichEdit::SetSelection(int start, int length) {
-  const int total = TextLength();
-  start = std::clamp(start, 0, total);
-  length = std::clamp(length, 0, total - start);
+  utf8::ClampSelection(TextLength(), start, length);
   if (start == selStart_ && length == selLength_) return;
   selStart_ = start;
   selLength_ = length;
@@ -270,9 +268,9 @@ void TRichEdit::SetSelection(int start, int length) {
 }
 
 void TRichEdit::NativeSelectionChanged(int start, int length) {
-  const int total = TextLength();
-  selStart_ = std::clamp(start, 0, total);
-  selLength_ = std::clamp(length, 0, total - selStart_);
+  utf8::ClampSelection(TextLength(), start, length);
+  selStart_ = start;
+  selLength_ = length;
 }
 
 std::string TRichEdit::SelText() const {

@@ -279,9 +279,7 @@ void TEdit::SetAlignment(TAlignment alignment) {
 int TEdit::TextLength() const { return utf8::Length(Text()); }
 
 void TEdit::SetSelection(int start, int length) {
-  const int total = TextLength();
-  start = std::clamp(start, 0, total);
-  length = std::clamp(length, 0, total - start);
+  utf8::ClampSelection(TextLength(), start, length);
   if (start == selStart_ && length == selLength_) return;
   selStart_ = start;
   selLength_ = length;
@@ -289,9 +287,9 @@ void TEdit::SetSelection(int start, int length) {
 }
 
 void TEdit::NativeSelectionChanged(int start, int length) {
-  const int total = TextLength();
-  selStart_ = std::clamp(start, 0, total);
-  selLength_ = std::clamp(length, 0, total - selStart_);
+  utf8::ClampSelection(TextLength(), start, length);
+  selStart_ = start;
+  selLength_ = length;
 }
 
 std::string TEdit::SelText() const {

@@ -18,4 +18,10 @@ std::u32string Decode(std::string_view text);
 std::string Encode(char32_t ch);
 std::string Encode(std::u32string_view text);
 
+// A selection of `length` characters from `start`, clamped to a text of `total` characters.
+inline void ClampSelection(int total, int& start, int& length) {
+  start = start < 0 ? 0 : start > total ? total : start;
+  length = length < 0 ? 0 : length > total - start ? total - start : length;
+}
+
 }  // namespace vantrel::utf8
