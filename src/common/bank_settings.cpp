@@ -355,7 +355,7 @@ TGridSummary ReadGrid(const TIniFile& ini, const TGridNode& node) {
   std::set<std::string> seen;
   for (size_t c = 0; c < columnCount; ++c) {
     const TIniEntry& entry = entries[ListNames.size() + c];
-    TGridColumn col;
+    TGridSummaryColumn col;
     col.Title = std::string(Trim(entry.Value));
     col.Width = item(0, c);
     col.Total = item(1, c);
@@ -402,7 +402,7 @@ std::string TotalText(const std::string& total) {
   return "";
 }
 
-std::string ColumnText(const TGridColumn& col) {
+std::string ColumnText(const TGridSummaryColumn& col) {
   std::string text = col.Title + "（宽 " + (col.Width.empty() ? "80" : col.Width);
   if (col.Visual == "0") text += "，隐藏";
   if (auto align = AlignText(col.Align); !align.empty()) text += "，" + align;

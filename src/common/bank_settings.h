@@ -99,7 +99,7 @@ struct TKeyedSection {
   std::vector<TIniEntry> Entries;  // values trimmed as ReadString gives them
 };
 
-struct TGridColumn {
+struct TGridSummaryColumn {
   std::string Field;
   std::string Title;
   // The items of the nine lists for this column; empty when a list has no item for it.
@@ -112,7 +112,7 @@ struct TGridSummary {
   std::string Section;
   bool Numbered = false;
   bool Present = false;
-  std::vector<TGridColumn> Columns;
+  std::vector<TGridSummaryColumn> Columns;
   std::vector<std::string> Problems;  // in Chinese
 };
 

@@ -339,6 +339,12 @@ void TControl::NativeMouseUp(TMouseButton button, TShiftState shift, int x, int 
   Application().Guard("NativeMouseUp " + Name(), [&] { MouseUp(button, shift, x, y); });
 }
 
+void TControl::NativeMouseWheel(int delta, TShiftState shift) {
+  Application().Guard("NativeMouseWheel " + Name(), [&] {
+    if (VisibleChain() && EnabledChain()) MouseWheel(delta, shift);
+  });
+}
+
 void TControl::NativeFocused() {
   Application().Guard("NativeFocused " + Name(), [&] { OwnerForm().NativeFocusChanged(this); });
 }
@@ -387,6 +393,8 @@ void TControl::MouseMove(TShiftState shift, int x, int y) {
 void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
   if (OnMouseUp) OnMouseUp(*this, button, shift, x, y);
 }
+
+void TControl::MouseWheel(int /*delta*/, TShiftState /*shift*/) {}
 
 void TControl::DoEnter() {
   if (OnEnter) OnEnter(*this);

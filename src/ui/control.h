@@ -216,6 +216,9 @@ class TControl : public TComponent {
   void NativeMouseDown(TMouseButton button, TShiftState shift, int x, int y);
   void NativeMouseMove(TShiftState shift, int x, int y);
   void NativeMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // The wheel turned over the control (or while it has the focus); `delta` in the
+  // platform's units, 120 a notch, positive away from the user.
+  void NativeMouseWheel(int delta, TShiftState shift);
   // The native control took the focus (the user clicked into it).
   void NativeFocused();
   // The native text changed (the user typed or pasted): updates the model, then the
@@ -238,6 +241,8 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
   virtual void MouseMove(TShiftState shift, int x, int y);
   virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  // The default does nothing; controls that scroll themselves override it.
+  virtual void MouseWheel(int delta, TShiftState shift);
   virtual void DoEnter();
   virtual void DoExit();
 

@@ -627,6 +627,31 @@ LRESULT CALLBACK LabelWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // --- painted controls -----------------------------------------------------------------------
 
+namespace {
+
+// Draws a painted control off screen and copies it to `dc` in one go, so the control
+// never flickers.
+void PaintBuffered(TWin32Backend& b, HWND wnd, TPaintedControl& painted, HDC dc) {
+  RECT r{};
+  GetClientRect(wnd, &r);
+  HDC mem = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, r.right), std::max<LONG>(1, r.bottom));
+  HGDIOBJ old = SelectObject(mem, bitmap);
+  FillRect(mem, &r, b.BrushOf(b.BackgroundOf(painted)));
+  {
+    TGdiCanvas canvas(mem, b.ScaleOf(painted), b.Fonts());
+    canvas.Font = painted.Font();
+    canvas.Brush.Color = painted.Color();
+    painted.NativePaint(canvas);
+  }
+  BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
+  SelectObject(mem, old);
+  DeleteObject(bitmap);
+  DeleteDC(mem);
+}
+
+}  // namespace
+
 LRESULT CALLBACK PaintedWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   return Protected("PaintedWindowProc", wnd, msg, wp, lp, [&]() -> LRESULT {
     TWin32Backend* b = Backend();
@@ -643,26 +668,14 @@ LRESULT CALLBACK PaintedWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(wnd, &ps);
-        RECT r{};
-        GetClientRect(wnd, &r);
-        // Drawn off screen and copied in one go, so the control never flickers.
-        HDC mem = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, std::max<LONG>(1, r.right), std::max<LONG>(1, r.bottom));
-        HGDIOBJ old = SelectObject(mem, bitmap);
-        FillRect(mem, &r, b->BrushOf(b->BackgroundOf(painted)));
-        {
-          TGdiCanvas canvas(mem, b->ScaleOf(painted), b->Fonts());
-          canvas.Font = painted.Font();
-          canvas.Brush.Color = painted.Color();
-          painted.NativePaint(canvas);
-        }
-        BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteObject(bitmap);
-        DeleteDC(mem);
+        PaintBuffered(*b, wnd, painted, dc);
         EndPaint(wnd, &ps);
         return 0;
       }
+      case WM_PRINTCLIENT:
+        // Drawing into a caller's device context (PrintWindow, window captures).
+        PaintBuffered(*b, wnd, painted, reinterpret_cast<HDC>(wp));
+        return 0;
       case WM_SETFOCUS:
         painted.NativeFocused();
         return 0;
@@ -670,6 +683,23 @@ LRESULT CALLBACK PaintedWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         return DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTTAB;
       case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wp) == wnd && HandleCursor(painted, lp)) return TRUE;
+        return DefWindowProcW(wnd, msg, wp, lp);
+      case WM_MOUSEWHEEL:
+        painted.NativeMouseWheel(GET_WHEEL_DELTA_WPARAM(wp), MouseShift(GET_KEYSTATE_WPARAM(wp)));
+        return 0;
+      case WM_CONTEXTMENU:
+        // The right button's menu opens on its release (HandleMouse); this is the
+        // keyboard's menu key or Shift+F10, placed at the control's top-left corner.
+        if (painted.PopupMenu()) {
+          POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+          if (lp == -1) {
+            screen = POINT{0, 0};
+            ClientToScreen(wnd, &screen);
+          }
+          const TPoint s = b->ScaleOf(painted).ToLogical(screen);
+          Application().Guard("Popup " + painted.Name(), [&] { painted.PopupMenu()->Popup(s.X, s.Y); });
+          return 0;
+        }
         return DefWindowProcW(wnd, msg, wp, lp);
       default:
         if (HandleMouse(*b, wnd, painted, msg, wp, lp)) return 0;

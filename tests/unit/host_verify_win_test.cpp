@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/wide_text.h"
+#include "desktop_lock_win.h"
 #include "forms/host_verify.h"
 
 namespace vantrel {
@@ -114,6 +115,7 @@ bool UnderWine() {
 }
 
 class HostVerifyWinTest : public ::testing::Test {
+  testwin::TDesktopLock desktopLock_;  // first: held while the windows live
  protected:
   void SetUp() override {
     WNDCLASSW wc{};

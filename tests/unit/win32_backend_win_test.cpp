@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "common/wide_text.h"
+#include "desktop_lock_win.h"
 #include "forms/none_form.h"
 #include "ui/form.h"
 #include "ui/page_control.h"
@@ -120,6 +121,7 @@ class TTestForm : public TForm {
 };
 
 class Win32BackendTest : public ::testing::Test {
+  testwin::TDesktopLock desktopLock_;  // first: held while the windows live
  protected:
   void SetUp() override { form = CreateForm<TTestForm>(); }
   void TearDown() override { form.reset(); }
@@ -399,6 +401,7 @@ void AnswerBox(int button, std::wstring& text, int& buttons, bool& infoIcon) {
 }
 
 TEST(Win32ServicesTest, MessageBoxOfTheBaseFormShowsTheInformationIconAndReturnsTheButton) {
+  testwin::TDesktopLock desktopLock;
   TWin32Backend backend;
   TWin32Installation installed(backend);
   auto dialog = TfrmNoneForm::Create(0, true);
@@ -423,6 +426,7 @@ TEST(Win32ServicesTest, MessageBoxOfTheBaseFormShowsTheInformationIconAndReturns
 }
 
 TEST(Win32BackendLifeTest, NamesAreReleasedWithTheWindows) {
+  testwin::TDesktopLock desktopLock;
   TWin32Backend backend;
   TWin32Installation installed(backend);
   {
@@ -438,6 +442,7 @@ TEST(Win32BackendLifeTest, NamesAreReleasedWithTheWindows) {
 // --- the GDI canvas and fonts ------------------------------------------------------------------
 
 class GdiCanvasTest : public ::testing::Test {
+  testwin::TDesktopLock desktopLock_;  // first: held while the windows live
  protected:
   void SetUp() override {
     dc = CreateCompatibleDC(nullptr);

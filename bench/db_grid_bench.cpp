@@ -1,0 +1,123 @@
+// The data grid over 1,000,000 rows of 10 text fields, 800 x 600 pixels: one page of
+// scrolling and a full repaint, against the same over 10 rows. A repaint reads and draws
+// only the rows in view, so both should cost about the same.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "common/data_source.h"
+#include "common/record_set.h"
+#include "ui/canvas.h"
+#include "ui/db_grid.h"
+#include "ui/form.h"
+#include "ui/headless.h"
+
+namespace vantrel {
+namespace {
+
+// Takes every call and keeps nothing, so the figures are the grid's own work.
+class TNullCanvas final : public TCanvas {
+ public:
+  void Line(TPoint, TPoint) override {}
+  void Polyline(std::span<const TPoint>) override {}
+  void Polygon(std::span<const TPoint>) override {}
+  void Rectangle(const TRect&) override {}
+  void FillRect(const TRect&) override {}
+  void FrameRect(const TRect&) override {}
+  void SetPixel(int, int, TColor) override {}
+  void TextAt(int, int, std::string_view) override {}
+  TRect TextRect(const TRect& r, std::string_view text, unsigned) override {
+    benchmark::DoNotOptimize(text.data());
+    return r;
+  }
+  TSize TextExtent(std::string_view text) override { return FixedTextExtent(Font, text); }
+  void DrawImage(const TImageList&, int, int, int, bool) override {}
+  void SetClipRect(const std::optional<TRect>& clip) override { clip_ = clip; }
+  std::optional<TRect> ClipRect() const override { return clip_; }
+
+ private:
+  std::optional<TRect> clip_;
+};
+
+constexpr int kFields = 10;
+
+std::string FieldName(int f) {
+  std::string name = "F";
+  name += std::to_string(f);
+  return name;
+}
+
+struct TGridFixture {
+  explicit TGridFixture(int rows) {
+    for (int f = 0; f < kFields; ++f) set.AddFieldDef(FieldName(f), TFieldType::String, 600);
+    set.CreateDataSet();
+    {
+      TDisableControlsScope quiet(set);
+      for (int r = 0; r < rows; ++r) {
+        set.Append();
+        for (int f = 0; f < kFields; ++f) set.SetText(f, std::to_string(r * 7 + f) + ".25");
+        set.Post();
+      }
+    }
+    set.First();
+    grid.SetBounds(0, 0, 800, 600);
+    grid.FooterRowCount = 1;
+    for (int f = 0; f < kFields; ++f) {
+      auto& c = grid.AddColumn();
+      c.FieldName = FieldName(f);
+      c.Title.Caption = c.FieldName;
+      c.Width = 90;
+      if (f == 1) c.DisplayFormat = "#,##0.00";
+      if (f == 2) c.Footer.ValueType = TFooterValueType::Sum;
+    }
+    grid.ColumnsChanged();
+    source.SetDataSet(&set);
+    grid.SetDataSource(&source);
+    grid.FooterText(2);  // the sum once, as after a new reply
+  }
+
+  THeadlessBackend ui;
+  std::unique_ptr<TForm> form = CreateForm<TForm>("frmBench");
+  TDBGrid& grid = form->Make<TDBGrid>(*form, "grid");
+  TRecordSet set;
+  TDataSource source;
+};
+
+void ScrollPageAndRepaint(benchmark::State& state) {
+  static std::unique_ptr<TGridFixture> big;
+  static std::unique_ptr<TGridFixture> small;
+  auto& slot = state.range(0) > 10 ? big : small;
+  if (!slot) slot = std::make_unique<TGridFixture>(static_cast<int>(state.range(0)));
+  TDBGrid& grid = slot->grid;
+  TNullCanvas canvas;
+  const int page = grid.VisibleRowCount();
+  int direction = 1;
+  for (auto _ : state) {
+    int before = grid.TopRow();
+    grid.ScrollRows(direction * page);
+    if (grid.TopRow() == before) {  // an end reached: go back the other way
+      direction = -direction;
+      grid.ScrollRows(direction * page);
+    }
+    grid.Paint(canvas);
+  }
+  state.counters["rows"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(ScrollPageAndRepaint)->Arg(1000000)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void FooterAfterNewData(benchmark::State& state) {
+  static std::unique_ptr<TGridFixture> big;
+  if (!big) big = std::make_unique<TGridFixture>(1000000);
+  for (auto _ : state) {
+    big->grid.DataChanged();
+    benchmark::DoNotOptimize(big->grid.FooterText(2));
+  }
+}
+BENCHMARK(FooterAfterNewData)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace vantrel
+
+BENCHMARK_MAIN();
