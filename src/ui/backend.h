@@ -10,13 +10,14 @@
 // chain of TForm.
 //
 // IServices are the system's dialogs and facts: message boxes, save, font and colour
-// dialogs, the clipboard, the shell's browser, the screen, the mouse, Caps Lock.
+// dialogs, printing, the clipboard, the shell's browser, the screen, the mouse, Caps Lock.
 //
 // All calls come on the interface thread. Coordinates are logical pixels at 96 DPI,
 // screen coordinates included; the Win32 backend scales.
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,6 +122,17 @@ class IServices {
   virtual std::optional<TFont> FontDialog(TForm* owner, const TFont& initial) = 0;
   // fullOpen: with the custom colour part open.
   virtual std::optional<TColor> ColorDialog(TForm* owner, TColor initial, bool fullOpen) = 0;
+
+  // Prints a document after the system's print dialog: `pageCount` pages of `pageSize`
+  // (logical pixels at 96 DPI, the paper's size), each drawn by paintPage(pageIndex from
+  // 0, canvas in those units); the platform scales to the printer. False when the user
+  // cancelled the dialog, there is no printer, or printing failed. Services without a
+  // printer (the silent ones) print nothing.
+  using TPaintPage = std::function<void(int pageIndex, TCanvas& canvas)>;
+  virtual bool PrintPages(TForm* /*owner*/, const std::string& /*jobTitle*/, TSize /*pageSize*/,
+                          int /*pageCount*/, const TPaintPage& /*paintPage*/) {
+    return false;
+  }
 
   virtual void SetClipboardText(const std::string& text) = 0;
   virtual std::string ClipboardText() = 0;

@@ -186,6 +186,25 @@ std::optional<TSaveDialogResult> THeadlessBackend::SaveDialog(TForm* /*owner*/,
   return SaveDialogResponder ? SaveDialogResponder(options) : std::nullopt;
 }
 
+bool THeadlessBackend::PrintPages(TForm* owner, const std::string& jobTitle, TSize pageSize, int pageCount,
+                                  const TPaintPage& paintPage) {
+  TPrintJob job;
+  job.Owner = owner ? owner->Name() : std::string();
+  job.Title = jobTitle;
+  job.PageSize = pageSize;
+  job.PageCount = pageCount;
+  job.Printed = pageCount > 0 && PrintResponder && PrintResponder(job);
+  if (job.Printed) {
+    for (int i = 0; i < pageCount; ++i) {
+      TRecordingCanvas& canvas = job.Pages.emplace_back();
+      paintPage(i, canvas);
+    }
+  }
+  const bool printed = job.Printed;
+  printJobs_.push_back(std::move(job));
+  return printed;
+}
+
 std::optional<TFont> THeadlessBackend::FontDialog(TForm* /*owner*/, const TFont& initial) {
   ++fontDialogs_;
   return FontDialogResponder ? FontDialogResponder(initial) : std::nullopt;

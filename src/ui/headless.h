@@ -10,8 +10,9 @@
 //    the form and ends it by ModalResult (or Close). A showing without a handler ends at
 //    once with mrCancel; a handler that leaves the form open is treated as the close
 //    button (mrCancel). ModalShowings lists every modal showing;
-//  - message boxes, save, font and colour dialogs answered by scripted responders, and
-//    everything asked recorded;
+//  - message boxes, save, font and colour dialogs and the print dialog answered by
+//    scripted responders, and everything asked recorded (printed pages on recording
+//    canvases);
 //  - Paint gives the calls a painted control made on a recording canvas;
 //  - ProcessPosted delivers the forms' posted messages, posted keys and releases.
 // Errors that escape event handlers are rethrown to the test.
@@ -98,6 +99,20 @@ class THeadlessBackend final : public IBackend, public IServices {
   std::function<std::optional<TFont>(const TFont&)> FontDialogResponder;
   std::function<std::optional<TColor>(TColor initial, bool fullOpen)> ColorDialogResponder;
   const std::vector<TSaveDialogOptions>& SaveDialogs() const { return saveDialogs_; }
+
+  // --- Printing: the responder answers the print dialog (true prints); none (the
+  // default) cancels. Every request is recorded; a printed job has each page painted on
+  // its own recording canvas.
+  struct TPrintJob {
+    std::string Owner;  // form name, empty without owner
+    std::string Title;
+    TSize PageSize;
+    int PageCount = 0;
+    bool Printed = false;
+    std::vector<TRecordingCanvas> Pages;
+  };
+  std::function<bool(const TPrintJob& job)> PrintResponder;
+  const std::vector<TPrintJob>& PrintJobs() const { return printJobs_; }
   int FontDialogCount() const { return fontDialogs_; }
   int ColorDialogCount() const { return colorDialogs_; }
 
@@ -166,6 +181,8 @@ class THeadlessBackend final : public IBackend, public IServices {
   std::optional<TSaveDialogResult> SaveDialog(TForm* owner, const TSaveDialogOptions& options) override;
   std::optional<TFont> FontDialog(TForm* owner, const TFont& initial) override;
   std::optional<TColor> ColorDialog(TForm* owner, TColor initial, bool fullOpen) override;
+  bool PrintPages(TForm* owner, const std::string& jobTitle, TSize pageSize, int pageCount,
+                  const TPaintPage& paintPage) override;
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   std::string ClipboardText() override { return clipboard_; }
   void OpenUrl(TForm* owner, const std::string& url) override;
@@ -193,6 +210,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   TMessageBoxResponder responder_;
   std::vector<TMessageBoxCall> messageBoxes_;
   std::vector<TSaveDialogOptions> saveDialogs_;
+  std::vector<TPrintJob> printJobs_;
   int fontDialogs_ = 0;
   int colorDialogs_ = 0;
   TSize screen_{1280, 1024};

@@ -78,6 +78,8 @@ class TWin32Backend final : public IBackend, public IServices {
   std::optional<TSaveDialogResult> SaveDialog(TForm* owner, const TSaveDialogOptions& options) override;
   std::optional<TFont> FontDialog(TForm* owner, const TFont& initial) override;
   std::optional<TColor> ColorDialog(TForm* owner, TColor initial, bool fullOpen) override;
+  bool PrintPages(TForm* owner, const std::string& jobTitle, TSize pageSize, int pageCount,
+                  const TPaintPage& paintPage) override;
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
   void OpenUrl(TForm* owner, const std::string& url) override;

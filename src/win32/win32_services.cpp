@@ -1,16 +1,18 @@
 // The system's dialogs and facts for the ui model: message boxes, the common dialogs,
-// the clipboard, the shell's browser, the screen, the mouse and Caps Lock.
+// printing, the clipboard, the shell's browser, the screen, the mouse and Caps Lock.
 
 #include <windows.h>
 // (needs the types of windows.h)
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <vector>
 
 #include "common/file_system.h"
 #include "common/wide_text.h"
+#include "win32/gdi_canvas.h"
 #include "win32/win32_backend.h"
 
 namespace vantrel {
@@ -98,6 +100,97 @@ std::optional<TColor> TWin32Backend::ColorDialog(TForm* owner, TColor initial, b
   cc.Flags = CC_RGBINIT | (fullOpen ? CC_FULLOPEN : 0);
   if (!ChooseColorW(&cc)) return std::nullopt;
   return static_cast<TColor>(cc.rgbResult);
+}
+
+namespace {
+
+// The handles PrintDlgW hands back, released in every case.
+struct TPrintDialogHandles {
+  PRINTDLGW pd{};
+  ~TPrintDialogHandles() {
+    if (pd.hDC) DeleteDC(pd.hDC);
+    if (pd.hDevMode) GlobalFree(pd.hDevMode);
+    if (pd.hDevNames) GlobalFree(pd.hDevNames);
+  }
+};
+
+// A document being printed: EndDoc after the last page, AbortDoc when left early.
+class TPrintDocument {
+ public:
+  TPrintDocument(HDC dc, const std::wstring& title) : dc_(dc) {
+    DOCINFOW di{};
+    di.cbSize = sizeof di;
+    di.lpszDocName = title.c_str();
+    started_ = StartDocW(dc_, &di) > 0;
+  }
+  ~TPrintDocument() {
+    if (started_) AbortDoc(dc_);
+  }
+  TPrintDocument(const TPrintDocument&) = delete;
+  TPrintDocument& operator=(const TPrintDocument&) = delete;
+  bool Started() const { return started_; }
+  bool Finish() {
+    started_ = false;
+    return EndDoc(dc_) > 0;
+  }
+
+ private:
+  HDC dc_;
+  bool started_ = false;
+};
+
+}  // namespace
+
+bool TWin32Backend::PrintPages(TForm* owner, const std::string& jobTitle, TSize pageSize, int pageCount,
+                               const TPaintPage& paintPage) {
+  if (pageCount <= 0 || pageSize.Width <= 0 || pageSize.Height <= 0) return false;
+  TPrintDialogHandles handles;
+  PRINTDLGW& pd = handles.pd;
+  pd.lStructSize = sizeof pd;
+  pd.hwndOwner = OwnerForDialog(*this, owner);
+  pd.Flags = PD_RETURNDC | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;
+  pd.nFromPage = 1;
+  pd.nToPage = static_cast<WORD>(std::min(pageCount, 0xFFFF));
+  pd.nMinPage = 1;
+  pd.nMaxPage = pd.nToPage;
+  pd.nCopies = 1;
+  if (!PrintDlgW(&pd) || !pd.hDC) return false;  // cancelled, or no printer
+  HDC dc = pd.hDC;
+
+  int first = 0, last = pageCount - 1;
+  if (pd.Flags & PD_PAGENUMS) {
+    first = std::max(1, static_cast<int>(pd.nFromPage)) - 1;
+    last = std::min(pageCount, static_cast<int>(pd.nToPage)) - 1;
+    if (first > last) return false;
+  }
+
+  // The page is mapped onto the paper at its real size (logical pixels are 1/96 inch),
+  // shrunk evenly if the paper is smaller, with the origin at the paper's corner rather
+  // than at the printable area's.
+  const int dpiX = GetDeviceCaps(dc, LOGPIXELSX), dpiY = GetDeviceCaps(dc, LOGPIXELSY);
+  const int paperW = GetDeviceCaps(dc, PHYSICALWIDTH), paperH = GetDeviceCaps(dc, PHYSICALHEIGHT);
+  const int offX = GetDeviceCaps(dc, PHYSICALOFFSETX), offY = GetDeviceCaps(dc, PHYSICALOFFSETY);
+  if (dpiX <= 0 || dpiY <= 0) return false;
+  double fit = 1.0;
+  if (paperW > 0) fit = std::min(fit, paperW / (pageSize.Width * dpiX / 96.0));
+  if (paperH > 0) fit = std::min(fit, paperH / (pageSize.Height * dpiY / 96.0));
+  // The canvas scales by one DPI; printers with unequal resolutions get the smaller.
+  const int dpi = std::max(1, static_cast<int>(std::min(dpiX, dpiY) * fit));
+
+  const std::wstring title = WidenUtf8(jobTitle.empty() ? std::string("Vantrel") : jobTitle);
+  TPrintDocument doc(dc, title);
+  if (!doc.Started()) return false;
+  for (int i = first; i <= last; ++i) {
+    if (StartPage(dc) <= 0) return false;
+    SetViewportOrgEx(dc, -offX, -offY, nullptr);
+    {
+      TGdiCanvas canvas(dc, TDpiScale{dpi}, Fonts());
+      canvas.Brush.Color = clWhite;
+      paintPage(i, canvas);
+    }
+    if (EndPage(dc) <= 0) return false;
+  }
+  return doc.Finish();
 }
 
 void TWin32Backend::SetClipboardText(const std::string& text) {
