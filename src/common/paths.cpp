@@ -10,6 +10,8 @@ namespace {
 struct Paths {
   std::string app;
   std::string log;
+  std::string hostExe;
+  bool hostExeSet = false;
 };
 
 Paths& State() {
@@ -47,5 +49,20 @@ void SetAppPath(std::string dir) {
 void InitPaths() { SetAppPath(GetModulePath()); }
 
 std::string BankIniPath() { return AppPath() + "Bank.ini"; }
+
+const std::string& HostExePath() {
+  Paths& paths = State();
+  if (!paths.hostExeSet) {
+    paths.hostExe = DirectoryOf(ExecutablePath());
+    paths.hostExeSet = true;
+  }
+  return paths.hostExe;
+}
+
+void SetHostExePath(std::string dir) {
+  if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += PathDelimiter;
+  State().hostExe = std::move(dir);
+  State().hostExeSet = true;
+}
 
 }  // namespace vantrel

@@ -1,6 +1,7 @@
 #pragma once
 
-// The two folders the whole library uses: its own directory and the logs below it.
+// The folders the library uses: its own directory and the logs below it, and the
+// directory of the host program's executable (the grid formatter logs beside it).
 
 #include <string>
 
@@ -28,5 +29,12 @@ void InitPaths();
 
 // AppPath + "Bank.ini".
 std::string BankIniPath();
+
+// Directory (with trailing delimiter) of the process's executable: the host program
+// when we are a DLL, not the DLL itself. Computed on first use unless overridden.
+const std::string& HostExePath();
+
+// Makes `dir` play the host executable's directory (tests). Creates nothing.
+void SetHostExePath(std::string dir);
 
 }  // namespace vantrel
