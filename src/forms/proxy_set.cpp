@@ -1,0 +1,235 @@
+#include "forms/proxy_set.h"
+
+#include <exception>
+
+#include "common/ini_file.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "net/password_protection.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view Section = "SocksParam";
+constexpr std::string_view Title = "系统提示";
+constexpr const char* DefaultHost = "127.0.0.1";
+
+}  // namespace
+
+TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog)
+    : TfrmNoneForm(owner, asDialog, "frmProxySet"),
+      ChkProxy(Make<TCheckBox>(PanMore, "ChkProxy")),
+      GroupBox(Make<TGroupBox>(PanMore, "GroupBox")),
+      RadSock1(Make<TRadioButton>(GroupBox, "RadSock1")),
+      RadSock2(Make<TRadioButton>(GroupBox, "RadSock2")),
+      RadSock3(Make<TRadioButton>(GroupBox, "RadSock3")),
+      RadSock4(Make<TRadioButton>(GroupBox, "RadSock4")),
+      lblSocksHost(Make<TLabel>(GroupBox, "lblSocksHost")),
+      txtServerIP(Make<TIPEdit>(GroupBox, "txtServerIP")),
+      txtServerHost(Make<TEdit>(GroupBox, "txtServerHost")),
+      lblSocksPort(Make<TLabel>(GroupBox, "lblSocksPort")),
+      txtServerPort(Make<TSpinEdit>(GroupBox, "txtServerPort")),
+      ChkID(Make<TCheckBox>(GroupBox, "ChkID")),
+      lblSocksUsername(Make<TLabel>(GroupBox, "lblSocksUsername")),
+      txtUser(Make<TEdit>(GroupBox, "txtUser")),
+      lblSocksPassword(Make<TLabel>(GroupBox, "lblSocksPassword")),
+      txtPass(Make<TEdit>(GroupBox, "txtPass")),
+      btnOk(Make<TButton>(PanStatu, "btnOk")),
+      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+  SetCaption("代理设置");
+  SetBounds(Left(), Top(), 406, 297);
+  PanStatu.SetHeight(36);
+  PanStatu.SetTabOrder(10);  // the button bar comes last
+
+  ChkProxy.SetCaption("通过以下代理服务器访问");
+  ChkProxy.SetBounds(16, 12, 200, 17);
+  ChkProxy.SetTabOrder(0);
+
+  GroupBox.SetCaption("代理设置");
+  GroupBox.SetBounds(12, 36, 374, 186);
+  GroupBox.SetTabOrder(1);
+  GroupBox.SetEnabled(false);
+
+  const struct {
+    TRadioButton& Button;
+    const char* Caption;
+    int Left;
+    int Width;
+  } radios[] = {{RadSock1, "SOCK4", 16, 70},
+                {RadSock2, "SOCK4A", 100, 70},
+                {RadSock3, "SOCK5", 184, 70},
+                {RadSock4, "HTTP 1.1", 268, 90}};
+  int order = 0;
+  for (const auto& r : radios) {
+    r.Button.SetCaption(r.Caption);
+    r.Button.SetBounds(r.Left, 24, r.Width, 17);
+    r.Button.SetTabOrder(order++);
+  }
+
+  lblSocksHost.SetCaption("服务器地址：");
+  lblSocksHost.SetBounds(16, 60, 72, 12);
+  txtServerIP.SetBounds(92, 54, 152, 25);
+  txtServerIP.SetTabOrder(order);
+  txtServerHost.SetBounds(92, 56, 152, 21);
+  txtServerHost.SetTabOrder(order++);
+  txtServerHost.SetVisible(false);
+  lblSocksPort.SetCaption("端口：");
+  lblSocksPort.SetBounds(254, 60, 36, 12);
+  txtServerPort.SetBounds(292, 56, 66, 22);
+  txtServerPort.SetTabOrder(order++);
+
+  ChkID.SetCaption("需要身份验证");
+  ChkID.SetBounds(16, 92, 120, 17);
+  ChkID.SetTabOrder(order++);
+  lblSocksUsername.SetCaption("用户名：");
+  lblSocksUsername.SetBounds(40, 122, 48, 12);
+  txtUser.SetBounds(92, 118, 152, 21);
+  txtUser.SetTabOrder(order++);
+  txtUser.SetEnabled(false);
+  lblSocksPassword.SetCaption("密码：");
+  lblSocksPassword.SetBounds(52, 152, 36, 12);
+  txtPass.SetBounds(92, 148, 152, 21);
+  txtPass.SetTabOrder(order++);
+  txtPass.SetPasswordChar(U'*');
+  txtPass.SetImeDisabled(true);
+  txtPass.SetEnabled(false);
+
+  btnOk.SetCaption("应  用");
+  btnOk.SetBounds(222, 6, 75, 25);
+  btnExit.SetCaption("返  回");
+  btnExit.SetBounds(308, 6, 75, 25);
+
+  OnCreate = [this](TComponent& sender) { FormCreate(sender); };
+  OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
+  ChkProxy.OnClick = [this](TComponent& sender) { ChkProxyClick(sender); };
+  ChkID.OnClick = [this](TComponent& sender) { ChkIDClick(sender); };
+  txtPass.OnKeyPress = [this](TComponent& sender, char32_t& key) { txtPassKeyPress(sender, key); };
+  txtPass.OnChange = [this](TComponent&) { passwordEdited_ = true; };
+  btnOk.OnClick = [this](TComponent& sender) { btnOkClick(sender); };
+  btnExit.OnClick = [this](TComponent& sender) { btnExitClick(sender); };
+}
+
+void TfrmProxySet::FormCreate(TComponent& Sender) {
+  TfrmNoneForm::FormCreate(Sender);
+  const std::string problem = LoadSocksSettings("Bank.ini");
+  loaded_ = SocksSettings();
+  if (!problem.empty()) {
+    // Kept as stored, so that a password this system cannot open is not lost by applying.
+    unopenedPassword_ = TIniFile(BankIniPath()).ReadString(Section, "SocksPassword", "");
+    ShowMessageBox(problem, 0, Title);
+  }
+
+  ChkProxy.SetChecked(loaded_.UseSocks);
+  if (auto* radio = Find<TRadioButton>("RadSock" + std::to_string(int{loaded_.SocksType} + 1)))
+    radio->SetChecked(true);
+  if (TIPEdit::HoldsExactly(loaded_.SocksHost)) {
+    txtServerIP.SetIPText(loaded_.SocksHost);
+  } else {
+    txtServerHost.SetText(loaded_.SocksHost);
+    txtServerHost.SetVisible(true);
+    txtServerIP.SetVisible(false);
+  }
+  txtServerPort.SetValue(loaded_.SocksPort);
+  ChkID.SetChecked(loaded_.SocksAuth);
+  txtUser.SetText(loaded_.SocksUsername);
+  txtPass.SetText(loaded_.SocksPassword);
+  passwordEdited_ = false;
+}
+
+void TfrmProxySet::ChkProxyClick(TComponent& Sender) {
+  const bool on = ChkProxy.Checked();
+  GroupBox.SetEnabled(on);
+  for (TControl* control : GroupBox.Controls()) control->SetEnabled(on);
+  ChkIDClick(Sender);
+}
+
+void TfrmProxySet::ChkIDClick(TComponent& /*Sender*/) {
+  txtUser.SetEnabled(ChkID.Checked());
+  txtPass.SetEnabled(ChkID.Checked());
+}
+
+void TfrmProxySet::txtPassKeyPress(TComponent& /*Sender*/, char32_t& Key) {
+  const bool allowed = Key == 8 || Key == 13 || Key == 27 || (Key >= U'0' && Key <= U'9') ||
+                       (Key >= U'a' && Key <= U'z') || (Key >= U'A' && Key <= U'Z');
+  if (!allowed) Key = 0;
+}
+
+std::string TfrmProxySet::HostText() const {
+  if (txtServerIP.Visible()) return txtServerIP.IPText();
+  if (txtServerHost.Text() == loaded_.SocksHost) return loaded_.SocksHost;
+  const std::string typed(Trim(txtServerHost.Text()));
+  return typed.empty() ? DefaultHost : typed;
+}
+
+void TfrmProxySet::btnOkClick(TComponent& /*Sender*/) {
+  SetModalResult(mrOk);
+
+  TSocksParam p = SocksSettings();
+  p.UseSocks = ChkProxy.Checked();
+  const TRadioButton* radios[] = {&RadSock1, &RadSock2, &RadSock3, &RadSock4};
+  for (int i = 0; i < 4; ++i) {
+    if (radios[i]->Checked()) {
+      p.SocksType = static_cast<std::uint8_t>(i);
+      break;
+    }
+  }
+  p.SocksHost = HostText();
+  p.SocksPort = txtServerPort.Value();
+  p.SocksAuth = ChkID.Checked();
+  p.SocksUsername = txtUser.Text();
+  // A stored password that could not be opened stays unknown here until one is typed.
+  const bool keepStored = !unopenedPassword_.empty() && !passwordEdited_;
+  p.SocksPassword = keepStored ? std::string() : txtPass.Text();
+  SetSocksSettings(p);
+
+  try {
+    const bool withCredentials = p.SocksAuth && p.UseSocks;
+    // Everything that can be refused is settled before the section is erased, so that
+    // a refusal never leaves half a section behind.
+    Utf8ToGbk(p.SocksHost);
+    std::string storedPassword;
+    std::string passwordProblem;
+    if (withCredentials) {
+      Utf8ToGbk(p.SocksUsername);
+      if (keepStored) {
+        storedPassword = unopenedPassword_;
+      } else if (!p.SocksPassword.empty()) {
+        try {
+          storedPassword = ProtectPassword(p.SocksPassword);
+        } catch (const ProtectionError& e) {
+          passwordProblem = e.what();
+        }
+      }
+    }
+
+    TIniFile ini(BankIniPath());
+    ini.EraseSection(Section);
+    ini.WriteBool(Section, "UseSocks", p.UseSocks);
+    // A type below 0 (0xFF in memory, no SOCKS) goes back as -1, which reads back the same.
+    ini.WriteInteger(Section, "SocksType", static_cast<std::int8_t>(p.SocksType));
+    ini.WriteString(Section, "SocksHost", p.SocksHost);
+    ini.WriteInteger(Section, "SocksPort", p.SocksPort);
+    ini.WriteBool(Section, "SocksAuth", p.SocksAuth);
+    if (withCredentials) {
+      ini.WriteString(Section, "SocksUsername", p.SocksUsername);
+      // Never in clear: without protection the password stays out of the file.
+      if (passwordProblem.empty()) ini.WriteString(Section, "SocksPassword", storedPassword);
+    }
+    if (!passwordProblem.empty()) {
+      ShowMessageBox("代理密码未能加密保存，本次运行仍使用新密码，下次启动需重新设置：" + passwordProblem, 0,
+                     Title);
+    }
+  } catch (const std::exception& e) {
+    WriteLog(std::string("uProxySet ->  btnOkClick -> ") + e.what());
+    ShowMessageBox(std::string("代理设置未能保存到 Bank.ini：") + e.what(), 0, Title);
+  }
+}
+
+void TfrmProxySet::btnExitClick(TComponent& /*Sender*/) { Close(); }
+
+void TfrmProxySet::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) {
+  // Closing only ends the modal showing; the login dialog frees the dialog.
+}
+
+}  // namespace vantrel
