@@ -1,0 +1,195 @@
+// The on-screen keyboard as real windows: a borderless top-most window with one named
+// window per key, and mouse clicks on its keys typing into a native edit of the form
+// that opened it.
+
+#include <windows.h>
+// (needs the types of windows.h)
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "controls/on_screen_keyboard.h"
+#include "desktop_lock_win.h"
+#include "ui/application.h"
+#include "ui/form.h"
+#include "ui/std_controls.h"
+#include "win32/win32_backend.h"
+
+namespace vantrel {
+namespace {
+
+std::wstring TextOf(HWND wnd) {
+  wchar_t buf[256] = {};
+  GetWindowTextW(wnd, buf, 256);
+  return buf;
+}
+
+class TLoginLike : public TForm {
+ public:
+  TLoginLike()
+      : TForm("frmLoginLike"), txtPass(Make<TEdit>(*this, "txtPass")), btnOk(Make<TButton>(*this, "btnOk")) {
+    SetCaption("键盘测试");
+    SetBounds(60, 60, 320, 160);
+    SetBorderStyle(TBorderStyle::Dialog);
+    txtPass.SetBounds(10, 10, 200, 21);
+    btnOk.SetBounds(10, 50, 75, 25);
+    btnOk.SetDefault(true);
+    btnOk.OnClick = [this](TComponent&) { ++okClicks; };
+  }
+  TEdit& txtPass;
+  TButton& btnOk;
+  int okClicks = 0;
+};
+
+class OnScreenKeyboardWin : public ::testing::Test {
+  testwin::TDesktopLock desktopLock_;  // first: held while the windows live
+ protected:
+  void SetUp() override {
+    form = CreateForm<TLoginLike>();
+    form->ShowForm();
+    SetFocus(backend.WindowOf(form->txtPass));
+    Pump();
+  }
+  void TearDown() override {
+    if (SoftKeyboard() != nullptr) SoftKeyboard()->Close();
+    Pump();
+    Application().FreeReleasedForms();
+    form.reset();
+  }
+
+  bool PumpUntil(const std::function<bool()>& condition) {
+    for (int round = 0; round < 400; ++round) {
+      backend.ProcessMessages();
+      if (condition()) return true;
+      Sleep(5);
+    }
+    return condition();
+  }
+  void Pump() {
+    for (int round = 0; round < 5; ++round) backend.ProcessMessages();
+  }
+
+  // A left click in the middle of the key's own window.
+  void ClickKey(const TControl& key) {
+    HWND wnd = backend.WindowOf(key);
+    ASSERT_NE(wnd, nullptr) << key.Name();
+    RECT r{};
+    GetClientRect(wnd, &r);
+    const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+    PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(wnd, WM_LBUTTONUP, 0, at);
+  }
+
+  TSoftKeyButton* KeyShowing(const TfFormSK& kb, const std::string& caption) {
+    for (int code = 1; code <= 47; ++code) {
+      if (kb.Btn(code).Caption() == caption) return &kb.Btn(code);
+    }
+    return nullptr;
+  }
+
+  TWin32Backend backend;
+  TWin32Installation installed{backend};
+  std::unique_ptr<TLoginLike> form;
+};
+
+TEST_F(OnScreenKeyboardWin, RealisesAsATopMostBorderlessWindowWithNamedKeys) {
+  ShowSoftKeyboard(*form, true, 80, 90);
+  TfFormSK* kb = SoftKeyboard();
+  ASSERT_NE(kb, nullptr);
+  Pump();
+  HWND wnd = backend.WindowOf(*kb);
+  ASSERT_NE(wnd, nullptr);
+  EXPECT_TRUE(IsWindowVisible(wnd));
+  const auto style = static_cast<DWORD>(GetWindowLongW(wnd, GWL_STYLE));
+  const auto exStyle = static_cast<DWORD>(GetWindowLongW(wnd, GWL_EXSTYLE));
+  EXPECT_TRUE(style & WS_POPUP);
+  EXPECT_FALSE(style & WS_CAPTION);
+  EXPECT_TRUE(exStyle & WS_EX_TOPMOST);
+  RECT client{};
+  GetClientRect(wnd, &client);
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(client.right, MulDiv(350, dpi, 96));
+  EXPECT_EQ(client.bottom, MulDiv(128, dpi, 96));
+  for (const char* name : {"Btn_1", "Btn_27", "Btn_48", "Btn_53", "Btn_Caps", "Btn_Shift", "Btn_Esc"}) {
+    SCOPED_TRACE(name);
+    auto* key = kb->Find<TControl>(name);
+    ASSERT_NE(key, nullptr);
+    HWND keyWnd = backend.WindowOf(*key);
+    ASSERT_NE(keyWnd, nullptr);
+    EXPECT_EQ(GetParent(keyWnd), wnd);
+    EXPECT_TRUE(IsWindowVisible(keyWnd));
+  }
+}
+
+TEST_F(OnScreenKeyboardWin, ClicksTypeIntoTheNativeEditAndEnterClosesIt) {
+  ShowSoftKeyboard(*form, true, 80, 90);
+  TfFormSK* kb = SoftKeyboard();
+  ASSERT_NE(kb, nullptr);
+  Pump();
+  HWND edit = backend.WindowOf(form->txtPass);
+
+  struct Case {
+    const char* Caption;  // a character key, or "" for the Del key
+    const wchar_t* Result;
+  };
+  // "." and "-" type themselves in a native edit; only the Del key deletes.
+  for (const Case& c : {Case{"a", L"a12"}, Case{".", L".12"}, Case{"-", L"-12"}, Case{"", L"2"}}) {
+    SCOPED_TRACE(c.Caption);
+    form->txtPass.SetText("12");
+    form->txtPass.SetSelection(0, 0);
+    Pump();
+    TSoftKeyButton* key = *c.Caption ? KeyShowing(*kb, c.Caption) : &kb->Btn(51);
+    ASSERT_NE(key, nullptr);
+    ClickKey(*key);
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(edit) == c.Result; })) << form->txtPass.Text();
+    EXPECT_EQ(TextOf(edit), std::wstring(c.Result));
+    EXPECT_EQ(SoftKeyboard(), kb);
+  }
+  EXPECT_EQ(form->okClicks, 0);
+
+  // Enter: the box gets the key (the dialog's default button runs) and the keyboard goes.
+  ClickKey(kb->Btn(53));
+  ASSERT_TRUE(PumpUntil([&] { return form->okClicks == 1; }));
+  EXPECT_EQ(SoftKeyboard(), nullptr);
+  Application().FreeReleasedForms();
+  EXPECT_EQ(TextOf(edit), L"2");
+}
+
+TEST_F(OnScreenKeyboardWin, FollowsADragOfItsBackgroundAndClosesOnThePhysicalEsc) {
+  ShowSoftKeyboard(*form, true, 80, 90);
+  TfFormSK* kb = SoftKeyboard();
+  ASSERT_NE(kb, nullptr);
+  Pump();
+  HWND wnd = backend.WindowOf(*kb);
+  RECT before{};
+  GetWindowRect(wnd, &before);
+  // Right of the last key of the fourth row is bare background.
+  auto at = [](int x, int y) { return MAKELPARAM(x, y); };
+  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at(320, 85));
+  PostMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, at(340, 100));
+  ASSERT_TRUE(PumpUntil([&] {
+    RECT now{};
+    GetWindowRect(wnd, &now);
+    return now.left != before.left;
+  }));
+  PostMessageW(wnd, WM_LBUTTONUP, 0, at(340, 100));
+  Pump();
+  RECT after{};
+  GetWindowRect(wnd, &after);
+  EXPECT_EQ(after.left - before.left, 20);
+  EXPECT_EQ(after.top - before.top, 15);
+  EXPECT_EQ(kb->Left(), 100);
+  EXPECT_EQ(kb->Top(), 105);
+  EXPECT_FALSE(kb->Dragging());
+
+  PostMessageW(wnd, WM_KEYDOWN, VK_ESCAPE, 1);
+  ASSERT_TRUE(PumpUntil([&] { return SoftKeyboard() == nullptr; }));
+  EXPECT_FALSE(IsWindowVisible(wnd));
+}
+
+}  // namespace
+}  // namespace vantrel
