@@ -11,6 +11,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "forms/host_verify.h"
+#include "forms/web_post.h"
 #include "protocol/session.h"
 #include "win32/app_owner.h"
 #include "win32/host_verify_win.h"
@@ -95,6 +96,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
           RestoreApplicationOwner();
           ReleaseSession();
         }
+        // Posted pages may hold bank parameters: removed at every unload, process exit
+        // included, since nothing else ever deletes them.
+        RemovePostedPages();
         break;
       default:
         break;
