@@ -1,9 +1,12 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "common/errors.h"
 #include "common/file_system.h"
+#include "common/secure_random.h"
+#include "common/temp_file.h"
 #include "common/wide_text.h"
 
 namespace vantrel {
@@ -76,7 +79,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
   const std::string tmp = path + ".tmp" + std::to_string(GetCurrentProcessId());
   const std::wstring wtmp = WidenUtf8(tmp);
   {
-    Handle h(CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle h(
+        CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!h.Valid()) throw FileError("cannot create " + tmp + ": " + LastErrorText());
     const bool ok = WriteAll(h.Get(), data) && FlushFileBuffers(h.Get());
     const std::string err = LastErrorText();
@@ -85,7 +89,8 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
       throw FileError("cannot write " + tmp + ": " + err);
     }
   }
-  if (!MoveFileExW(wtmp.c_str(), WidenUtf8(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(wtmp.c_str(), WidenUtf8(path).c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     const std::string err = LastErrorText();
     DeleteFileW(wtmp.c_str());
     throw FileError("cannot replace " + path + ": " + err);
@@ -113,6 +118,54 @@ std::string ExecutablePath() {
     }
     buf.resize(buf.size() * 2);
   }
+}
+
+namespace {
+
+std::wstring TempFolder() {
+  wchar_t buf[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathW(MAX_PATH + 1, buf);
+  if (n == 0 || n > MAX_PATH) throw FileError("cannot find the temporary folder");
+  return std::wstring(buf, n);
+}
+
+// 128 bits from the system's random source as 32 hexadecimal digits. GetTempFileName
+// would name the file after a counter anyone can guess, and only with ".tmp".
+std::wstring RandomPart() {
+  std::uint8_t bytes[16] = {};
+  FillSecureRandom(bytes);
+  static constexpr wchar_t hex[] = L"0123456789abcdef";
+  std::wstring text;
+  for (const std::uint8_t b : bytes) {
+    text += hex[b >> 4];
+    text += hex[b & 0x0F];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string CreateTempFileWith(std::string_view prefix, std::string_view suffix, std::string_view data) {
+  const std::wstring folder = TempFolder();
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const std::wstring path = folder + WidenUtf8(prefix) + RandomPart() + WidenUtf8(suffix);
+    // CREATE_NEW fails on any existing name, a planted link included; the temporary
+    // folder is the user's own, so its default security keeps other users out.
+    Handle file(
+        CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.Valid()) {
+      if (GetLastError() == ERROR_FILE_EXISTS) continue;
+      throw FileError("cannot create " + NarrowToUtf8(path) + " (error " + std::to_string(GetLastError()) +
+                      ")");
+    }
+    const bool ok = WriteAll(file.Get(), data);
+    if (!file.Close() || !ok) {
+      DeleteFileW(path.c_str());
+      throw FileError("cannot write " + NarrowToUtf8(path));
+    }
+    return NarrowToUtf8(path);
+  }
+  throw FileError("cannot find a free name in the temporary folder");
 }
 
 }  // namespace vantrel

@@ -220,6 +220,16 @@ LocalDateTime TFormatDBGrid::Now() const { return Clock ? Clock() : NowLocal(); 
 
 // --- Set-up ------------------------------------------------------------------------------
 
+// The common end of both set-ups: the menu (outside the guarded block, so its errors
+// reach the caller), then the flag that lets the space column refit.
+void TFormatDBGrid::FinishFormat(TDBGrid& grid, bool withMenu) {
+  if (withMenu && BuildGridMenu()) {
+    grid.SetPopupMenu(menu_);
+    menu_->OnPopup = [this](TComponent&) { PreparePopup(); };
+  }
+  createProcessFlag_ = true;
+}
+
 void TFormatDBGrid::FormatDBGrid(bool withMenu, bool createFields) {
   if (grid_ == nullptr) throw TGridFormatError("没有指定要显示的DBGrid!");
   if (clientDataSet_ == nullptr) throw TGridFormatError("没有创建 ClientDataSet!");
@@ -235,11 +245,7 @@ void TFormatDBGrid::FormatDBGrid(bool withMenu, bool createFields) {
     WriteErrorLog("uQDBGrid -> FormatDBGrid -> 表格初始化失败!" + ErrorText(std::current_exception()));
     return;
   }
-  if (withMenu && BuildGridMenu()) {
-    grid.SetPopupMenu(menu_);
-    menu_->OnPopup = [this](TComponent&) { PreparePopup(); };
-  }
-  createProcessFlag_ = true;
+  FinishFormat(grid, withMenu);
 }
 
 void TFormatDBGrid::FormatDBGrid(TDBGrid& grid, bool withMenu, bool createFields, bool attachOnly) {
@@ -256,11 +262,7 @@ void TFormatDBGrid::FormatDBGrid(TDBGrid& grid, bool withMenu, bool createFields
     WriteErrorLog("uQDBGrid -> FormatDBGrid -> 表格初始化失败!" + ErrorText(std::current_exception()));
     return;
   }
-  if (withMenu && BuildGridMenu()) {
-    grid.SetPopupMenu(menu_);
-    menu_->OnPopup = [this](TComponent&) { PreparePopup(); };
-  }
-  createProcessFlag_ = true;
+  FinishFormat(grid, withMenu);
 }
 
 void TFormatDBGrid::ApplyGridLook(TDBGrid& grid) {

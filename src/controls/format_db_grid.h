@@ -169,6 +169,7 @@ class TFormatDBGrid {
   static std::string LongDateText(const LocalDateTime& when);
 
  private:
+  void FinishFormat(TDBGrid& grid, bool withMenu);
   struct TExportKind;
   bool ExportGrid(const TExportKind& kind, TDBGrid& grid, bool allRows, const std::string& fileName);
   void InitGridColumns(TGridFieldNaming naming, const std::vector<std::vector<std::string>>& lists,
