@@ -246,6 +246,16 @@ TEST_F(CliSessionTest, ALoginMakesTheAccountsTheSessionsAndItsTraderNamesTheLogO
   EXPECT_EQ(run.Err.find('\r'), std::string::npos);
 }
 
+// A trader without an account after one with an account: the session holds no
+// account at all, never the earlier trader's.
+TEST_F(CliSessionTest, ALoginWithoutAccountsLeavesNoEarlierAccountsInTheSession) {
+  PushLoginReply();
+  PushSuccess(kAccountFields, {});
+  const auto run = Run("login A001 pw\nlogin A003 pw\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitOk) << run.Out;
+  EXPECT_EQ(SessionDataSet().RecordCount(), 0);
+}
+
 TEST_F(CliSessionTest, AFailedReplyGivesItsCodeAndMessageForThatCommandOnly) {
   PushLoginReply();
   PushFailure("21002", "资金密码错误");

@@ -290,10 +290,11 @@ class TSession {
     return result;
   }
 
-  // As the login dialog does after a successful login: the accounts become the session's.
+  // As the login dialog does after a successful login: the accounts become the session's,
+  // also when there are none, so no earlier trader's accounts stay behind.
   void AfterLogin(TBankTransfer& login, const TCommandResult& result) {
     if (result.Outcome != TOutcome::Succeeded) return;
-    if (login.DataSet.Active() && !login.DataSet.IsEmpty()) SessionDataSet().CopyFrom(login.DataSet);
+    SessionDataSet().CopyFrom(login.DataSet);
     trader_ = login.Paras.CustTradeID;
   }
 
