@@ -1,0 +1,259 @@
+#include "forms/config_set.h"
+
+#include <exception>
+#include <string>
+
+#include "common/ini_file.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "forms/server_set.h"
+#include "forms/test_speed.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+constexpr int FieldName = 1;
+constexpr int FieldAddress = 2;
+constexpr int FieldPort = 3;
+constexpr int FieldsUsed = 4;  // field 0 is the check box column's
+
+}  // namespace
+
+TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog)
+    : TfrmNoneForm(owner, asDialog, "frmConfigSet"),
+      PanMain(Make<TPanel>(PanMore, "PanMain")),
+      DBGrid4(Make<TDBGrid>(PanMain, "DBGrid4")),
+      btnAdd(Make<TButton>(PanStatu, "btnAdd")),
+      btnModi(Make<TButton>(PanStatu, "btnModi")),
+      btnDel(Make<TButton>(PanStatu, "btnDel")),
+      btnCheck(Make<TButton>(PanStatu, "btnCheck")),
+      btnOk(Make<TButton>(PanStatu, "btnOk")),
+      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+  SetCaption("系统配置");
+  SetBounds(Left(), Top(), 472, 276);
+  PanStatu.SetHeight(38);
+  PanStatu.SetTabOrder(10);
+  PanMain.SetBevelOuter(TBevelCut::None);
+  PanMain.SetCaption("");
+  PanMain.SetAlign(TAlign::Client);
+  PanMain.SetTabOrder(0);
+  DBGrid4.SetAlign(TAlign::Client);
+  UseDesignLayout();  // the columns until the formatter dresses the grid
+
+  const struct {
+    TButton& Button;
+    const char* Caption;
+  } buttons[] = {{btnAdd, "添 加"},   {btnModi, "修 改"}, {btnDel, "删 除"},
+                 {btnCheck, "测 速"}, {btnOk, "应 用"},   {btnExit, "返 回"}};
+  // Left to right, the last two apart at the right end.
+  int order = 0;
+  int left = 8;
+  for (const auto& b : buttons) {
+    if (&b.Button == &btnOk) left = PanStatu.ClientWidth() - 8 - 2 * 61 - 6;
+    b.Button.SetCaption(b.Caption);
+    b.Button.SetBounds(left, 7, 61, 25);
+    b.Button.SetTabOrder(order++);
+    left += 61 + 6;
+  }
+  btnOk.SetDefault(true);
+
+  OnShow = [this](TComponent& sender) { FormShow(sender); };
+  OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
+  btnAdd.OnClick = [this](TComponent& sender) { btnAddClick(sender); };
+  btnModi.OnClick = [this](TComponent& sender) { btnModiClick(sender); };
+  DBGrid4.OnDblClick = [this](TComponent& sender) { btnModiClick(sender); };
+  btnDel.OnClick = [this](TComponent& sender) { btnDelClick(sender); };
+  btnCheck.OnClick = [this](TComponent& sender) { btnCheckClick(sender); };
+  btnOk.OnClick = [this](TComponent& sender) { btnOkClick(sender); };
+  btnExit.OnClick = [this](TComponent& sender) { btnExitClick(sender); };
+}
+
+TfrmConfigSet::~TfrmConfigSet() {
+  // Before the grid it dresses.
+  formatter_.reset();
+}
+
+TRecordSet* TfrmConfigSet::DataSet() const { return formatter_ ? formatter_->ClientDataSet() : nullptr; }
+
+bool TfrmConfigSet::HasRecords() const {
+  const TRecordSet* set = DataSet();
+  return set != nullptr && set->Active() && !set->IsEmpty();
+}
+
+template <class F>
+void TfrmConfigSet::Guarded(const char* handler, F&& body) {
+  try {
+    body();
+  } catch (const std::exception& e) {
+    WriteLog(std::string("uConfigSet ->  ") + handler + " -> " + e.what());
+    ShowMessageBox(e.what(), 0, Title);
+  }
+}
+
+void TfrmConfigSet::UseDesignLayout() {
+  DBGrid4.BeginUpdate();
+  DBGrid4.ClearColumns();
+  const struct {
+    const char* Field;
+    const char* Caption;
+    int Width;
+  } columns[] = {
+      {"Col0", "选择", 40}, {"Col1", "服务器名称", 140}, {"Col2", "服务器IP", 130}, {"Col3", "端口", 70}};
+  for (const auto& c : columns) {
+    TGridColumn& col = DBGrid4.AddColumn();
+    col.FieldName = c.Field;
+    col.Title.Caption = c.Caption;
+    col.Width = c.Width;
+  }
+  TGridColumn& check = DBGrid4.Column(0);
+  check.Checkboxes = true;
+  check.KeyList = {"1", "0"};
+  check.Title.TitleButton = false;
+  DBGrid4.EndUpdate();
+
+  if (!formatter_) return;
+  TRecordSet& set = *formatter_->ClientDataSet();
+  set.Close();
+  set.ClearFieldDefs();
+  const int sizes[] = {1, 50, 64, 10};
+  for (int i = 0; i < FieldsUsed; ++i) set.AddFieldDef(columns[i].Field, TFieldType::String, sizes[i]);
+  set.CreateDataSet();
+  formatter_->DataSource()->SetDataSet(&set);
+  DBGrid4.SetDataSource(formatter_->DataSource());
+}
+
+void TfrmConfigSet::FormShow(TComponent& /*Sender*/) {
+  Guarded("FormShow", [&] {
+    formatter_ = std::make_unique<TFormatDBGrid>(*this);
+    formatter_->SetNodeHead("Set");
+    formatter_->SetDBGrid(&DBGrid4);
+    formatter_->SpaceColFlag = false;
+    formatter_->ColumnResize = false;
+    formatter_->FormatDBGrid(false, true);
+    DBGrid4.ColumnResize = false;
+    // Without a usable grid section in Bank.ini the list would have no fields to hold
+    // the servers, and the next save would erase them all.
+    const TRecordSet& set = *formatter_->ClientDataSet();
+    if (!set.Active() || set.FieldCount() < FieldsUsed) {
+      formatter_->WriteErrorLog("uConfigSet -> FormShow -> 服务器列表的表格配置不完整，使用缺省列");
+      UseDesignLayout();
+    }
+    LoadList();
+  });
+}
+
+void TfrmConfigSet::LoadList() {
+  TRecordSet* set = DataSet();
+  if (set == nullptr || !set->Active()) return;
+  const int n = ReadIniInteger(SectionPrefix, "Count", 0);
+  {
+    TDisableControlsScope suspended(*set);
+    for (int i = 1; i <= n; ++i) {
+      const std::string section = SectionPrefix + std::to_string(i);
+      const std::string name = ReadIniString(section, "ServerName", "");
+      if (Trim(name).empty()) continue;
+      const TUnshownServer server{name, ReadIniString(section, "ServerIP", ""),
+                                  ReadIniString(section, "Port", "")};
+      try {
+        set->Append();
+        set->SetText(FieldName, server.Name);
+        set->SetText(FieldAddress, server.Address);
+        set->SetText(FieldPort, server.Port);
+        set->Post();
+      } catch (const std::exception& e) {
+        if (set->State() != TDataSetState::Browse) set->Cancel();
+        unshown_.push_back(server);
+        WriteLog("uConfigSet ->  LoadList -> [" + section + "] " + e.what());
+      }
+    }
+    set->First();
+  }
+}
+
+void TfrmConfigSet::SaveList() {
+  TIniFile ini(BankIniPath());
+  const int stored = ReadIniInteger(SectionPrefix, "Count", 0);
+  for (int i = 1; i <= stored; ++i) ini.EraseSection(SectionPrefix + std::to_string(i));
+
+  TRecordSet* set = DataSet();
+  if (set == nullptr || !set->Active() || (set->IsEmpty() && unshown_.empty())) return;
+  try {
+    ini.WriteInteger(SectionPrefix, "Count", set->RecordCount() + static_cast<int>(unshown_.size()));
+    TDisableControlsScope suspended(*set);
+    const int current = set->RecNo();
+    int k = 0;
+    const auto write = [&](const std::string& name, const std::string& address, const std::string& port) {
+      const std::string section = SectionPrefix + std::to_string(++k);
+      ini.WriteString(section, "ServerName", name);
+      ini.WriteString(section, "ServerIP", address);
+      ini.WriteString(section, "Port", port);
+    };
+    for (set->First(); !set->Eof(); set->Next())
+      write(set->GetText(FieldName), set->GetText(FieldAddress), set->GetText(FieldPort));
+    for (const TUnshownServer& server : unshown_) write(server.Name, server.Address, server.Port);
+    if (current > 0) set->SetRecNo(current);
+  } catch (const std::exception& e) {
+    WriteLog(std::string("uConfigSet ->  SaveList -> ") + e.what());
+  }
+}
+
+void TfrmConfigSet::btnAddClick(TComponent& /*Sender*/) {
+  Guarded("btnAddClick", [&] {
+    TRecordSet* set = DataSet();
+    if (set == nullptr || !set->Active()) return;
+    auto editor = TfrmNoneForm::Create<TfrmConfig>(0, true);
+    editor->Initialize(*set, false);
+    if (editor->ShowModal() == mrOk) SaveList();
+  });
+}
+
+void TfrmConfigSet::btnModiClick(TComponent& /*Sender*/) {
+  Guarded("btnModiClick", [&] {
+    if (!HasRecords()) return;
+    auto editor = TfrmNoneForm::Create<TfrmConfig>(0, true);
+    editor->Initialize(*DataSet(), true);
+    if (editor->ShowModal() == mrOk) SaveList();
+  });
+}
+
+void TfrmConfigSet::btnDelClick(TComponent& /*Sender*/) {
+  Guarded("btnDelClick", [&] {
+    if (!HasRecords()) return;
+    if (ShowMessageBox("确定要删除吗?", 4, Title) != 6) return;
+    DataSet()->Delete();
+    SaveList();
+  });
+}
+
+void TfrmConfigSet::btnCheckClick(TComponent& /*Sender*/) {
+  Guarded("btnCheckClick", [&] {
+    SaveList();
+    auto speed = TfrmNoneForm::Create<TfrmTestSpeed>(0, true);
+    speed->LoadServers(SectionPrefix);
+    speed->ShowModal();
+  });
+}
+
+void TfrmConfigSet::btnOkClick(TComponent& /*Sender*/) {
+  Guarded("btnOkClick", [&] {
+    SaveList();
+    SetModalResult(mrOk);
+  });
+}
+
+void TfrmConfigSet::btnExitClick(TComponent& /*Sender*/) {
+  Guarded("btnExitClick", [&] {
+    SaveList();
+    Close();
+  });
+}
+
+void TfrmConfigSet::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) {
+  // The login dialog frees the dialog after its modal loop.
+  DBGrid4.SetDataSource(nullptr);
+  formatter_.reset();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,158 @@
+#include "forms/server_set.h"
+
+#include <exception>
+#include <string>
+
+#include "common/text.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+constexpr int FieldName = 1;
+constexpr int FieldAddress = 2;
+constexpr int FieldPort = 3;
+
+}  // namespace
+
+TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog)
+    : TfrmNoneForm(owner, asDialog, "frmConfig"),
+      lblServerName(Make<TLabel>(PanMore, "lblServerName")),
+      txtServerName(Make<TEdit>(PanMore, "txtServerName")),
+      lblServerIP(Make<TLabel>(PanMore, "lblServerIP")),
+      txtServerIP(Make<TEdit>(PanMore, "txtServerIP")),
+      lblIPHint(Make<TLabel>(PanMore, "lblIPHint")),
+      lblPort(Make<TLabel>(PanMore, "lblPort")),
+      txtPort(Make<TEdit>(PanMore, "txtPort")),
+      chkNext(Make<TCheckBox>(PanStatu, "chkNext")),
+      btnOk(Make<TButton>(PanStatu, "btnOk")),
+      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+  SetCaption("系统设置");
+  SetBounds(Left(), Top(), 399, 211);
+  PanStatu.SetHeight(38);
+  PanStatu.SetTabOrder(10);  // the button bar comes last
+
+  // Labels end 8 pixels before their boxes.
+  constexpr int boxLeft = 104;
+  const struct {
+    TLabel& Label;
+    const char* Caption;
+    TEdit& Box;
+    int Top;
+    int Width;
+  } rows[] = {{lblServerName, "服务器名称", txtServerName, 28, 180},
+              {lblServerIP, "服务器地址", txtServerIP, 62, 180},
+              {lblPort, "端  口", txtPort, 96, 80}};
+  int order = 0;
+  for (const auto& r : rows) {
+    r.Label.SetAutoSize(false);
+    r.Label.SetAlignment(TAlignment::RightJustify);
+    r.Label.SetCaption(r.Caption);
+    r.Label.SetBounds(16, r.Top + 4, boxLeft - 8 - 16, 12);
+    r.Box.SetBounds(boxLeft, r.Top, r.Width, 21);
+    r.Box.SetTabOrder(order++);
+  }
+  txtPort.SetNumeric(TNumericKind::Integer);
+  txtPort.SetAllowNegative(false);
+  txtPort.SetMaxLength(10);
+
+  lblIPHint.SetCaption("IP地址或域名");
+  TFont red = PanMore.Font();
+  red.Color = clRed;
+  lblIPHint.SetFont(red);
+  lblIPHint.SetBounds(boxLeft + 180 + 8, 66, 72, 12);
+
+  chkNext.SetCaption("添加下一个");
+  chkNext.SetBounds(16, 11, 96, 17);
+  chkNext.SetTabOrder(0);
+  btnOk.SetCaption("应  用");
+  btnOk.SetBounds(214, 7, 75, 25);
+  btnOk.SetTabOrder(1);
+  btnExit.SetCaption("返  回");
+  btnExit.SetBounds(300, 7, 75, 25);
+  btnExit.SetTabOrder(2);
+
+  OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
+  btnOk.OnClick = [this](TComponent& sender) { btnOkClick(sender); };
+  btnExit.OnClick = [this](TComponent& sender) { btnExitClick(sender); };
+  txtServerName.OnKeyDown = [this](TComponent& s, TKeyCode& k, TShiftState sh) {
+    txtServerNameKeyDown(s, k, sh);
+  };
+  txtServerIP.OnKeyDown = [this](TComponent& s, TKeyCode& k, TShiftState sh) {
+    txtServerIPKeyDown(s, k, sh);
+  };
+  txtPort.OnKeyDown = [this](TComponent& s, TKeyCode& k, TShiftState sh) { txtPortKeyDown(s, k, sh); };
+}
+
+void TfrmConfig::Initialize(TRecordSet& DataSet, bool EditMode) {
+  dataSet_ = &DataSet;
+  editMode_ = EditMode;
+  chkNext.SetVisible(!EditMode);
+  if (EditMode) {
+    txtServerName.SetText(DataSet.GetText(FieldName));
+    txtServerIP.SetText(DataSet.GetText(FieldAddress));
+    txtPort.SetText(DataSet.GetText(FieldPort));
+  }
+}
+
+void TfrmConfig::btnOkClick(TComponent& /*Sender*/) {
+  const std::string name(Trim(txtServerName.Text()));
+  if (name.empty()) {
+    ShowMessageBox("服务器名称不能为空!", 0, Title);
+    txtServerName.SetFocus();
+    return;
+  }
+  if (dataSet_ != nullptr) {
+    TRecordSet& set = *dataSet_;
+    try {
+      if (editMode_)
+        set.Edit();
+      else
+        set.Append();
+      set.SetText(FieldName, name);
+      set.SetText(FieldAddress, Trim(txtServerIP.Text()));
+      set.SetText(FieldPort, txtPort.Text());
+      set.Post();
+    } catch (const std::exception& e) {
+      // A value the record set refuses (longer than its field) is not stored; the row
+      // being edited is given up rather than left pending.
+      if (set.Active() && set.State() != TDataSetState::Browse) set.Cancel();
+      WriteLog(std::string("uServerSet ->  btnOkClick -> ") + e.what());
+    }
+  }
+  txtServerName.SetText("");
+  txtServerIP.SetText("");
+  txtPort.SetText("");
+  if (!editMode_ && chkNext.Checked()) {
+    txtServerName.SetFocus();
+    return;
+  }
+  SetModalResult(mrOk);
+}
+
+void TfrmConfig::btnExitClick(TComponent& /*Sender*/) { Close(); }
+
+void TfrmConfig::txtServerNameKeyDown(TComponent& /*Sender*/, TKeyCode& Key, TShiftState /*Shift*/) {
+  if (Key != vk::Return) return;
+  Key = 0;
+  txtServerIP.SetFocus();
+}
+
+void TfrmConfig::txtServerIPKeyDown(TComponent& /*Sender*/, TKeyCode& Key, TShiftState /*Shift*/) {
+  if (Key != vk::Return) return;
+  Key = 0;
+  txtPort.SetFocus();
+}
+
+void TfrmConfig::txtPortKeyDown(TComponent& Sender, TKeyCode& Key, TShiftState /*Shift*/) {
+  if (Key != vk::Return) return;
+  Key = 0;
+  btnOkClick(Sender);
+}
+
+void TfrmConfig::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) {
+  // Closing only ends the modal showing; the list dialog frees the editor.
+}
+
+}  // namespace vantrel

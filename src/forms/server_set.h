@@ -1,0 +1,48 @@
+#pragma once
+
+// TfrmConfig (uServerSet): the editor of one entry of the server list. It changes the
+// current record of the list's record set, or appends new records (with "添加下一个"
+// ticked it stays open for the next one). Fields by position: 1 the server name, 2 the
+// address, 3 the port, all text.
+
+#include <cstdint>
+
+#include "common/record_set.h"
+#include "forms/none_form.h"
+
+namespace vantrel {
+
+class TfrmConfig : public TfrmNoneForm {
+ public:
+  explicit TfrmConfig(std::uintptr_t owner = 0, bool asDialog = true);
+
+  TLabel& lblServerName;
+  TEdit& txtServerName;
+  TLabel& lblServerIP;
+  TEdit& txtServerIP;
+  TLabel& lblIPHint;
+  TLabel& lblPort;
+  TEdit& txtPort;  // digits only, at most 10, may stay empty
+  TCheckBox& chkNext;
+  TButton& btnOk;
+  TButton& btnExit;
+
+  // Binds the editor to the list's record set before it is shown: EditMode changes the
+  // current record (the boxes filled from it), otherwise new records are appended.
+  void Initialize(TRecordSet& DataSet, bool EditMode);
+  TRecordSet* DataSet() const { return dataSet_; }
+  bool EditMode() const { return editMode_; }
+
+  void btnOkClick(TComponent& Sender);
+  void btnExitClick(TComponent& Sender);
+  void txtServerNameKeyDown(TComponent& Sender, TKeyCode& Key, TShiftState Shift);
+  void txtServerIPKeyDown(TComponent& Sender, TKeyCode& Key, TShiftState Shift);
+  void txtPortKeyDown(TComponent& Sender, TKeyCode& Key, TShiftState Shift);
+  void FormClose(TComponent& Sender, TCloseAction& Action);
+
+ private:
+  TRecordSet* dataSet_ = nullptr;
+  bool editMode_ = false;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,416 @@
+#include "forms/test_speed.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+#include "common/ini_file.h"
+#include "common/paths.h"
+#include "common/text.h"
+
+namespace vantrel {
+
+// --- TStringGrid ---------------------------------------------------------------------------
+
+TStringGrid::TStringGrid(TForm& owner, std::string name) : TPaintedControl(owner, std::move(name)) {
+  SetColCount(5);
+  SetRowCount(5);
+  SetColor(clWindow);
+}
+
+void TStringGrid::SetColCount(int count) {
+  count = std::max(count, 1);
+  colWidths_.resize(static_cast<std::size_t>(count), 64);
+  for (auto& row : cells_) row.resize(colWidths_.size());
+  Invalidate();
+}
+
+void TStringGrid::SetRowCount(int count) {
+  count = std::max(count, fixedRows_);
+  cells_.resize(static_cast<std::size_t>(count), std::vector<std::string>(colWidths_.size()));
+  if (count <= fixedRows_)
+    row_ = -1;
+  else if (row_ < fixedRows_ || row_ >= count)
+    row_ = row_ < fixedRows_ ? fixedRows_ : count - 1;
+  topRow_ = std::clamp(topRow_, fixedRows_, std::max(fixedRows_, count - 1));
+  Invalidate();
+}
+
+void TStringGrid::SetFixedRows(int rows) {
+  fixedRows_ = std::max(rows, 0);
+  topRow_ = fixedRows_;
+  SetRowCount(RowCount());
+}
+
+int TStringGrid::ColWidth(int col) const {
+  return col >= 0 && col < ColCount() ? colWidths_[static_cast<std::size_t>(col)] : 0;
+}
+
+void TStringGrid::SetColWidth(int col, int width) {
+  if (col < 0 || col >= ColCount()) return;
+  colWidths_[static_cast<std::size_t>(col)] = std::max(width, 0);
+  Invalidate();
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+  rowHeight_ = std::max(height, 1);
+  Invalidate();
+}
+
+const std::string& TStringGrid::Cell(int col, int row) const {
+  static const std::string empty;
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return empty;
+  return cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+}
+
+void TStringGrid::SetCell(int col, int row, std::string text) {
+  if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
+  std::string& cell = cells_[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)];
+  if (cell == text) return;
+  cell = std::move(text);
+  Invalidate();
+}
+
+void TStringGrid::SetRow(int row) {
+  if (RowCount() <= fixedRows_) return;
+  row = std::clamp(row, fixedRows_, RowCount() - 1);
+  if (row == row_) return;
+  row_ = row;
+  ScrollIntoView();
+  Invalidate();
+}
+
+int TStringGrid::VisibleDataRows() const {
+  const int pitch = rowHeight_ + GridLineWidth;
+  return std::max(1, (ClientHeight() - fixedRows_ * pitch) / pitch);
+}
+
+void TStringGrid::ScrollIntoView() {
+  if (row_ < 0) return;
+  if (row_ < topRow_) topRow_ = row_;
+  const int visible = VisibleDataRows();
+  if (row_ >= topRow_ + visible) topRow_ = row_ - visible + 1;
+}
+
+std::optional<TRect> TStringGrid::CellRect(int col, int row) const {
+  if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return std::nullopt;
+  const int pitch = rowHeight_ + GridLineWidth;
+  int y = 0;
+  if (row < fixedRows_) {
+    y = row * pitch;
+  } else {
+    if (row < topRow_) return std::nullopt;
+    y = (fixedRows_ + row - topRow_) * pitch;
+  }
+  if (y >= ClientHeight()) return std::nullopt;
+  int x = 0;
+  for (int c = 0; c < col; ++c) x += ColWidth(c) + GridLineWidth;
+  if (x >= ClientWidth()) return std::nullopt;
+  return TRect{x, y, x + ColWidth(col), y + rowHeight_};
+}
+
+bool TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
+  for (int r = 0; r < RowCount(); ++r) {
+    for (int c = 0; c < ColCount(); ++c) {
+      const auto rect = CellRect(c, r);
+      if (rect && x >= rect->Left && x < rect->Right + GridLineWidth && y >= rect->Top &&
+          y < rect->Bottom + GridLineWidth) {
+        col = c;
+        row = r;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+void TStringGrid::Paint(TCanvas& canvas) {
+  canvas.Brush = {Color(), TBrushStyle::Solid};
+  canvas.FillRect(ClientRect());
+  canvas.Font = Font();
+  for (int r = 0; r < RowCount(); ++r) {
+    for (int c = 0; c < ColCount(); ++c) {
+      const auto rect = CellRect(c, r);
+      if (!rect) continue;
+      const TStringGridDrawState state{.Selected = r == row_ && r >= fixedRows_, .Fixed = r < fixedRows_};
+      canvas.Brush = {state.Fixed ? FixedColor : Color(), TBrushStyle::Solid};
+      canvas.Font = Font();
+      if (OnDrawCell) {
+        OnDrawCell(*this, canvas, c, r, *rect, state);
+      } else {
+        canvas.FillRect(*rect);
+        canvas.TextAt(rect->Left + 2, rect->Top + 2, Cell(c, r));
+      }
+      if (GridLineWidth > 0) {
+        // The lines on the cell's right and bottom edges.
+        canvas.Brush = {GridLineColor, TBrushStyle::Solid};
+        canvas.FillRect({rect->Right, rect->Top, rect->Right + GridLineWidth, rect->Bottom + GridLineWidth});
+        canvas.FillRect({rect->Left, rect->Bottom, rect->Right, rect->Bottom + GridLineWidth});
+      }
+    }
+  }
+}
+
+void TStringGrid::KeyDown(TKeyCode& key, TShiftState shift) {
+  TPaintedControl::KeyDown(key, shift);
+  if (key == 0 || row_ < 0) return;
+  const int page = VisibleDataRows();
+  switch (key) {
+    case vk::Up:
+      SetRow(row_ - 1);
+      break;
+    case vk::Down:
+      SetRow(row_ + 1);
+      break;
+    case vk::Prior:
+      SetRow(row_ - page);
+      break;
+    case vk::Next:
+      SetRow(row_ + page);
+      break;
+    case vk::Home:
+      SetRow(fixedRows_);
+      break;
+    case vk::End:
+      SetRow(RowCount() - 1);
+      break;
+    default:
+      return;
+  }
+  key = 0;
+}
+
+void TStringGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  TPaintedControl::MouseDown(button, shift, x, y);
+  if (button != TMouseButton::Left) return;
+  int col = 0;
+  int row = 0;
+  if (MouseToCell(x, y, col, row) && row >= fixedRows_) SetRow(row);
+}
+
+void TStringGrid::MouseWheel(int delta, TShiftState /*shift*/) {
+  const int last = std::max(fixedRows_, RowCount() - VisibleDataRows());
+  const int top = std::clamp(topRow_ - delta / 120 * 3, fixedRows_, last);
+  if (top == topRow_) return;
+  topRow_ = top;
+  Invalidate();
+}
+
+// --- TfrmTestSpeed -------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+constexpr TColor GridColor = 0x808040;
+
+// A port as the grid holds it: blank counts as 0; anything but a whole number is refused
+// with the conversion's message.
+std::int32_t PortOf(std::string_view text) {
+  std::string_view t = Trim(text);
+  if (t.empty()) return 0;
+  std::string_view digits = t;
+  if (digits.front() == '+') digits.remove_prefix(1);
+  std::int32_t value = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size())
+    throw std::invalid_argument("'" + std::string(t) + "' 不是有效的整数值");
+  return value;
+}
+
+}  // namespace
+
+TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog)
+    : TfrmNoneForm(owner, asDialog, "frmTestSpeed"),
+      SGrid(Make<TStringGrid>(PanMore, "SGrid")),
+      btnStart(Make<TButton>(PanStatu, "btnStart")),
+      btnStop(Make<TButton>(PanStatu, "btnStop")),
+      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+  SetCaption("测速");
+  SetBounds(Left(), Top(), 473, 279);
+  PanStatu.SetHeight(35);
+  PanStatu.SetTabOrder(10);
+  SGrid.SetAlign(TAlign::Client);
+  SGrid.SetTabOrder(0);
+
+  // Right-aligned in the bar: 测试, 中断, 返回.
+  const int right = PanStatu.ClientWidth() - 8;
+  TButton* buttons[] = {&btnStart, &btnStop, &btnExit};
+  const char* captions[] = {"测  试", "中  断", "返  回"};
+  for (int i = 0; i < 3; ++i) {
+    buttons[i]->SetCaption(captions[i]);
+    buttons[i]->SetBounds(right - (3 - i) * 75 - (2 - i) * 6, 5, 75, 25);
+    buttons[i]->SetTabOrder(i);
+  }
+  btnStart.SetDefault(true);
+  btnStop.SetEnabled(false);
+
+  OnCreate = [this](TComponent& sender) { FormCreate(sender); };
+  OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
+  btnStart.OnClick = [this](TComponent& sender) { btnStartClick(sender); };
+  btnStop.OnClick = [this](TComponent& sender) { btnStopClick(sender); };
+  btnExit.OnClick = [this](TComponent& sender) { btnExitClick(sender); };
+  SGrid.OnDrawCell = [this](TStringGrid& sender, TCanvas& canvas, int col, int row, const TRect& rect,
+                            const TStringGridDrawState& state) {
+    SGridDrawCell(sender, canvas, col, row, rect, state);
+  };
+  SetMessageHandler(WM_HOSTSTATE, [this](const TMessage& m) { WMHostState(m); });
+  SetMessageHandler(WM_CHECKSTOPPED, [this](const TMessage& m) { WMCheckStopped(m); });
+  SetMessageHandler(WM_FIRSTHOST, [this](const TMessage& m) { WMFirstHost(m); });
+}
+
+TfrmTestSpeed::~TfrmTestSpeed() {
+  // Before the form's queue and grid go: this waits for the probes of a run still going.
+  checker_.reset();
+}
+
+void TfrmTestSpeed::FormCreate(TComponent& Sender) {
+  TfrmNoneForm::FormCreate(Sender);
+  checker_ = std::make_unique<THostRespondCheck>();
+  checker_->SetNotifyWnd(&PostSink());
+  SetupGrid();
+  UserStopped = false;
+}
+
+void TfrmTestSpeed::SetupGrid() {
+  SGrid.SetColCount(colCount);
+  SGrid.SetFixedRows(1);
+  SGrid.SetRowCount(1);
+  SGrid.SetColor(clWhite);
+  SGrid.GridLineColor = GridColor;
+  SGrid.FixedColor = GridColor;
+  const struct {
+    const char* Title;
+    int Width;
+  } columns[colCount] = {{"序号", 30},     {"交易服名称", 100}, {"交易服IP", 85}, {"端口", 40},
+                         {"尝试次数", 60}, {"响应时间", 60},    {"状态", 75}};
+  for (int c = 0; c < colCount; ++c) {
+    SGrid.SetCell(c, 0, columns[c].Title);
+    SGrid.SetColWidth(c, columns[c].Width);
+  }
+}
+
+void TfrmTestSpeed::LoadServers(const std::string& Prefix) {
+  SectionPrefix = Prefix;
+  const int n = std::max(0, ReadIniInteger(SectionPrefix, "Count", 0));
+  SGrid.SetRowCount(n + 1);
+  for (int i = 1; i <= n; ++i) {
+    const std::string section = SectionPrefix + std::to_string(i);
+    SGrid.SetCell(colNo, i, std::to_string(i));
+    SGrid.SetCell(colName, i, ReadIniString(section, "ServerName", ""));
+    SGrid.SetCell(colAddress, i, ReadIniString(section, "ServerIP", ""));
+    SGrid.SetCell(colPort, i, ReadIniString(section, "Port", ""));
+  }
+}
+
+void TfrmTestSpeed::btnStartClick(TComponent& /*Sender*/) {
+  if (SGrid.RowCount() <= 1) return;
+  int lastId = 0;
+  try {
+    for (int r = 1; r < SGrid.RowCount(); ++r) {
+      const std::string address(Trim(SGrid.Cell(colAddress, r)));
+      if (address.empty()) continue;
+      const std::int32_t port = PortOf(SGrid.Cell(colPort, r));
+      checker_->AddHost(r, address, port);  // a host kept from an earlier run stays as it is
+      lastId = r;
+    }
+  } catch (const std::exception& e) {
+    WriteLog(std::string("uTestSpeed ->  btnStartClick -> ") + e.what());
+    ShowMessageBox(e.what(), 0, Title);
+    return;
+  }
+  if (lastId == 0) return;  // no row has an address: nothing to probe
+  checker_->SetNotifyWnd(&PostSink());
+  checker_->Start(static_cast<std::uint16_t>(std::min(lastId, 0xFFFF)), false);
+  UserStopped = false;
+  btnStart.SetEnabled(false);
+  btnStop.SetEnabled(true);
+}
+
+void TfrmTestSpeed::btnStopClick(TComponent& /*Sender*/) {
+  checker_->Stop();
+  UserStopped = true;
+  // A row whose probe was cut short says so, also when its last message was shown
+  // before the stop; results that were final stay.
+  for (int r = 1; r < SGrid.RowCount(); ++r) {
+    const auto host = checker_->FindHost(r);
+    if (host && host->State != host_state::Connected && host->State != host_state::TimedOut)
+      ShowInterrupted(r);
+  }
+  btnStart.SetEnabled(true);
+  btnStop.SetEnabled(false);
+}
+
+void TfrmTestSpeed::btnExitClick(TComponent& /*Sender*/) { Close(); }
+
+void TfrmTestSpeed::ShowInterrupted(int row) {
+  SGrid.SetCell(colTries, row, "---");
+  SGrid.SetCell(colElapsed, row, "---");
+  SGrid.SetCell(colState, row, THostRespondCheck::StateText(host_state::Interrupted));
+}
+
+void TfrmTestSpeed::WMHostState(const TMessage& Message) {
+  const auto id = static_cast<std::int32_t>(Message.LParam);
+  const auto host = checker_ ? checker_->FindHost(id) : std::nullopt;
+  if (!host || host->Id < 1 || host->Id >= SGrid.RowCount()) return;  // also the run's start (0)
+  const int row = host->Id;
+  // The state and attempt as posted; the record may already be further on.
+  const std::uint16_t state = StateOfParam(Message.WParam);
+  const std::uint16_t tries = TriesOfParam(Message.WParam);
+  const bool done = host->State == host_state::Connected || host->State == host_state::TimedOut;
+  if (UserStopped && !done) {
+    ShowInterrupted(row);
+    return;
+  }
+  SGrid.SetCell(colTries, row, std::to_string(tries));
+  SGrid.SetCell(colElapsed, row, ElapsedText(host->Elapsed));
+  SGrid.SetCell(colState, row, THostRespondCheck::StateText(state));
+}
+
+void TfrmTestSpeed::WMCheckStopped(const TMessage& /*Message*/) {
+  UserStopped = false;
+  btnStart.SetEnabled(true);
+  btnStop.SetEnabled(false);
+}
+
+void TfrmTestSpeed::WMFirstHost(const TMessage& /*Message*/) {}
+
+std::string TfrmTestSpeed::ElapsedText(std::int64_t elapsed) {
+  if (elapsed <= 0) return "<1 ms";
+  char text[32];
+  std::snprintf(text, sizeof text, "%d ms", static_cast<int>(elapsed));
+  return text;
+}
+
+TColor TfrmTestSpeed::TextColorOf(const std::string& text) {
+  if (text == "开始检测") return 0x008000;
+  if (text == "正在检测") return 0x804000;
+  if (text == "连接超时" || text == "该主机未测试" || text == "检测中断") return 0x0000FF;
+  if (text == "连接成功") return 0x808040;
+  return clWindowText;
+}
+
+void TfrmTestSpeed::SGridDrawCell(TStringGrid& Sender, TCanvas& Canvas, int ACol, int ARow, const TRect& Rect,
+                                  const TStringGridDrawState& State) {
+  const std::string& text = Sender.Cell(ACol, ARow);
+  if (ARow == 0) {
+    Canvas.Brush = {GridColor, TBrushStyle::Solid};
+    Canvas.FillRect(Rect);
+    Canvas.Font.Color = 0xFFFFFF;
+    Canvas.TextRect(Rect, text, tf::Center | tf::VCenter | tf::SingleLine);
+    return;
+  }
+  TColor background = ARow % 2 == 0 ? 0xF5F5F5 : 0xFFFFFF;
+  if (State.Selected) background = 0xFFCAFF;
+  Canvas.Brush = {background, TBrushStyle::Solid};
+  Canvas.Font.Color = TextColorOf(text);
+  Canvas.FillRect(Rect);
+  Canvas.TextAt(Rect.Left + 2, Rect.Top + 2, text);
+}
+
+void TfrmTestSpeed::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) {
+  // Closing only ends the modal showing; the server list frees the dialog.
+}
+
+}  // namespace vantrel
