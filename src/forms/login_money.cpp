@@ -1,11 +1,384 @@
 #include "forms/login_money.h"
 
+#include <exception>
+#include <utility>
+
+#include "common/ini_file.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "controls/on_screen_keyboard.h"
+#include "forms/config_set.h"
+#include "forms/proxy_set.h"
+#include "forms/vantrel_form.h"
+#include "forms/web_post.h"
+#include "net/socks_param.h"
+#include "protocol/session.h"
+#include "protocol/transfer_sink.h"
+#include "ui/application.h"
+
 namespace vantrel {
 
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+constexpr std::string_view ServerPrefix = "MoneyServer";
+// The login reply that carries a bank page to post to instead of a session.
+constexpr std::string_view PageReturnCode = "21030";
+
+std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
+
+std::string ServerSection(int number) { return std::string(ServerPrefix) + std::to_string(number); }
+
+}  // namespace
+
+// The login request's window: its log blocks arrive as WM_TRANSFER_LOG (and its
+// notifications as WM_TRANSFER_NOTIFY, which this dialog does not handle).
+class TfrmLoginMoney::TLogSink final : public ITransferSink {
+ public:
+  explicit TLogSink(TForm& form) : form_(form) {}
+  void Deliver(unsigned msg, const std::string& text, int level) override {
+    form_.SendText(msg, text, level);
+  }
+
+ private:
+  TForm& form_;
+};
+
 TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog)
-    : TfrmNoneForm(owner, asDialog, "frmLoginMoney") {
+    : TfrmNoneForm(owner, asDialog, "frmLoginMoney"),
+      lblUserID(Make<TLabel>(PanMore, "lblUserID")),
+      txtUser(Make<TEdit>(PanMore, "txtUser")),
+      lblPassword(Make<TLabel>(PanMore, "lblPassword")),
+      txtPass(Make<TEdit>(PanMore, "txtPass")),
+      btnKey(Make<TButton>(PanMore, "btnKey")),
+      Label1(Make<TLabel>(PanMore, "Label1")),
+      Panel2(Make<TPanel>(PanMore, "Panel2")),
+      btnSet(Make<TButton>(Panel2, "btnSet")),
+      btnOk(Make<TButton>(Panel2, "btnOk")),
+      btnExit(Make<TButton>(Panel2, "btnExit")),
+      Panel1(Make<TGroupBox>(Panel2, "Panel1")),
+      ChkAuto(Make<TCheckBox>(Panel1, "ChkAuto")),
+      lblMoneyMidAddress(Make<TLabel>(Panel1, "lblMoneyMidAddress")),
+      txtHost(Make<TComboBox>(Panel1, "txtHost")),
+      btnNetworkSet(Make<TButton>(Panel1, "btnNetworkSet")),
+      btnProxySet(Make<TButton>(Panel1, "btnProxySet")),
+      logSink_(std::make_unique<TLogSink>(*this)) {
   SetCaption("登录资金划转");
   SetBounds(Left(), Top(), 331, 320);
+  // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.
+  PanStatu.SetVisible(false);
+
+  lblUserID.SetCaption("交易商号：");
+  lblUserID.SetBounds(30, 24, 60, 12);
+  txtUser.SetBounds(96, 20, 180, 20);
+  txtUser.SetReadOnly(true);
+  txtUser.SetCharCase(TEditCharCase::Upper);
+  txtUser.SetMaxLength(15);
+  txtUser.SetTabOrder(0);
+
+  lblPassword.SetCaption("资金密码：");
+  lblPassword.SetBounds(30, 54, 60, 12);
+  txtPass.SetBounds(96, 50, 148, 20);
+  txtPass.SetMaxLength(10);
+  txtPass.SetPasswordChar(U'*');
+  txtPass.SetImeDisabled(true);
+  txtPass.SetTabOrder(1);
+  btnKey.SetCaption("键盘");
+  btnKey.SetBounds(246, 50, 30, 20);
+  btnKey.SetFlat(true);
+  btnKey.SetHint("软键盘");
+  btnKey.SetShowHint(true);
+  btnKey.SetTabStop(false);
+
+  Label1.SetAutoSize(false);
+  Label1.SetAlignment(TAlignment::Center);
+  Label1.SetCaption("");
+  Label1.SetBounds(8, 80, 301, 14);
+  TFont blue = Label1.Font();
+  blue.Color = clBlue;
+  Label1.SetFont(blue);
+
+  // Panel2 runs from below the inputs to the bottom of the tallest dialog: the buttons
+  // on top, Panel1 under them, so that the dialog at 200 pixels shows no Panel1.
+  Panel2.SetBevelOuter(TBevelCut::None);
+  Panel2.SetCaption("");
+  Panel2.SetBounds(0, 100, 317, 183);
+  Panel2.SetTabOrder(2);
+  btnSet.SetCaption("设  置");
+  btnSet.SetBounds(14, 4, 80, 25);
+  btnSet.SetVisible(false);
+  btnSet.SetTabOrder(2);
+  btnOk.SetCaption("登  录");
+  btnOk.SetBounds(118, 4, 80, 25);
+  btnOk.SetDefault(true);
+  btnOk.SetTabOrder(0);
+  btnExit.SetCaption("返  回");
+  btnExit.SetBounds(222, 4, 80, 25);
+  btnExit.SetCancel(true);
+  btnExit.SetTabOrder(1);
+
+  Panel1.SetCaption("");
+  Panel1.SetBounds(8, 38, 301, 134);
+  Panel1.SetTabOrder(3);
+  ChkAuto.SetCaption("自动选择");
+  ChkAuto.SetBounds(14, 18, 100, 17);
+  ChkAuto.SetChecked(true);
+  ChkAuto.SetTabOrder(0);
+  lblMoneyMidAddress.SetCaption("资金中间件地址：");
+  lblMoneyMidAddress.SetBounds(14, 52, 96, 12);
+  txtHost.SetBounds(112, 48, 174, 20);
+  txtHost.SetEnabled(false);
+  txtHost.SetTabOrder(1);
+  btnNetworkSet.SetCaption("网络配置");
+  btnNetworkSet.SetBounds(50, 88, 90, 25);
+  btnNetworkSet.SetTabOrder(2);
+  btnProxySet.SetCaption("代理配置");
+  btnProxySet.SetBounds(160, 88, 90, 25);
+  btnProxySet.SetTabOrder(3);
+
+  OnCreate = [this](TComponent& sender) { FormCreate(sender); };
+  OnShow = [this](TComponent& sender) { FormShow(sender); };
+  OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
+  btnOk.OnClick = [this](TComponent& sender) { btnOkClick(sender); };
+  txtUser.OnKeyPress = [this](TComponent& sender, char32_t& key) { txtUserKeyPress(sender, key); };
+  txtPass.OnKeyPress = [this](TComponent& sender, char32_t& key) { txtPassKeyPress(sender, key); };
+  btnKey.OnClick = [this](TComponent& sender) { btnKeyClick(sender); };
+  btnSet.OnClick = [this](TComponent& sender) { btnSetClick(sender); };
+  ChkAuto.OnClick = [this](TComponent& sender) { ChkAutoClick(sender); };
+  btnNetworkSet.OnClick = [this](TComponent& sender) { btnNetworkSetClick(sender); };
+  btnProxySet.OnClick = [this](TComponent& sender) { btnProxySetClick(sender); };
+  btnExit.OnClick = [this](TComponent& sender) { btnExitClick(sender); };
+
+  // Every log block of the login request that is not blank is shown.
+  SetMessageHandler(WM_TRANSFER_LOG, [this](const TMessage& message) {
+    if (!Trim(message.Text).empty()) ShowMessageBox(message.Text, 0, Title);
+  });
+}
+
+TfrmLoginMoney::~TfrmLoginMoney() {
+  // The checker posts into this form and the request reports to the sink: both go first.
+  Checker.reset();
+  Login.reset();
+}
+
+void TfrmLoginMoney::FormCreate(TComponent& Sender) {
+  TfrmNoneForm::FormCreate(Sender);
+  const std::string problem = LoadSocksSettings("Bank.ini");
+  // The proxy dialog shows this to the trader; here it only goes to the local log.
+  if (!problem.empty()) WriteLog("uMoneyLogin ->  FormCreate -> " + problem);
+  Login = std::make_unique<TBankLogin>();
+  Login->NotifyWnd = logSink_.get();
+}
+
+void TfrmLoginMoney::FormShow(TComponent& /*Sender*/) {
+  if (ServerListMode()) {
+    Checker = std::make_unique<THostRespondCheck>();
+    Checker->SetNotifyWnd(&PostSink());
+    LoadServerList();
+  }
+  InitCaptions();
+  // The trader number comes filled in; the password is what is typed.
+  txtPass.SetFocus();
+}
+
+void TfrmLoginMoney::LoadServerList() {
+  serverSections_.clear();
+  const TIniFile ini(BankIniPath());
+  if (!ini.Exists()) {
+    txtHost.SetItems({});
+    return;
+  }
+  std::vector<std::string> names;
+  const int count = ReadIniInteger(ServerPrefix, "Count", 0);
+  for (int n = 1; n <= count; ++n) {
+    std::string name = ReadIniString(ServerSection(n), "ServerName", "");
+    if (Trim(name).empty()) continue;
+    names.push_back(std::move(name));
+    serverSections_.push_back(n);
+  }
+  if (Checker) {
+    Checker->Stop();
+    if (!names.empty()) {
+      // Only the listed servers, numbered 1, 2, ... like the items of txtHost, so the
+      // automatic choice can only pick a server the trader sees.
+      Checker->Clear();
+      for (std::size_t i = 0; i < serverSections_.size(); ++i) {
+        const std::string section = ServerSection(serverSections_[i]);
+        Checker->AddHost(static_cast<std::int32_t>(i + 1), ReadIniString(section, "ServerIP", "127.0.0.1"),
+                         ReadIniInteger(section, "Port", 11111));
+      }
+      Checker->Start(static_cast<std::uint16_t>(Checker->HostCount()), false);
+    }
+  }
+  txtHost.SetItems(std::move(names));
+}
+
+void TfrmLoginMoney::InitCaptions() {
+  const TIniFile ini(BankIniPath());
+  const auto buttons = ini.ReadSectionEntries("IOButton");
+  const auto labels = ini.ReadSectionEntries("IOLabel");
+  const auto lookUp = [](const std::vector<TIniEntry>& entries, const std::string& name) -> const TIniEntry* {
+    for (const TIniEntry& e : entries) {
+      if (EqualsNoCase(e.Key, name)) return &e;
+    }
+    return nullptr;
+  };
+  for (TComponent* component : Components()) {
+    const std::vector<TIniEntry>* entries = nullptr;
+    if (dynamic_cast<TButton*>(component) != nullptr) {
+      entries = &buttons;
+    } else if (dynamic_cast<TLabel*>(component) != nullptr) {
+      entries = &labels;
+    }
+    if (entries == nullptr) continue;
+    if (const TIniEntry* entry = lookUp(*entries, component->Name()))
+      static_cast<TControl*>(component)->SetCaption(entry->Value);
+  }
+}
+
+void TfrmLoginMoney::btnOkClick(TComponent& /*Sender*/) {
+  if (Trim(txtUser.Text()).empty()) {
+    ShowMessageBox("请输入正确的交易商号!", 0, Title);
+    txtUser.SetFocus();
+    return;
+  }
+  if (Trim(txtPass.Text()).empty()) {
+    ShowMessageBox("密码不正确,请核实!", 0, Title);
+    ClearPassword();
+    return;
+  }
+  if (ServerListMode() && txtHost.Items().empty()) {
+    ShowMessageBox("服务器列表为空，请先配置资金中间列表!", 0, Title);
+    return;
+  }
+  try {
+    RunLogin();
+  } catch (const std::exception& e) {
+    WriteLog(std::string("uMoneyLogin ->  btnOkClick -> ") + e.what());
+  } catch (...) {
+    WriteLog("uMoneyLogin ->  btnOkClick -> 未知错误");
+  }
+}
+
+void TfrmLoginMoney::RunLogin() {
+  if (!Login) return;
+  SetLoginTarget();
+  const std::string trader = Trimmed(txtUser.Text());
+  const std::string password = Trimmed(txtPass.Text());
+  Login->Paras.CustTradeID = trader;
+  Login->Paras.CustMoneyPwd = password;
+  if (Login->Execute()) {
+    LoginSucceeded(trader, password);
+  } else {
+    LoginFailed();
+  }
+}
+
+void TfrmLoginMoney::SetLoginTarget() {
+  TBankParas& paras = Login->Paras;
+  if (!ServerListMode()) {
+    paras.Host = GivenHost;
+    paras.Port = GivenPort;
+    return;
+  }
+  if (ChkAuto.Checked()) {
+    if (auto fastest = Checker ? Checker->ChooseFastest() : std::nullopt) {
+      paras.Host = fastest->Host;
+      paras.Port = fastest->Port;
+    } else {
+      // No server has answered: the [system] address, also after an earlier attempt
+      // went elsewhere.
+      TBankParas system;
+      system.Load();
+      paras.Host = system.Host;
+      paras.Port = system.Port;
+    }
+    return;
+  }
+  const int index = txtHost.ItemIndex();
+  // Nothing chosen: the first listed server.
+  const std::size_t position = index >= 0 ? static_cast<std::size_t>(index) : 0;
+  const int number = position < serverSections_.size() ? serverSections_[position] : 1;
+  const std::string section = ServerSection(number);
+  paras.Host = ReadIniString(section, "ServerIP", "127.0.0.1");
+  paras.Port = ReadIniInteger(section, "Port", 0);
+}
+
+void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const std::string& password) {
+  // Always replaced, also by an empty reply: a trader without an account must not see
+  // the accounts of the session before.
+  SessionDataSet().CopyFrom(Login->DataSet);
+  CurrentBank().MoneyPass = password;
+  HideForm();
+  Close();
+  SetModalResult(mrOk);
+  auto funds = TfrmNoneForm::Create<TfrmVantrel>(0, true);
+  funds->SetTradeNo(trader);
+  funds->ShowModal();
+}
+
+void TfrmLoginMoney::LoginFailed() {
+  if (Login->ReturnCode != PageReturnCode) {
+    ShowMessageBox(Login->LastMsg, 0, Title);
+  } else if (const std::string address = Trimmed(Login->ReturnMsg); !address.empty()) {
+    // The setting is read here too, so the first page of a session is posted in the
+    // configured encoding.
+    SetPostEncoding(ReadIniString("system", "Post_Code", "UTF8"));
+    const TPostAddress split = SplitPostAddress(address);
+    const TWebPostResult posted = PostWebPage(split.Target, split.Body, this);
+    if (!posted.Ok()) ShowMessageBox(posted.Message, 0, Title);
+  }
+  ClearPassword();
+}
+
+void TfrmLoginMoney::ClearPassword() {
+  txtPass.SetText("");
+  txtPass.SetFocus();
+}
+
+void TfrmLoginMoney::txtUserKeyPress(TComponent& /*Sender*/, char32_t& Key) {
+  if (Key == U'\r') txtPass.SetFocus();
+}
+
+void TfrmLoginMoney::txtPassKeyPress(TComponent& Sender, char32_t& Key) {
+  if (Key == U'\r') btnOkClick(Sender);
+}
+
+void TfrmLoginMoney::btnKeyClick(TComponent& /*Sender*/) {
+  txtPass.SetFocus();
+  const TPoint at = Application().Services().CursorPos();
+  ShowSoftKeyboard(*this, true, at.X - txtPass.Width(), at.Y + 10);
+}
+
+void TfrmLoginMoney::btnSetClick(TComponent& /*Sender*/) { SetHeight(Height() > 220 ? 200 : 300); }
+
+void TfrmLoginMoney::ChkAutoClick(TComponent& /*Sender*/) { txtHost.SetEnabled(!ChkAuto.Checked()); }
+
+void TfrmLoginMoney::btnNetworkSetClick(TComponent& /*Sender*/) {
+  auto servers = TfrmNoneForm::Create<TfrmConfigSet>(0, true);
+  servers->SectionPrefix = std::string(ServerPrefix);
+  if (servers->ShowModal() == mrOk) {
+    ConnectAbort = true;
+    servers->HideForm();
+    Invalidate();
+    LoadServerList();
+  }
+}
+
+void TfrmLoginMoney::btnProxySetClick(TComponent& /*Sender*/) {
+  auto proxy = TfrmNoneForm::Create<TfrmProxySet>(0, true);
+  proxy->ShowModal();
+}
+
+void TfrmLoginMoney::btnExitClick(TComponent& /*Sender*/) { Close(); }
+
+void TfrmLoginMoney::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) {
+  // Freeing the checker waits for its probes; the trader is told first.
+  Label1.SetCaption("正在关闭窗口，请稍候...");
+  Label1.Invalidate();
+  Application().Backend().ProcessMessages();
+  Login.reset();
+  Checker.reset();
 }
 
 }  // namespace vantrel

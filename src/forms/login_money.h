@@ -1,20 +1,49 @@
 #pragma once
 
 // TfrmLoginMoney (uMoneyLogin): the first window of every session, opened modally by
-// the opening calls. This is its frame: form name, design caption and size, and what
-// the opening call hands over; the controls and the login itself come with the login
-// dialog's own work.
+// the opening calls. The trader types the funds password; the dialog settles the
+// middleware server, sends the login and, on success, keeps the session data and opens
+// the funds form modally from within itself.
+//
+// Two modes, told apart by the visibility of btnSet: host-given (OpenVantrel, address
+// from the host) and server list (OpenVantrelEx, btnSet visible: the servers of
+// [MoneyServer] in Bank.ini, chosen by hand or by the response check).
+//
+// Only servers with a name are listed and probed; each listed name keeps the number of
+// its own Bank.ini section, so blank entries before it do not shift the choice.
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "forms/none_form.h"
+#include "protocol/requests_session.h"
+#include "servers/host_check.h"
 
 namespace vantrel {
 
 class TfrmLoginMoney : public TfrmNoneForm {
  public:
   TfrmLoginMoney(std::uintptr_t owner, bool asDialog);
+  ~TfrmLoginMoney() override;
+
+  TLabel& lblUserID;
+  TEdit& txtUser;
+  TLabel& lblPassword;
+  TEdit& txtPass;
+  TButton& btnKey;
+  TLabel& Label1;
+  TPanel& Panel2;
+  TButton& btnSet;
+  TButton& btnOk;
+  TButton& btnExit;
+  TGroupBox& Panel1;
+  TCheckBox& ChkAuto;
+  TLabel& lblMoneyMidAddress;
+  TComboBox& txtHost;
+  TButton& btnNetworkSet;
+  TButton& btnProxySet;
 
   // The trader number passed by the opening call.
   std::string TradeNo;
@@ -22,12 +51,49 @@ class TfrmLoginMoney : public TfrmNoneForm {
   std::string GivenHost;
   int GivenPort = 0;
 
-  // Server list mode (OpenVantrelEx) or host-given mode (OpenVantrel).
-  void SetServerListMode(bool on) { serverListMode_ = on; }
-  bool ServerListMode() const { return serverListMode_; }
+  // Made by FormCreate, released by FormClose.
+  std::unique_ptr<TBankLogin> Login;
+  // Server list mode only: made by FormShow, released by FormClose.
+  std::unique_ptr<THostRespondCheck> Checker;
+
+  // Server list mode shows btnSet; the opening call sets it before the showing.
+  void SetServerListMode(bool on) { btnSet.SetVisible(on); }
+  bool ServerListMode() const { return btnSet.Visible(); }
+
+  // The Bank.ini section number ("MoneyServer" + n) of each item of txtHost, in order;
+  // item i is also the checker's host with Id i + 1.
+  const std::vector<int>& ServerSections() const { return serverSections_; }
+
+  void FormCreate(TComponent& Sender);
+  void FormShow(TComponent& Sender);
+  void FormClose(TComponent& Sender, TCloseAction& Action);
+  void btnOkClick(TComponent& Sender);
+  void txtUserKeyPress(TComponent& Sender, char32_t& Key);
+  void txtPassKeyPress(TComponent& Sender, char32_t& Key);
+  void btnKeyClick(TComponent& Sender);
+  void btnSetClick(TComponent& Sender);
+  void ChkAutoClick(TComponent& Sender);
+  void btnNetworkSetClick(TComponent& Sender);
+  void btnProxySetClick(TComponent& Sender);
+  void btnExitClick(TComponent& Sender);
+
+  // Captions of buttons from [IOButton] and of labels from [IOLabel], by component name.
+  void InitCaptions();
+  // txtHost := the named servers of [MoneyServer]; the check restarts over them.
+  void LoadServerList();
 
  private:
-  bool serverListMode_ = false;
+  class TLogSink;
+
+  // Steps 4 to 8 of the login: the target, the request, success or failure.
+  void RunLogin();
+  void SetLoginTarget();
+  void LoginSucceeded(const std::string& trader, const std::string& password);
+  void LoginFailed();
+  void ClearPassword();
+
+  std::unique_ptr<TLogSink> logSink_;
+  std::vector<int> serverSections_;
 };
 
 }  // namespace vantrel

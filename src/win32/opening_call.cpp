@@ -21,6 +21,7 @@ void RunOpeningCall(const TOpeningCall& call) {
   // No owner of its own: the application's owner window, the host's, owns it.
   auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true);
   dialog->TradeNo = call.TraderId;
+  dialog->txtUser.SetText(call.TraderId);
   dialog->SetServerListMode(call.ServerList);
   if (!call.ServerList) {
     dialog->GivenHost = call.ServerHost;
