@@ -142,9 +142,38 @@ class TWin32Backend::TUpdating {
   TWin32Backend& backend_;
 };
 
+std::wstring WindowNameAtomText(const std::wstring& name) {
+  std::wstring text = name + L'\x1F';
+  for (const wchar_t c : name) text += IsCharUpperW(c) ? L'1' : L'0';
+  return text;
+}
+
+std::wstring WindowNameFromAtomText(const std::wstring& text) {
+  const std::size_t mark = text.rfind(L'\x1F');
+  if (mark == std::wstring::npos || text.size() - mark - 1 != mark) return text;
+  std::wstring name = text.substr(0, mark);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    wchar_t c[2] = {name[i], 0};
+    if (text[mark + 1 + i] == L'1')
+      CharUpperW(c);
+    else
+      CharLowerW(c);
+    name[i] = c[0];
+  }
+  return name;
+}
+
+std::wstring WindowNameOf(HWND wnd) {
+  const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(wnd, VantrelNameProperty)));
+  if (!atom) return {};
+  wchar_t buf[256] = {};
+  const UINT n = GlobalGetAtomNameW(atom, buf, 256);
+  return WindowNameFromAtomText(std::wstring(buf, n));
+}
+
 void NameWindow(HWND wnd, const std::string& name) {
   if (!wnd || name.empty()) return;
-  const ATOM atom = GlobalAddAtomW(WidenUtf8(name).c_str());
+  const ATOM atom = GlobalAddAtomW(WindowNameAtomText(WidenUtf8(name)).c_str());
   if (atom) SetPropW(wnd, VantrelNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(atom)));
 }
 

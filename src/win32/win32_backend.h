@@ -220,7 +220,15 @@ std::vector<HWND> FieldsOf(HWND address);
 TShiftState CurrentShiftState();
 
 // Names a window for drivers in other processes; Unname releases the atom.
+//
+// The name travels as a global atom, and atoms match without regard to case: while
+// "ChkAuto" lives in any process, adding "chkAuto" would hand back "ChkAuto". So the
+// atom's text is the name, a U+001F separator and one '0' or '1' per character telling
+// which are capitals; WindowNameOf reads it back with its own case.
+std::wstring WindowNameAtomText(const std::wstring& name);
+std::wstring WindowNameFromAtomText(const std::wstring& text);
 void NameWindow(HWND wnd, const std::string& name);
 void UnnameWindow(HWND wnd);
+std::wstring WindowNameOf(HWND wnd);
 
 }  // namespace vantrel

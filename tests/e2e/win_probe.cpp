@@ -41,8 +41,21 @@ std::wstring VantrelNameOf(HWND wnd) {
   const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(wnd, L"VantrelName")));
   if (!atom) return {};
   wchar_t buf[256] = {};
-  const UINT n = GlobalGetAtomNameW(atom, buf, 256);
-  return std::wstring(buf, n);
+  const std::wstring text(buf, GlobalGetAtomNameW(atom, buf, 256));
+  // The library writes the name, U+001F and a '1' for every capital ('0' otherwise), since
+  // atoms match without regard to case.
+  const std::size_t mark = text.rfind(L'\x1F');
+  if (mark == std::wstring::npos || text.size() - mark - 1 != mark) return text;
+  std::wstring name = text.substr(0, mark);
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    wchar_t c[2] = {name[i], 0};
+    if (text[mark + 1 + i] == L'1')
+      CharUpperW(c);
+    else
+      CharLowerW(c);
+    name[i] = c[0];
+  }
+  return name;
 }
 
 namespace {
@@ -179,6 +192,97 @@ void PressKey(HWND wnd, UINT vk) {
 
 void ClickButton(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }
 
+void ClickWindow(HWND wnd) {
+  RECT r{};
+  GetClientRect(wnd, &r);
+  const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+  PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(wnd, WM_LBUTTONUP, 0, at);
+}
+
+namespace {
+
+struct PrefixSearch {
+  const std::wstring* Prefix;
+  std::vector<HWND> Found;
+};
+
+BOOL CALLBACK PrefixSearchProc(HWND wnd, LPARAM lp) {
+  auto* s = reinterpret_cast<PrefixSearch*>(lp);
+  if (VantrelNameOf(wnd).starts_with(*s->Prefix)) s->Found.push_back(wnd);
+  return TRUE;
+}
+
+// The screen's pixels under the client rectangle `area` of the window, as 0x00RRGGBB.
+std::vector<std::uint32_t> ScreenPixels(HWND wnd, const RECT& area) {
+  POINT origin{area.left, area.top};
+  ClientToScreen(wnd, &origin);
+  const int w = area.right - area.left, h = area.bottom - area.top;
+  if (w <= 0 || h <= 0) return {};
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = -h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+  GdiFlush();
+  const auto* src = static_cast<const std::uint32_t*>(bits);
+  std::vector<std::uint32_t> pixels(src, src + static_cast<size_t>(w) * h);
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+}  // namespace
+
+std::vector<HWND> ChildrenNamed(HWND parent, const std::wstring& prefix) {
+  PrefixSearch s{&prefix};
+  EnumChildWindows(parent, PrefixSearchProc, reinterpret_cast<LPARAM>(&s));
+  return s.Found;
+}
+
+std::vector<std::wstring> ComboItems(HWND combo) {
+  std::vector<std::wstring> items;
+  DWORD_PTR count = 0;
+  if (!SendMessageTimeoutW(combo, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &count)) return items;
+  for (DWORD_PTR i = 0; i < count && count != static_cast<DWORD_PTR>(CB_ERR); ++i) {
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(combo, CB_GETLBTEXTLEN, i, 0, SMTO_ABORTIFHUNG, 5000, &length);
+    std::wstring text(length + 1, L'\0');
+    DWORD_PTR got = 0;
+    SendMessageTimeoutW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                        &got);
+    text.resize(got == static_cast<DWORD_PTR>(CB_ERR) ? 0 : got);
+    items.push_back(text);
+  }
+  return items;
+}
+
+int CountColour(HWND wnd, const RECT& area, COLORREF colour) {
+  const std::uint32_t rgb = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  int n = 0;
+  for (std::uint32_t p : ScreenPixels(wnd, area)) n += p == rgb;
+  return n;
+}
+
+int CountDark(HWND wnd, const RECT& area, int level) {
+  const auto below = static_cast<std::uint32_t>(level);
+  int n = 0;
+  for (std::uint32_t p : ScreenPixels(wnd, area))
+    n += ((p >> 16) & 0xFF) < below && ((p >> 8) & 0xFF) < below && (p & 0xFF) < below;
+  return n;
+}
+
 std::optional<MessageBoxInfo> FindMessageBox(DWORD process) {
   BoxSearch s{process};
   EnumWindows(BoxSearchProc, reinterpret_cast<LPARAM>(&s));
@@ -238,7 +342,8 @@ void SaveScreenshot(HWND wnd, const std::wstring& file) {
   WriteFileBytes(file, EncodePng(w, h, rgb));
 }
 
-TChildProcess::TChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args) {
+TChildProcess::TChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
+                             const std::wstring& output) {
   std::wstring line = L"\"" + NativePath(exe) + L"\"";
   for (const std::wstring& a : args) {
     line += L" \"";
@@ -250,8 +355,22 @@ TChildProcess::TChildProcess(const std::wstring& exe, const std::vector<std::wst
   }
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_))
-    Fail("cannot start " + Utf8(line) + " (error " + std::to_string(GetLastError()) + ")");
+  HANDLE file = INVALID_HANDLE_VALUE;
+  if (!output.empty()) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    file = CreateFileW(NativePath(output).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    Expect(file != INVALID_HANDLE_VALUE, "cannot create " + Utf8(output));
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = file;
+    si.hStdError = file;
+  }
+  const BOOL started = CreateProcessW(nullptr, line.data(), nullptr, nullptr, file != INVALID_HANDLE_VALUE, 0,
+                                      nullptr, nullptr, &si, &info_);
+  const DWORD error = GetLastError();
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  if (!started) Fail("cannot start " + Utf8(line) + " (error " + std::to_string(error) + ")");
 }
 
 TChildProcess::~TChildProcess() {
@@ -290,6 +409,22 @@ void WriteFileBytes(const std::wstring& file, const std::string& bytes) {
   const BOOL ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   CloseHandle(h);
   Expect(ok && written == bytes.size(), "cannot write " + Utf8(file));
+}
+
+std::string ReadFileBytes(const std::wstring& file) {
+  HANDLE h = CreateFileW(NativePath(file).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string bytes;
+  char buf[4096];
+  DWORD got = 0;
+  while (ReadFile(h, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  CloseHandle(h);
+  return bytes;
+}
+
+bool FileExists(const std::wstring& file) {
+  return GetFileAttributesW(NativePath(file).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool MakeDirectories(const std::wstring& path) {

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,9 +48,23 @@ bool WaitForText(HWND wnd, const std::wstring& expected, int ms = 15000);
 void PressKey(HWND wnd, UINT vk);
 // Posts BM_CLICK: the click's own handler may run a modal loop.
 void ClickButton(HWND button);
+// Posts a left button press and release at the middle of the window, for the windows
+// that draw themselves and take no BM_CLICK.
+void ClickWindow(HWND wnd);
 // Waits until the window's thread has handled the messages sent to it so far.
 void Sync(HWND wnd);
 bool IsChecked(HWND button);
+
+// The model-named descendants of `parent` whose names start with `prefix`.
+std::vector<HWND> ChildrenNamed(HWND parent, const std::wstring& prefix);
+
+// The items of a combo box.
+std::vector<std::wstring> ComboItems(HWND combo);
+
+// How many pixels of the window's client rectangle `area` the screen shows in `colour`.
+int CountColour(HWND wnd, const RECT& area, COLORREF colour);
+// The same for pixels darker than `level` in every channel.
+int CountDark(HWND wnd, const RECT& area, int level = 96);
 
 struct MessageBoxInfo {
   HWND Wnd = nullptr;
@@ -68,7 +83,9 @@ void SaveScreenshot(HWND wnd, const std::wstring& file);
 // A child process that is ended if the scenario stops early.
 class TChildProcess {
  public:
-  TChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args);
+  // With `output`, the child's standard output and error go to that file.
+  TChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
+                const std::wstring& output = {});
   ~TChildProcess();
   TChildProcess(const TChildProcess&) = delete;
   TChildProcess& operator=(const TChildProcess&) = delete;
@@ -84,6 +101,9 @@ class TChildProcess {
 
 bool MakeDirectories(const std::wstring& path);
 void WriteFileBytes(const std::wstring& file, const std::string& bytes);
+// The file's bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::wstring& file);
+bool FileExists(const std::wstring& file);
 std::wstring DirectoryOf(const std::wstring& path);
 std::wstring NativePath(std::wstring path);  // forward slashes as backslashes
 

@@ -31,12 +31,7 @@
 namespace vantrel {
 namespace {
 
-std::wstring NameOf(HWND wnd) {
-  const auto atom = static_cast<ATOM>(reinterpret_cast<UINT_PTR>(GetPropW(wnd, VantrelNameProperty)));
-  if (!atom) return {};
-  wchar_t buf[256] = {};
-  return std::wstring(buf, GlobalGetAtomNameW(atom, buf, 256));
-}
+std::wstring NameOf(HWND wnd) { return WindowNameOf(wnd); }
 
 std::wstring ClassOf(HWND wnd) {
   wchar_t buf[64] = {};
@@ -425,6 +420,25 @@ TEST(Win32ServicesTest, MessageBoxOfTheBaseFormShowsTheInformationIconAndReturns
   }
 }
 
+// Atoms match without regard to case; two names that differ only in case, alive at the
+// same time (here in one process, as in two), each read back as given.
+TEST(Win32BackendLifeTest, NamesKeepTheirCaseWhileAnotherCaseIsAlive) {
+  testwin::TDesktopLock desktopLock;
+  HWND first = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND second = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(first && second);
+  NameWindow(first, "ChkAuto");
+  NameWindow(second, "chkAuto");
+  EXPECT_EQ(WindowNameOf(first), L"ChkAuto");
+  EXPECT_EQ(WindowNameOf(second), L"chkAuto");
+  for (const std::wstring name : {L"txtPass", L"服务器IP", L"A", L"", L"x\x1Fy"})
+    EXPECT_EQ(WindowNameFromAtomText(WindowNameAtomText(name)), name);
+  UnnameWindow(first);
+  UnnameWindow(second);
+  DestroyWindow(first);
+  DestroyWindow(second);
+}
+
 TEST(Win32BackendLifeTest, NamesAreReleasedWithTheWindows) {
   testwin::TDesktopLock desktopLock;
   TWin32Backend backend;
@@ -433,10 +447,10 @@ TEST(Win32BackendLifeTest, NamesAreReleasedWithTheWindows) {
     auto form = CreateForm<TForm>("frmAtomCheckQ7");
     form->Make<TEdit>(*form, "txtAtomCheckQ7");
     form->ShowForm();
-    EXPECT_NE(GlobalFindAtomW(L"txtAtomCheckQ7"), 0);
+    EXPECT_NE(GlobalFindAtomW(WindowNameAtomText(L"txtAtomCheckQ7").c_str()), 0);
   }
-  EXPECT_EQ(GlobalFindAtomW(L"txtAtomCheckQ7"), 0);
-  EXPECT_EQ(GlobalFindAtomW(L"frmAtomCheckQ7"), 0);
+  EXPECT_EQ(GlobalFindAtomW(WindowNameAtomText(L"txtAtomCheckQ7").c_str()), 0);
+  EXPECT_EQ(GlobalFindAtomW(WindowNameAtomText(L"frmAtomCheckQ7").c_str()), 0);
 }
 
 // --- the GDI canvas and fonts ------------------------------------------------------------------
