@@ -2,6 +2,11 @@
 // drives the real windows from outside, as a user or an accessibility tool would.
 //
 //   vantrel_e2e.exe --scenario NAME --host HOST.EXE --dll VANTREL.DLL --out SHOTS_DIR --work SCRATCH_DIR
+//                   [--sim SIMULATOR.EXE] [--trader ID] [--proxy-port PORT --proxy-log FILE]
+//
+// The login scenarios start the simulator (--sim) on a free port and log in as --trader
+// (A001 unless given) with its password 123456; login-proxy goes through the SOCKS 5
+// proxy on PORT whose connection log is FILE (with_socks_proxy.sh provides both).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
@@ -9,6 +14,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,7 +26,9 @@ namespace vantrel::e2e {
 namespace {
 
 struct Settings {
-  std::wstring Scenario, Host, Dll, Out, Work;
+  std::wstring Scenario, Host, Dll, Out, Work, Sim;
+  std::wstring Trader = L"A001";
+  std::wstring ProxyPort, ProxyLog;  // a SOCKS 5 proxy started around the driver
 };
 
 Settings S;
@@ -250,6 +259,320 @@ void ScenarioNoLibrary() {
   ExpectExit(host, 3);
 }
 
+// ---- the login against the simulator ----
+
+constexpr wchar_t Password[] = L"123456";
+constexpr wchar_t FundsName[] = L"frmVantrel";
+constexpr wchar_t FundsCaption[] = L"客户端出入金";
+
+// The simulator started under Wine on a free port; it is ended with the scenario.
+class TSimulator {
+ public:
+  explicit TSimulator(const std::wstring& dir)
+      : output_(dir + L"\\simulator.log"), process_(S.Sim, {L"--port", L"0"}, output_) {
+    Expect(WaitUntil([&] {
+             const std::string text = ReadFileBytes(output_);
+             const size_t at = text.find("listening on ");
+             const size_t colon = at == std::string::npos ? at : text.find(':', at);
+             const size_t end = colon == std::string::npos ? colon : text.find_first_of("\r\n", colon);
+             if (end == std::string::npos) return false;
+             port_ = std::atoi(text.substr(colon + 1, end - colon - 1).c_str());
+             return port_ > 0;
+           }),
+           "the simulator did not say where it listens: " + ReadFileBytes(output_));
+    Step("simulator listening on 127.0.0.1:" + std::to_string(port_));
+  }
+  int Port() const { return port_; }
+  // What the simulator has logged so far.
+  std::string Log() const { return ReadFileBytes(output_); }
+
+ private:
+  std::wstring output_;
+  TChildProcess process_;
+  int port_ = 0;
+};
+
+// A folder of its own with a copy of the library and the given Bank.ini beside it.
+std::wstring PrepareLibrary(const std::wstring& dir, const std::wstring& bankIni) {
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  const std::wstring dll = dir + L"\\Vantrel.dll";
+  Expect(CopyFileW(NativePath(S.Dll).c_str(), NativePath(dll).c_str(), FALSE) != FALSE,
+         "cannot copy the library");
+  WriteFileBytes(dir + L"\\Bank.ini", Gbk(bankIni));
+  // Whatever the library hands to the shell is recorded here instead of opening a browser.
+  const std::wstring shellLog = dir + L"\\shell-open.log";
+  DeleteFileW(shellLog.c_str());
+  SetEnvironmentVariableW(L"VANTREL_SHELL_OPEN_LOG", shellLog.c_str());
+  return dll;
+}
+
+HWND Control(HWND form, const wchar_t* name) {
+  HWND c = WaitForWindow([&] { return FindChildByName(form, name); });
+  Expect(c != nullptr, "no control " + Utf8(name) + " in " + Utf8(VantrelNameOf(form)));
+  return c;
+}
+
+// A top-level window of the host process, visible; photographed as SHOT.
+HWND WaitForForm(const TChildProcess& host, const wchar_t* name, const std::wstring& caption) {
+  HWND form = WaitForWindow([&] {
+    HWND wnd = FindTopByName(host.Id(), name);
+    return wnd && IsWindowVisible(wnd) ? wnd : nullptr;
+  });
+  Expect(form != nullptr, Utf8(name) + " did not appear");
+  const std::wstring text = TextOf(form);
+  Expect(caption.empty() || text == caption,
+         Utf8(name) + " has the caption \"" + Utf8(text) + "\", expected \"" + Utf8(caption) + "\"");
+  Step(Utf8(name) + " \"" + Utf8(text) + "\" is up");
+  return form;
+}
+
+void Photograph(HWND wnd, const std::wstring& what) {
+  SaveScreenshot(wnd, Shot(what));
+  Step("screenshot " + Utf8(Shot(what)));
+}
+
+bool Gone(HWND wnd) { return !IsWindow(wnd) || !IsWindowVisible(wnd); }
+
+void ExpectClosed(HWND wnd, const std::string& what) {
+  Expect(WaitUntil([&] { return Gone(wnd); }), what + " did not close");
+}
+
+// Answers the message boxes of the host one after another (each photographed as
+// WHAT-1, WHAT-2 ...) until `done` holds; gives their texts.
+std::vector<std::wstring> AnswerBoxesUntil(const TChildProcess& host, const std::wstring& what,
+                                           const std::function<bool()>& done, const std::string& failure) {
+  std::vector<std::wstring> texts;
+  Expect(WaitUntil([&] {
+           if (auto box = FindMessageBox(host.Id())) {
+             texts.push_back(box->Text);
+             Step("message box: \"" + Utf8(box->Text) + "\"");
+             Photograph(box->Wnd, what + L"-" + std::to_wstring(texts.size()));
+             AnswerMessageBox(*box, IDOK);
+             WaitUntil([&] { return !IsWindow(box->Wnd) || !IsWindowVisible(box->Wnd); }, 5000);
+             return false;
+           }
+           return done();
+         }),
+         failure);
+  return texts;
+}
+
+bool AnyContains(const std::vector<std::wstring>& texts, const std::wstring& part) {
+  for (const std::wstring& t : texts)
+    if (t.find(part) != std::wstring::npos) return true;
+  return false;
+}
+
+// Clicks the login button and waits for the funds form, answering any message box of
+// the login on the way; then closes the funds form.
+void LogInAndSeeFunds(TChildProcess& host, HWND login) {
+  ClickButton(Control(login, L"btnOk"));
+  AnswerBoxesUntil(
+      host, L"login-box",
+      [&] {
+        HWND funds = FindTopByName(host.Id(), FundsName);
+        return funds != nullptr && IsWindowVisible(funds);
+      },
+      "the funds form did not appear after the login");
+  HWND funds = WaitForForm(host, FundsName, FundsCaption);
+  Expect(Gone(login), "the login window stays up under the funds form");
+  Photograph(funds, L"funds");
+  PostMessageW(funds, WM_CLOSE, 0, 0);
+  ExpectClosed(funds, "the funds form");
+  Step("funds form closed");
+}
+
+// A wrong password: the simulator's refusal in a box, the password cleared.
+void WrongPassword(TChildProcess& host, HWND login, HWND pass) {
+  TypeText(pass, L"654321");
+  ClickButton(Control(login, L"btnOk"));
+  const auto texts = AnswerBoxesUntil(
+      host, L"wrong-password", [&] { return TextOf(pass).empty() && !FindMessageBox(host.Id()); },
+      "the wrong password was not answered and cleared");
+  Expect(AnyContains(texts, L"资金密码错误"), "no message box gave the simulator's refusal");
+  Expect(FindTopByName(host.Id(), FundsName) == nullptr, "a wrong password opened the funds form");
+  Step("wrong password refused and cleared");
+}
+
+void ExpectNothingOpened(const std::wstring& dir) {
+  const std::string opened = ReadFileBytes(dir + L"\\shell-open.log");
+  Expect(opened.empty(), "the library asked the shell to open " + opened);
+}
+
+// Host-given mode: the address comes from the host, Bank.ini names no server at all.
+void ScenarioLoginHost() {
+  const std::wstring dir = S.Work + L"\\login-host";
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  TSimulator sim(dir);
+  // Nothing listens on port 1: a login that went by Bank.ini would fail.
+  const std::wstring dll =
+      PrepareLibrary(dir, L"[system]\r\nHost=127.0.0.1\r\nPort=1\r\n[MoneyServer]\r\nCount=0\r\n");
+  const std::wstring server = L"127.0.0.1:" + std::to_wstring(sim.Port());
+  TChildProcess host(
+      S.Host, {L"--dll", dll, L"--trader", S.Trader, L"--open", L"host", L"--server", server, L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  HWND user = Control(login, L"txtUser");
+  Expect(WaitForText(user, S.Trader), "the trader number reads \"" + Utf8(TextOf(user)) + "\"");
+  Expect(!IsWindowVisible(Control(login, L"btnSet")), "btnSet is visible in host-given mode");
+  HWND pass = Control(login, L"txtPass");
+  Photograph(login, L"login");
+  WrongPassword(host, login, pass);
+  TypeText(pass, Password);
+  Step("typed the password");
+  LogInAndSeeFunds(host, login);
+  ExpectExit(host, 0);
+  Expect(sim.Log().find(Utf8(S.Trader)) != std::string::npos, "the simulator did not see the trader's login");
+  ExpectNothingOpened(dir);
+}
+
+// Host-given mode through the SOCKS 5 proxy that the wrapper started: the login must
+// succeed and the proxy must have relayed a connection to the simulator.
+void ScenarioLoginProxy() {
+  Expect(!S.ProxyPort.empty() && !S.ProxyLog.empty(), "no proxy: run through with_socks_proxy.sh");
+  const std::wstring dir = S.Work + L"\\login-proxy";
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  TSimulator sim(dir);
+  const std::wstring dll = PrepareLibrary(dir,
+                                          L"[system]\r\nHost=127.0.0.1\r\nPort=1\r\n"
+                                          L"[SocksParam]\r\nUseSocks=1\r\nSocksType=2\r\n"
+                                          L"SocksHost=127.0.0.1\r\nSocksPort=" +
+                                              S.ProxyPort + L"\r\nSocksAuth=0\r\n");
+  Step("Bank.ini sends the connections through the SOCKS 5 proxy on port " + Utf8(S.ProxyPort));
+  const std::wstring server = L"127.0.0.1:" + std::to_wstring(sim.Port());
+  TChildProcess host(
+      S.Host, {L"--dll", dll, L"--trader", S.Trader, L"--open", L"host", L"--server", server, L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  TypeText(Control(login, L"txtPass"), Password);
+  Photograph(login, L"login");
+  LogInAndSeeFunds(host, login);
+  ExpectExit(host, 0);
+  const std::string relayed = "connected to " + Utf8(server);
+  Expect(ReadFileBytes(S.ProxyLog).find(relayed) != std::string::npos,
+         "the proxy did not relay the login to the simulator; its log: " + ReadFileBytes(S.ProxyLog));
+  Step("the proxy relayed the login: " + relayed);
+  ExpectNothingOpened(dir);
+}
+
+// The speed test's grid draws itself: its cells are read from the screen. Row 1 and up
+// of column `col`, as the grid lays them out (fixed row on top, 1 pixel lines).
+RECT GridCell(int col, int row) {
+  static const int widths[] = {30, 100, 85, 40, 60, 60, 75};
+  constexpr int rowHeight = 24, line = 1;
+  RECT r{};
+  for (int c = 0; c < col; ++c) r.left += widths[c] + line;
+  r.right = r.left + widths[col];
+  r.top = row * (rowHeight + line);
+  r.bottom = r.top + rowHeight;
+  return r;
+}
+
+// Speed test over the servers of the list: each row ends "连接成功" (its colour) with a
+// connect time written beside it.
+void RunSpeedTest(TChildProcess& host, HWND servers, int rows) {
+  ClickButton(Control(servers, L"btnCheck"));
+  HWND speed = WaitForForm(host, L"frmTestSpeed", L"测速");
+  HWND grid = Control(speed, L"SGrid");
+  ClickButton(Control(speed, L"btnStart"));
+  constexpr COLORREF connected = RGB(0x40, 0x80, 0x80);  // the state text "连接成功"
+  const bool done = WaitUntil([&] {
+    for (int row = 1; row <= rows; ++row) {
+      if (CountColour(grid, GridCell(6, row), connected) < 10) return false;
+      if (CountDark(grid, GridCell(5, row)) < 10) return false;
+    }
+    return true;
+  });
+  Photograph(speed, L"speed-test");
+  Expect(done, "the speed test did not show a connected server with its time in every row");
+  Step("every server row reads connected, with a connect time");
+  ClickButton(Control(speed, L"btnExit"));
+  ExpectClosed(speed, "the speed test");
+}
+
+// Server-list mode: the list in Bank.ini names the simulator; a second entry is added
+// through the list's editor, the speed test run, the proxy dialog opened and closed and
+// the password typed on the on-screen keyboard.
+void ScenarioLoginList() {
+  const std::wstring dir = S.Work + L"\\login-list";
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  TSimulator sim(dir);
+  const std::wstring port = std::to_wstring(sim.Port());
+  const std::wstring dll = PrepareLibrary(dir,
+                                          L"[system]\r\nHost=127.0.0.1\r\nPort=1\r\n"
+                                          L"[MoneyServer]\r\nCount=1\r\n"
+                                          L"[MoneyServer1]\r\nServerName=模拟中间件\r\nServerIP=127.0.0.1\r\n"
+                                          L"Port=" +
+                                              port + L"\r\n");
+  TChildProcess host(S.Host, {L"--dll", dll, L"--trader", S.Trader, L"--open", L"ex", L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  HWND combo = Control(login, L"txtHost");
+  Expect(WaitUntil([&] { return ComboItems(combo) == std::vector<std::wstring>{L"模拟中间件"}; }),
+         "the server list does not show the one server of Bank.ini");
+  Photograph(login, L"login");
+
+  // The server list and its editor.
+  ClickButton(Control(login, L"btnNetworkSet"));
+  HWND servers = WaitForForm(host, L"frmConfigSet", L"系统配置");
+  Photograph(servers, L"server-list");
+  ClickButton(Control(servers, L"btnAdd"));
+  HWND editor = WaitForForm(host, L"frmConfig", L"系统设置");
+  const std::pair<const wchar_t*, std::wstring> fields[] = {
+      {L"txtServerName", L"备用中间件"}, {L"txtServerIP", L"127.0.0.1"}, {L"txtPort", port}};
+  for (const auto& [name, text] : fields) {
+    HWND edit = Control(editor, name);
+    TypeText(edit, text);
+    Expect(WaitForText(edit, text), Utf8(name) + " reads \"" + Utf8(TextOf(edit)) + "\"");
+  }
+  Photograph(editor, L"server-editor");
+  ClickButton(Control(editor, L"btnOk"));
+  ExpectClosed(editor, "the server editor");
+  Step("added a server");
+  Photograph(servers, L"server-list-added");
+
+  RunSpeedTest(host, servers, 2);
+
+  ClickButton(Control(servers, L"btnOk"));
+  ExpectClosed(servers, "the server list");
+  Expect(WaitUntil([&] {
+           return ComboItems(combo) == std::vector<std::wstring>{L"模拟中间件", L"备用中间件"};
+         }),
+         "the login's list does not show the added server after applying");
+  Step("the login lists both servers");
+  const std::string ini = ReadFileBytes(dir + L"\\Bank.ini");
+  Expect(ini.find(Gbk(L"ServerName=备用中间件")) != std::string::npos,
+         "Bank.ini does not hold the added server");
+
+  // The proxy dialog, closed without a change.
+  ClickButton(Control(login, L"btnProxySet"));
+  HWND proxy = WaitForForm(host, L"frmProxySet", L"代理设置");
+  Photograph(proxy, L"proxy");
+  ClickButton(Control(proxy, L"btnExit"));
+  ExpectClosed(proxy, "the proxy dialog");
+  Expect(ReadFileBytes(dir + L"\\Bank.ini") == ini, "closing the proxy dialog with 返回 changed Bank.ini");
+
+  // The password on the on-screen keyboard: its keys are shuffled, so each is found by
+  // its caption.
+  ClickButton(Control(login, L"btnKey"));
+  HWND keyboard = WaitForForm(host, L"fFormSK", L"");
+  std::map<std::wstring, HWND> keys;
+  for (HWND key : ChildrenNamed(keyboard, L"Btn_")) keys[TextOf(key)] = key;
+  Photograph(keyboard, L"keyboard");
+  for (wchar_t c : std::wstring(Password)) {
+    const auto key = keys.find(std::wstring(1, c));
+    Expect(key != keys.end(), "the keyboard has no key \"" + Utf8(std::wstring(1, c)) + "\"");
+    ClickWindow(key->second);
+  }
+  HWND pass = Control(login, L"txtPass");
+  Expect(WaitForText(pass, Password), "the keyboard typed \"" + Utf8(TextOf(pass)) + "\"");
+  Step("typed the password on the keyboard");
+  ClickWindow(keys.at(L"Esc"));
+  ExpectClosed(keyboard, "the on-screen keyboard");
+
+  LogInAndSeeFunds(host, login);
+  ExpectExit(host, 0);
+  Expect(sim.Log().find(Utf8(S.Trader)) != std::string::npos, "the simulator did not see the trader's login");
+  ExpectNothingOpened(dir);
+}
+
 int Run() {
   std::printf("scenario %s\n", Utf8(S.Scenario).c_str());
   std::fflush(stdout);
@@ -266,6 +589,12 @@ int Run() {
       ScenarioHostWindow();
     else if (S.Scenario == L"no-library")
       ScenarioNoLibrary();
+    else if (S.Scenario == L"login-host")
+      ScenarioLoginHost();
+    else if (S.Scenario == L"login-list")
+      ScenarioLoginList();
+    else if (S.Scenario == L"login-proxy")
+      ScenarioLoginProxy();
     else
       Fail("unknown scenario");
   } catch (const Failure& f) {
@@ -294,6 +623,14 @@ int wmain(int argc, wchar_t** argv) {
       S.Out = vantrel::e2e::NativePath(value);
     else if (key == L"--work")
       S.Work = vantrel::e2e::NativePath(value);
+    else if (key == L"--sim")
+      S.Sim = value;
+    else if (key == L"--trader")
+      S.Trader = value;
+    else if (key == L"--proxy-port")
+      S.ProxyPort = value;
+    else if (key == L"--proxy-log")
+      S.ProxyLog = value;
   }
   if (S.Scenario.empty() || S.Host.empty() || S.Dll.empty() || S.Out.empty() || S.Work.empty()) {
     std::fprintf(stderr, "usage: vantrel_e2e --scenario NAME --host EXE --dll DLL --out DIR --work DIR\n");
