@@ -246,7 +246,7 @@ std::vector<std::uint32_t> ScreenPixels(HWND wnd, const RECT& area) {
 }  // namespace
 
 std::vector<HWND> ChildrenNamed(HWND parent, const std::wstring& prefix) {
-  PrefixSearch s{&prefix};
+  PrefixSearch s{&prefix, {}};
   EnumChildWindows(parent, PrefixSearchProc, reinterpret_cast<LPARAM>(&s));
   return s.Found;
 }

@@ -192,8 +192,12 @@ TEST_F(LoginMoney, InputChecksStopBeforeAnythingIsSent) {
       ASSERT_EQ(ui.MessageBoxes().size(), 1u);
       EXPECT_EQ(ui.MessageBoxes()[0].Text, c.Message);
       EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
-      if (c.Focus != nullptr) EXPECT_EQ(d.ActiveControl(), d.Find<TControl>(c.Focus));
-      if (std::string(c.Password) == "   ") EXPECT_EQ(d.txtPass.Text(), "");
+      if (c.Focus != nullptr) {
+        EXPECT_EQ(d.ActiveControl(), d.Find<TControl>(c.Focus));
+      }
+      if (std::string(c.Password) == "   ") {
+        EXPECT_EQ(d.txtPass.Text(), "");
+      }
       EXPECT_EQ(d.ModalResult(), mrNone);
       ui.Click(d.btnExit);
     });
