@@ -26,65 +26,17 @@
 #include "net/socket_connection.h"
 #include "net/socks_param.h"
 #include "net_test_support.h"
+#include "screen_shot_win.h"
 #include "test_support.h"
 #include "win32/win32_backend.h"
 
 namespace vantrel {
 namespace {
 
-struct TShot {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint8_t> Rgb;
-  std::uint32_t At(int x, int y) const {  // 0x00RRGGBB
-    const std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 3;
-    return (std::uint32_t{Rgb[i]} << 16) | (std::uint32_t{Rgb[i + 1]} << 8) | Rgb[i + 2];
-  }
-  int Count(std::uint32_t rgb) const {
-    int n = 0;
-    for (int y = 0; y < Height; ++y)
-      for (int x = 0; x < Width; ++x) n += At(x, y) == rgb ? 1 : 0;
-    return n;
-  }
-};
+using testwin::Rgb;
+using testwin::TShot;
 
-// The window as the screen shows it; the desktop lock keeps other tests' windows away.
-TShot Capture(HWND window) {
-  TShot shot;
-  RECT r{};
-  GetWindowRect(window, &r);
-  shot.Width = r.right - r.left;
-  shot.Height = r.bottom - r.top;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = shot.Width;
-  bi.bmiHeader.biHeight = -shot.Height;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, shot.Width, shot.Height, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  const auto* src = static_cast<const std::uint8_t*>(bits);
-  const std::size_t n = static_cast<std::size_t>(shot.Width) * shot.Height;
-  shot.Rgb.resize(n * 3);
-  for (std::size_t i = 0; i < n; ++i) {
-    shot.Rgb[i * 3] = src[i * 4 + 2];
-    shot.Rgb[i * 3 + 1] = src[i * 4 + 1];
-    shot.Rgb[i * 3 + 2] = src[i * 4];
-  }
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return shot;
-}
-
-std::uint32_t Rgb(TColor bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); }
+TShot Capture(HWND window) { return testwin::CaptureScreen(window); }
 
 std::wstring TextOf(HWND wnd) {
   wchar_t buf[256] = {};

@@ -17,6 +17,7 @@
 #include "common/file_system.h"
 #include "controls/format_db_grid.h"
 #include "desktop_lock_win.h"
+#include "screen_shot_win.h"
 #include "test_support.h"
 #include "ui/form.h"
 #include "ui/std_controls.h"
@@ -162,54 +163,12 @@ class TGridWindow : public TForm {
   TDBGrid& Grid;
 };
 
-struct TShot {
-  int Width = 0;
-  int Height = 0;
-  std::vector<std::uint8_t> Rgb;
-  std::uint32_t At(int x, int y) const {  // 0x00RRGGBB
-    const std::size_t i = (static_cast<std::size_t>(y) * Width + x) * 3;
-    return (std::uint32_t{Rgb[i]} << 16) | (std::uint32_t{Rgb[i + 1]} << 8) | Rgb[i + 2];
-  }
-};
+using testwin::Rgb;
+using testwin::TShot;
 
-// The grid's own drawing of its client area, asked for with WM_PRINTCLIENT: what the
-// window shows, whatever other windows of parallel tests cover it on the display.
-TShot Capture(HWND window) {
-  TShot shot;
-  RECT r{};
-  GetClientRect(window, &r);
-  shot.Width = r.right;
-  shot.Height = r.bottom;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = shot.Width;
-  bi.bmiHeader.biHeight = -shot.Height;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  SendMessageW(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(mem), PRF_CLIENT);
-  GdiFlush();
-  const auto* src = static_cast<const std::uint8_t*>(bits);
-  const std::size_t n = static_cast<std::size_t>(shot.Width) * shot.Height;
-  shot.Rgb.resize(n * 3);
-  for (std::size_t i = 0; i < n; ++i) {
-    shot.Rgb[i * 3] = src[i * 4 + 2];
-    shot.Rgb[i * 3 + 1] = src[i * 4 + 1];
-    shot.Rgb[i * 3 + 2] = src[i * 4];
-  }
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return shot;
-}
-
-std::uint32_t Rgb(TColor bgr) { return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF); }
+// The grid's own drawing of its client area: what the window shows, whatever other
+// windows cover it on the display.
+TShot Capture(HWND grid) { return testwin::CapturePainted(grid); }
 
 class GridScreenshots : public ::testing::Test {
   testwin::TDesktopLock desktopLock_;  // first: held while the windows live
