@@ -14,9 +14,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view Title = "系统提示";
-constexpr int FieldName = 1;
-constexpr int FieldAddress = 2;
-constexpr int FieldPort = 3;
 constexpr int FieldsUsed = 4;  // field 0 is the check box column's
 
 }  // namespace
@@ -158,9 +155,9 @@ void TfrmConfigSet::LoadList() {
                                   ReadIniString(section, "Port", "")};
       try {
         set->Append();
-        set->SetText(FieldName, server.Name);
-        set->SetText(FieldAddress, server.Address);
-        set->SetText(FieldPort, server.Port);
+        set->SetText(server_fields::Name, server.Name);
+        set->SetText(server_fields::Address, server.Address);
+        set->SetText(server_fields::Port, server.Port);
         set->Post();
       } catch (const std::exception& e) {
         if (set->State() != TDataSetState::Browse) set->Cancel();
@@ -191,7 +188,8 @@ void TfrmConfigSet::SaveList() {
       ini.WriteString(section, "Port", port);
     };
     for (set->First(); !set->Eof(); set->Next())
-      write(set->GetText(FieldName), set->GetText(FieldAddress), set->GetText(FieldPort));
+      write(set->GetText(server_fields::Name), set->GetText(server_fields::Address),
+            set->GetText(server_fields::Port));
     for (const TUnshownServer& server : unshown_) write(server.Name, server.Address, server.Port);
     if (current > 0) set->SetRecNo(current);
   } catch (const std::exception& e) {

@@ -10,9 +10,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view Title = "系统提示";
-constexpr int FieldName = 1;
-constexpr int FieldAddress = 2;
-constexpr int FieldPort = 3;
 
 }  // namespace
 
@@ -90,9 +87,9 @@ void TfrmConfig::Initialize(TRecordSet& DataSet, bool EditMode) {
   editMode_ = EditMode;
   chkNext.SetVisible(!EditMode);
   if (EditMode) {
-    txtServerName.SetText(DataSet.GetText(FieldName));
-    txtServerIP.SetText(DataSet.GetText(FieldAddress));
-    txtPort.SetText(DataSet.GetText(FieldPort));
+    txtServerName.SetText(DataSet.GetText(server_fields::Name));
+    txtServerIP.SetText(DataSet.GetText(server_fields::Address));
+    txtPort.SetText(DataSet.GetText(server_fields::Port));
   }
 }
 
@@ -110,9 +107,9 @@ void TfrmConfig::btnOkClick(TComponent& /*Sender*/) {
         set.Edit();
       else
         set.Append();
-      set.SetText(FieldName, name);
-      set.SetText(FieldAddress, Trim(txtServerIP.Text()));
-      set.SetText(FieldPort, txtPort.Text());
+      set.SetText(server_fields::Name, name);
+      set.SetText(server_fields::Address, Trim(txtServerIP.Text()));
+      set.SetText(server_fields::Port, txtPort.Text());
       set.Post();
     } catch (const std::exception& e) {
       // A value the record set refuses (longer than its field) is not stored; the row

@@ -12,6 +12,14 @@
 
 namespace vantrel {
 
+// The server list's record set fields, by position: 0 belongs to the grid's check box
+// column, then the name, the address and the port, all text.
+namespace server_fields {
+inline constexpr int Name = 1;
+inline constexpr int Address = 2;
+inline constexpr int Port = 3;
+}  // namespace server_fields
+
 class TfrmConfig : public TfrmNoneForm {
  public:
   explicit TfrmConfig(std::uintptr_t owner = 0, bool asDialog = true);

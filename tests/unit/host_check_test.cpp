@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/message_sink.h"
+#include "hanging_server.h"
 #include "net/net_error.h"
 #include "net/proxy_tcp_client.h"
 #include "net/socket_connection.h"
@@ -58,29 +59,7 @@ bool HasFinalState(const TMessages& messages, int id) {
   return false;
 }
 
-// A listener with backlog 0 that never accepts, its queue filled: connects to it hang.
-class THangingServer {
- public:
-  THangingServer() {
-    for (int i = 0; i < 64; ++i) {
-      auto filler = std::make_unique<TSocketConnection>();
-      try {
-        filler->Open("127.0.0.1", listener_.Port(), 300);
-      } catch (const TNetError& e) {
-        full_ = e.Kind() == TNetError::TKind::Timeout;
-        return;
-      }
-      fillers_.push_back(std::move(filler));
-    }
-  }
-  int Port() const { return listener_.Port(); }
-  bool Full() const { return full_; }
-
- private:
-  TTcpListener listener_{0, 0};
-  std::vector<std::unique_ptr<TSocketConnection>> fillers_;
-  bool full_ = false;
-};
+using nettest::THangingServer;
 
 class HostCheckTest : public testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "hanging_server.h"
 #include "net/net_error.h"
 #include "net/proxy_tcp_client.h"
 #include "net/socket_connection.h"
@@ -33,29 +34,7 @@ using namespace std::chrono_literals;
 using namespace std::string_literals;
 using C = TfrmTestSpeed::TColumn;
 
-// A listener with backlog 0 that never accepts, its queue filled: connects to it hang.
-class THangingServer {
- public:
-  THangingServer() {
-    for (int i = 0; i < 64; ++i) {
-      auto filler = std::make_unique<TSocketConnection>();
-      try {
-        filler->Open("127.0.0.1", listener_.Port(), 300);
-      } catch (const TNetError& e) {
-        full_ = e.Kind() == TNetError::TKind::Timeout;
-        return;
-      }
-      fillers_.push_back(std::move(filler));
-    }
-  }
-  int Port() const { return listener_.Port(); }
-  bool Full() const { return full_; }
-
- private:
-  TTcpListener listener_{0, 0};
-  std::vector<std::unique_ptr<TSocketConnection>> fillers_;
-  bool full_ = false;
-};
+using nettest::THangingServer;
 
 struct TRow {
   std::string Name;
