@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <barrier>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -296,12 +296,15 @@ TEST(TextConversion, AgreesWhenCalledFromSeveralThreadsAtOnce) {
   const auto expectedGbk = TryUtf8ToGbk("资金划转 € 余额查询");
   ASSERT_TRUE(expectedGbk);
   constexpr int kThreads = 8;
-  std::barrier start(kThreads);
+  // A plain spinning gate: the std::barrier of the mingw runtime here waits through a
+  // condition pool that can miss a wake-up and hang.
+  std::atomic<int> arrived{0};
   std::vector<int> failures(kThreads, 0);
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t)
     threads.emplace_back([&, t] {
-      start.arrive_and_wait();
+      arrived.fetch_add(1);
+      while (arrived.load() < kThreads) std::this_thread::yield();
       for (int i = 0; i < 500; ++i) {
         if (GbkToUtf8(gbkText) != expectedUtf8) ++failures[t];
         if (TryUtf8ToGbk("资金划转 € 余额查询") != expectedGbk) ++failures[t];
