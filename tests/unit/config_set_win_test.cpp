@@ -23,6 +23,7 @@
 #include "forms/config_set.h"
 #include "forms/server_set.h"
 #include "forms/test_speed.h"
+#include "message_pump_win.h"
 #include "net/socket_connection.h"
 #include "net/socks_param.h"
 #include "net_test_support.h"
@@ -74,14 +75,7 @@ class ServerDialogsWin : public ::testing::Test {
       ini.WriteString(s, "Port", servers[i][2]);
     }
   }
-  bool PumpUntil(const std::function<bool()>& condition, int rounds = 400) {
-    for (int round = 0; round < rounds; ++round) {
-      backend_.ProcessMessages();
-      if (condition()) return true;
-      Sleep(5);
-    }
-    return condition();
-  }
+  bool PumpUntil(const std::function<bool()>& condition) { return testwin::PumpUntil(backend_, condition); }
   // Shown, drawn, photographed to <name>.png.
   TShot Photograph(TForm& form, const std::string& name) {
     HWND wnd = backend_.WindowOf(form);
@@ -89,7 +83,7 @@ class ServerDialogsWin : public ::testing::Test {
     SetForegroundWindow(wnd);
     RedrawWindow(wnd, nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-    PumpUntil([] { return false; }, 20);
+    testwin::PumpFor(backend_, 100);
     const TShot shot = Capture(wnd);
     WriteFileAtomic(folder_ + "/" + name + ".png", e2e::EncodePng(shot.Width, shot.Height, shot.Rgb));
     return shot;
@@ -145,12 +139,12 @@ TEST_F(ServerDialogsWin, TheServerListAndItsEditorRealise) {
 
   // 应用 through the real button: the entry goes into the list.
   SendMessageW(backend_.WindowOf(editor->btnOk), BM_CLICK, 0, 0);
-  PumpUntil([] { return false; }, 10);
+  testwin::PumpFor(backend_, 50);
   EXPECT_EQ(list->DataSet()->RecordCount(), 3);
   editor.reset();
   list->Close();
   list.reset();
-  PumpUntil([] { return false; }, 10);
+  testwin::PumpFor(backend_, 50);
 }
 
 TEST_F(ServerDialogsWin, TheSpeedTestRunsThroughTheMessageQueue) {
@@ -165,8 +159,10 @@ TEST_F(ServerDialogsWin, TheSpeedTestRunsThroughTheMessageQueue) {
   ASSERT_NE(backend_.WindowOf(speed->SGrid), nullptr);
 
   SendMessageW(backend_.WindowOf(speed->btnStart), BM_CLICK, 0, 0);
-  ASSERT_TRUE(PumpUntil(
-      [&] { return speed->SGrid.Cell(6, 1) == "连接成功" && speed->SGrid.Cell(6, 2) == "连接超时"; }, 4000));
+  ASSERT_TRUE(testwin::PumpUntil(
+      backend_,
+      [&] { return speed->SGrid.Cell(6, 1) == "连接成功" && speed->SGrid.Cell(6, 2) == "连接超时"; },
+      20'000));
   EXPECT_EQ(speed->SGrid.Cell(4, 2), "3");
   EXPECT_FALSE(IsWindowEnabled(backend_.WindowOf(speed->btnStart)));
   const TShot shot = Photograph(*speed, "frmTestSpeed");
@@ -177,7 +173,7 @@ TEST_F(ServerDialogsWin, TheSpeedTestRunsThroughTheMessageQueue) {
   ASSERT_TRUE(PumpUntil([&] { return IsWindowEnabled(backend_.WindowOf(speed->btnStart)) != FALSE; }));
   EXPECT_FALSE(IsWindowEnabled(backend_.WindowOf(speed->btnStop)));
   speed.reset();
-  PumpUntil([] { return false; }, 10);
+  testwin::PumpFor(backend_, 50);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "common/file_system.h"
 #include "controls/format_db_grid.h"
 #include "desktop_lock_win.h"
+#include "message_pump_win.h"
 #include "screen_shot_win.h"
 #include "test_support.h"
 #include "ui/form.h"
@@ -184,12 +185,7 @@ class GridScreenshots : public ::testing::Test {
     SetAppPath(oldApp_);
     SetHostExePath(oldHost_);
   }
-  void Pump() {
-    for (int round = 0; round < 10; ++round) {
-      backend_.ProcessMessages();
-      Sleep(5);
-    }
-  }
+  void Pump() { testwin::PumpFor(backend_, 50); }
 
   TempDir home_;
   std::string oldApp_;

@@ -12,6 +12,7 @@
 
 #include "controls/on_screen_keyboard.h"
 #include "desktop_lock_win.h"
+#include "message_pump_win.h"
 #include "ui/application.h"
 #include "ui/form.h"
 #include "ui/std_controls.h"
@@ -59,17 +60,8 @@ class OnScreenKeyboardWin : public ::testing::Test {
     form.reset();
   }
 
-  bool PumpUntil(const std::function<bool()>& condition) {
-    for (int round = 0; round < 400; ++round) {
-      backend.ProcessMessages();
-      if (condition()) return true;
-      Sleep(5);
-    }
-    return condition();
-  }
-  void Pump() {
-    for (int round = 0; round < 5; ++round) backend.ProcessMessages();
-  }
+  bool PumpUntil(const std::function<bool()>& condition) { return testwin::PumpUntil(backend, condition); }
+  void Pump() { testwin::Pump(backend); }
 
   // A left click in the middle of the key's own window.
   void ClickKey(const TControl& key) {

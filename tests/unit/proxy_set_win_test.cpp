@@ -16,6 +16,7 @@
 #include "common/text.h"
 #include "desktop_lock_win.h"
 #include "forms/proxy_set.h"
+#include "message_pump_win.h"
 #include "net/password_protection.h"
 #include "net/socks_param.h"
 #include "test_support.h"
@@ -95,14 +96,7 @@ class ProxySetWinWindows : public ::testing::Test, protected ProxySetFiles {
     return f;
   }
   HWND Wnd(const TControl& control) const { return backend.WindowOf(control); }
-  bool PumpUntil(const std::function<bool()>& condition) {
-    for (int round = 0; round < 400; ++round) {
-      backend.ProcessMessages();
-      if (condition()) return true;
-      Sleep(5);
-    }
-    return condition();
-  }
+  bool PumpUntil(const std::function<bool()>& condition) { return testwin::PumpUntil(backend, condition); }
 
   TWin32Backend backend;
   TWin32Installation installed{backend};

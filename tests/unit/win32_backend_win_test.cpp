@@ -20,6 +20,7 @@
 #include "common/wide_text.h"
 #include "desktop_lock_win.h"
 #include "forms/none_form.h"
+#include "message_pump_win.h"
 #include "ui/form.h"
 #include "ui/page_control.h"
 #include "ui/painted_control.h"
@@ -123,19 +124,8 @@ class Win32BackendTest : public ::testing::Test {
 
   HWND Wnd(const TControl& control) const { return backend.WindowOf(control); }
 
-  // Handles what is queued (through the backend's own pre-translation) until the
-  // condition holds; a bounded number of rounds, so a fault ends as a failure.
-  bool PumpUntil(const std::function<bool()>& condition) {
-    for (int round = 0; round < 400; ++round) {
-      backend.ProcessMessages();
-      if (condition()) return true;
-      Sleep(5);
-    }
-    return condition();
-  }
-  void Pump() {
-    for (int round = 0; round < 5; ++round) backend.ProcessMessages();
-  }
+  bool PumpUntil(const std::function<bool()>& condition) { return testwin::PumpUntil(backend, condition); }
+  void Pump() { testwin::Pump(backend); }
   void Focus(const TControl& control) {
     SetFocus(Wnd(control));
     Pump();
