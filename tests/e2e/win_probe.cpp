@@ -1,6 +1,7 @@
 #include "win_probe.h"
 
 #include "png_writer.h"
+#include "screen_capture_win.h"
 
 namespace vantrel::e2e {
 
@@ -219,27 +220,11 @@ std::vector<std::uint32_t> ScreenPixels(HWND wnd, const RECT& area) {
   ClientToScreen(wnd, &origin);
   const int w = area.right - area.left, h = area.bottom - area.top;
   if (w <= 0 || h <= 0) return {};
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
-  GdiFlush();
-  const auto* src = static_cast<const std::uint32_t*>(bits);
-  std::vector<std::uint32_t> pixels(src, src + static_cast<size_t>(w) * h);
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  for (std::uint32_t& p : pixels) p &= 0xFFFFFF;
+  const TShot shot = CaptureScreenRect(RECT{origin.x, origin.y, origin.x + w, origin.y + h});
+  std::vector<std::uint32_t> pixels;
+  pixels.reserve(static_cast<std::size_t>(shot.Width) * shot.Height);
+  for (int y = 0; y < shot.Height; ++y)
+    for (int x = 0; x < shot.Width; ++x) pixels.push_back(shot.At(x, y));
   return pixels;
 }
 
@@ -309,37 +294,10 @@ void SaveScreenshot(HWND wnd, const std::wstring& file) {
   Sync(wnd);
   Sleep(150);
   Sync(wnd);
-  RECT r{};
-  GetWindowRect(wnd, &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  Expect(w > 0 && h > 0, "the window to photograph has no size");
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;  // top-down
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  GdiFlush();
-  std::vector<std::uint8_t> rgb(static_cast<size_t>(w) * h * 3);
-  const auto* src = static_cast<const std::uint8_t*>(bits);
-  for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i) {
-    rgb[i * 3] = src[i * 4 + 2];
-    rgb[i * 3 + 1] = src[i * 4 + 1];
-    rgb[i * 3 + 2] = src[i * 4];
-  }
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
+  const TShot shot = CaptureScreen(wnd);
+  Expect(shot.Width > 0 && shot.Height > 0, "the window to photograph has no size");
   MakeDirectories(DirectoryOf(file));
-  WriteFileBytes(file, EncodePng(w, h, rgb));
+  WriteFileBytes(file, EncodePng(shot.Width, shot.Height, shot.Rgb));
 }
 
 TChildProcess::TChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
