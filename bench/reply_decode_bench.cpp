@@ -18,6 +18,7 @@ using namespace vantrel;
 class TBenchTransfer : public TBankTransfer {
  public:
   using TBankTransfer::FillDataSet;
+  using TBankTransfer::TBankTransfer;
 };
 
 const std::vector<std::string>& Names() {
@@ -76,7 +77,9 @@ void BM_SplitOnlyBaseline(benchmark::State& state) {
 
 void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
   const auto& bodies = PacketBodies();
-  TBenchTransfer transfer;
+  TNetState net;
+  TSession session(net);
+  TBenchTransfer transfer(session);
   transfer.LogEnabled = false;
   transfer.DecodeMode = decodeMode;
   transfer.Paras.MoneyFields = {"ChangeMoney"};

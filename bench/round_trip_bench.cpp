@@ -40,7 +40,9 @@ void BM_RequestRoundTrip(benchmark::State& state) {
   server.Start();
   PrepareHome(server.Port());
 
-  TBankLogin login;
+  TNetState net;
+  TSession session(net);
+  TBankLogin login(session);
   login.LogEnabled = false;
   login.Paras.CustTradeID = "A001";
   login.Paras.CustMoneyPwd = "123456";
@@ -48,7 +50,7 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     state.SkipWithError(("login failed: " + login.LastMsg).c_str());
     return;
   }
-  TQueryMarketMoney query;
+  TQueryMarketMoney query(session);
   query.LogEnabled = false;
   query.Paras.CustTradeID = "A001";
   query.CustTradeID = "A001";
@@ -60,7 +62,7 @@ void BM_RequestRoundTrip(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(query.DataSet.RecordCount());
   }
-  SharedClient().Disconnect();
+  session.Close();
   server.Stop();
 }
 

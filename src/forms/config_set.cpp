@@ -18,8 +18,9 @@ constexpr int FieldsUsed = 4;  // field 0 is the check box column's
 
 }  // namespace
 
-TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog)
+TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net)
     : TfrmNoneForm(owner, asDialog, "frmConfigSet"),
+      Net(net),
       PanMain(Make<TPanel>(PanMore, "PanMain")),
       DBGrid4(Make<TDBGrid>(PanMain, "DBGrid4")),
       btnAdd(Make<TButton>(PanStatu, "btnAdd")),
@@ -228,7 +229,7 @@ void TfrmConfigSet::btnDelClick(TComponent& /*Sender*/) {
 void TfrmConfigSet::btnCheckClick(TComponent& /*Sender*/) {
   Guarded("btnCheckClick", [&] {
     SaveList();
-    auto speed = TfrmNoneForm::Create<TfrmTestSpeed>(0, true);
+    auto speed = TfrmNoneForm::Create<TfrmTestSpeed>(0, true, Net);
     speed->LoadServers(SectionPrefix);
     speed->ShowModal();
   });

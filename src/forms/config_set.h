@@ -17,15 +17,18 @@
 
 #include "controls/format_db_grid.h"
 #include "forms/none_form.h"
+#include "net/socks_param.h"
 #include "ui/db_grid.h"
 
 namespace vantrel {
 
 class TfrmConfigSet : public TfrmNoneForm {
  public:
-  TfrmConfigSet(std::uintptr_t owner, bool asDialog);
+  // `net` serves the speed test the dialog opens; it outlives the dialog.
+  TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net);
   ~TfrmConfigSet() override;
 
+  TNetState& Net;
   std::string SectionPrefix;
 
   TPanel& PanMain;

@@ -1,37 +1,16 @@
 #include "forms/host_verify.h"
 
 namespace vantrel {
-namespace {
 
-struct THostVerifyState {
-  THostWnd Wnd = 0;
-  std::string RefusalText;
-  THostVerifyChannel Channel;
-};
-
-THostVerifyState& State() {
-  static THostVerifyState state;
-  return state;
+void THostVerify::SetHostVerify(THostWnd hostWnd, std::string_view refusalText) {
+  wnd_ = hostWnd;
+  refusalText_.assign(refusalText);
 }
 
-}  // namespace
-
-THostWnd HostVerifyWnd() { return State().Wnd; }
-
-const std::string& HostRefusalText() { return State().RefusalText; }
-
-void SetHostVerify(THostWnd hostWnd, std::string_view refusalText) {
-  State().Wnd = hostWnd;
-  State().RefusalText.assign(refusalText);
-}
-
-void SetHostVerifyChannel(THostVerifyChannel channel) { State().Channel = std::move(channel); }
-
-bool CheckHostVerify(THostWnd formWnd) {
-  THostVerifyState& state = State();
-  if (state.Wnd == 0 || !state.Channel.Ask) return true;
-  if (state.Channel.Ask(state.Wnd, formWnd) == 0) return true;
-  if (state.Channel.ShowRefusal) state.Channel.ShowRefusal(formWnd, state.RefusalText);
+bool THostVerify::CheckHostVerify(THostWnd formWnd) const {
+  if (wnd_ == 0 || !channel_.Ask) return true;
+  if (channel_.Ask(wnd_, formWnd) == 0) return true;
+  if (channel_.ShowRefusal) channel_.ShowRefusal(formWnd, refusalText_);
   return false;
 }
 

@@ -8,19 +8,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantrel {
 
 // A window handle as the platform gives it; 0 is no window.
 using THostWnd = std::uintptr_t;
-
-// Zero until the host registers a window; zero again switches the check off.
-THostWnd HostVerifyWnd();
-// UTF-8; empty until the host registers a text.
-const std::string& HostRefusalText();
-
-// SetVantrelVerify: keeps the window and a copy of the text.
-void SetHostVerify(THostWnd hostWnd, std::string_view refusalText);
 
 // How the platform asks the host and shows a refusal.
 struct THostVerifyChannel {
@@ -30,11 +23,28 @@ struct THostVerifyChannel {
   std::function<void(THostWnd formWnd, const std::string& refusalText)> ShowRefusal;
 };
 
-// Replaces the channel; an empty one (the default) allows every operation without asking.
-void SetHostVerifyChannel(THostVerifyChannel channel);
+class THostVerify {
+ public:
+  // Zero until the host registers a window; zero again switches the check off.
+  THostWnd HostVerifyWnd() const { return wnd_; }
+  // UTF-8; empty until the host registers a text.
+  const std::string& HostRefusalText() const { return refusalText_; }
 
-// The verify check: true at once without a host window; otherwise asks the host and,
-// on any non-zero answer, shows HostRefusalText and returns false.
-bool CheckHostVerify(THostWnd formWnd);
+  // SetVantrelVerify: keeps the window and a copy of the text.
+  void SetHostVerify(THostWnd hostWnd, std::string_view refusalText);
+
+  // Replaces the channel; an empty one (the default) allows every operation without
+  // asking.
+  void SetChannel(THostVerifyChannel channel) { channel_ = std::move(channel); }
+
+  // The verify check: true at once without a host window; otherwise asks the host and,
+  // on any non-zero answer, shows HostRefusalText and returns false.
+  bool CheckHostVerify(THostWnd formWnd) const;
+
+ private:
+  THostWnd wnd_ = 0;
+  std::string refusalText_;
+  THostVerifyChannel channel_;
+};
 
 }  // namespace vantrel

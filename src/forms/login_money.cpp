@@ -44,8 +44,9 @@ class TfrmLoginMoney::TLogSink final : public ITransferSink {
   TForm& form_;
 };
 
-TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog)
+TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryState& state)
     : TfrmNoneForm(owner, asDialog, "frmLoginMoney"),
+      State(state),
       lblUserID(Make<TLabel>(PanMore, "lblUserID")),
       txtUser(Make<TEdit>(PanMore, "txtUser")),
       lblPassword(Make<TLabel>(PanMore, "lblPassword")),
@@ -163,16 +164,16 @@ TfrmLoginMoney::~TfrmLoginMoney() {
 
 void TfrmLoginMoney::FormCreate(TComponent& Sender) {
   TfrmNoneForm::FormCreate(Sender);
-  const std::string problem = LoadSocksSettings("Bank.ini");
+  const std::string problem = State.Net.LoadSocksSettings("Bank.ini");
   // The proxy dialog shows this to the trader; here it only goes to the local log.
   if (!problem.empty()) WriteLog("uMoneyLogin ->  FormCreate -> " + problem);
-  Login = std::make_unique<TBankLogin>();
+  Login = std::make_unique<TBankLogin>(State.Session);
   Login->NotifyWnd = logSink_.get();
 }
 
 void TfrmLoginMoney::FormShow(TComponent& /*Sender*/) {
   if (ServerListMode()) {
-    Checker = std::make_unique<THostRespondCheck>();
+    Checker = std::make_unique<THostRespondCheck>(State.Net);
     Checker->SetNotifyWnd(&PostSink());
     LoadServerList();
   }
@@ -307,12 +308,12 @@ void TfrmLoginMoney::SetLoginTarget() {
 void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const std::string& password) {
   // Always replaced, also by an empty reply: a trader without an account must not see
   // the accounts of the session before.
-  SessionDataSet().CopyFrom(Login->DataSet);
-  CurrentBank().MoneyPass = password;
+  State.Session.SessionDataSet.CopyFrom(Login->DataSet);
+  State.Forms.CurrentBank.MoneyPass = password;
   HideForm();
   Close();
   SetModalResult(mrOk);
-  auto funds = TfrmNoneForm::Create<TfrmVantrel>(0, true);
+  auto funds = TfrmNoneForm::Create<TfrmVantrel>(0, true, State);
   funds->SetTradeNo(trader);
   funds->ShowModal();
 }
@@ -323,9 +324,9 @@ void TfrmLoginMoney::LoginFailed() {
   } else if (const std::string address = Trimmed(Login->ReturnMsg); !address.empty()) {
     // The setting is read here too, so the first page of a session is posted in the
     // configured encoding.
-    SetPostEncoding(ReadIniString("system", "Post_Code", "UTF8"));
+    State.Forms.PostEncoding.Set(ReadIniString("system", "Post_Code", "UTF8"));
     const TPostAddress split = SplitPostAddress(address);
-    const TWebPostResult posted = PostWebPage(split.Target, split.Body, this);
+    const TWebPostResult posted = PostWebPage(split.Target, split.Body, State.Forms.PostEncoding, this);
     if (!posted.Ok()) ShowMessageBox(posted.Message, 0, Title);
   }
   ClearPassword();
@@ -355,10 +356,10 @@ void TfrmLoginMoney::btnSetClick(TComponent& /*Sender*/) { SetHeight(Height() > 
 void TfrmLoginMoney::ChkAutoClick(TComponent& /*Sender*/) { txtHost.SetEnabled(!ChkAuto.Checked()); }
 
 void TfrmLoginMoney::btnNetworkSetClick(TComponent& /*Sender*/) {
-  auto servers = TfrmNoneForm::Create<TfrmConfigSet>(0, true);
+  auto servers = TfrmNoneForm::Create<TfrmConfigSet>(0, true, State.Net);
   servers->SectionPrefix = std::string(ServerPrefix);
   if (servers->ShowModal() == mrOk) {
-    ConnectAbort = true;
+    State.Net.ConnectAbort = true;
     servers->HideForm();
     Invalidate();
     LoadServerList();
@@ -366,7 +367,7 @@ void TfrmLoginMoney::btnNetworkSetClick(TComponent& /*Sender*/) {
 }
 
 void TfrmLoginMoney::btnProxySetClick(TComponent& /*Sender*/) {
-  auto proxy = TfrmNoneForm::Create<TfrmProxySet>(0, true);
+  auto proxy = TfrmNoneForm::Create<TfrmProxySet>(0, true, State.Net);
   proxy->ShowModal();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/library_state.h"
 #include "forms/none_form.h"
 #include "protocol/requests_session.h"
 #include "servers/host_check.h"
@@ -25,9 +26,12 @@ namespace vantrel {
 
 class TfrmLoginMoney : public TfrmNoneForm {
  public:
-  TfrmLoginMoney(std::uintptr_t owner, bool asDialog);
+  // `state` is the library's: the login fills its session and hands it to the funds
+  // form; it outlives the dialog.
+  TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryState& state);
   ~TfrmLoginMoney() override;
 
+  TLibraryState& State;
   TLabel& lblUserID;
   TEdit& txtUser;
   TLabel& lblPassword;

@@ -17,8 +17,9 @@ constexpr const char* DefaultHost = "127.0.0.1";
 
 }  // namespace
 
-TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog)
+TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net)
     : TfrmNoneForm(owner, asDialog, "frmProxySet"),
+      Net(net),
       ChkProxy(Make<TCheckBox>(PanMore, "ChkProxy")),
       GroupBox(Make<TGroupBox>(PanMore, "GroupBox")),
       RadSock1(Make<TRadioButton>(GroupBox, "RadSock1")),
@@ -112,8 +113,8 @@ TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog)
 
 void TfrmProxySet::FormCreate(TComponent& Sender) {
   TfrmNoneForm::FormCreate(Sender);
-  const std::string problem = LoadSocksSettings("Bank.ini");
-  loaded_ = SocksSettings();
+  const std::string problem = Net.LoadSocksSettings("Bank.ini");
+  loaded_ = Net.SocksSettings();
   if (!problem.empty()) {
     // Kept as stored, so that a password this system cannot open is not lost by applying.
     unopenedPassword_ = TIniFile(BankIniPath()).ReadString(Section, "SocksPassword", "");
@@ -165,7 +166,7 @@ std::string TfrmProxySet::HostText() const {
 void TfrmProxySet::btnOkClick(TComponent& /*Sender*/) {
   SetModalResult(mrOk);
 
-  TSocksParam p = SocksSettings();
+  TSocksParam p = Net.SocksSettings();
   p.UseSocks = ChkProxy.Checked();
   const TRadioButton* radios[] = {&RadSock1, &RadSock2, &RadSock3, &RadSock4};
   for (int i = 0; i < 4; ++i) {
@@ -181,7 +182,7 @@ void TfrmProxySet::btnOkClick(TComponent& /*Sender*/) {
   // A stored password that could not be opened stays unknown here until one is typed.
   const bool keepStored = !unopenedPassword_.empty() && !passwordEdited_;
   p.SocksPassword = keepStored ? std::string() : txtPass.Text();
-  SetSocksSettings(p);
+  Net.SetSocksSettings(p);
 
   try {
     const bool withCredentials = p.SocksAuth && p.UseSocks;

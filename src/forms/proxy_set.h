@@ -20,7 +20,10 @@ namespace vantrel {
 
 class TfrmProxySet : public TfrmNoneForm {
  public:
-  explicit TfrmProxySet(std::uintptr_t owner = 0, bool asDialog = true);
+  // `net` holds the proxy settings the dialog shows and saves; it outlives the dialog.
+  TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net);
+
+  TNetState& Net;
 
   TCheckBox& ChkProxy;
   TGroupBox& GroupBox;

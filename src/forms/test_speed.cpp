@@ -33,8 +33,9 @@ std::int32_t PortOf(std::string_view text) {
 
 }  // namespace
 
-TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog)
+TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net)
     : TfrmNoneForm(owner, asDialog, "frmTestSpeed"),
+      Net(net),
       SGrid(Make<TStringGrid>(PanMore, "SGrid")),
       btnStart(Make<TButton>(PanStatu, "btnStart")),
       btnStop(Make<TButton>(PanStatu, "btnStop")),
@@ -79,7 +80,7 @@ TfrmTestSpeed::~TfrmTestSpeed() {
 
 void TfrmTestSpeed::FormCreate(TComponent& Sender) {
   TfrmNoneForm::FormCreate(Sender);
-  checker_ = std::make_unique<THostRespondCheck>();
+  checker_ = std::make_unique<THostRespondCheck>(Net);
   checker_->SetNotifyWnd(&PostSink());
   SetupGrid();
   UserStopped = false;

@@ -24,9 +24,11 @@ namespace vantrel {
 
 class TfrmTestSpeed : public TfrmNoneForm {
  public:
-  explicit TfrmTestSpeed(std::uintptr_t owner = 0, bool asDialog = true);
+  // `net` gives the checker its proxy settings and abort flag; it outlives the dialog.
+  TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net);
   ~TfrmTestSpeed() override;  // releases Checker, which stops a run still going
 
+  TNetState& Net;
   TStringGrid& SGrid;
   TButton& btnStart;
   TButton& btnStop;

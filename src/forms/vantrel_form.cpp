@@ -4,12 +4,8 @@
 
 namespace vantrel {
 
-TBankInfo& CurrentBank() {
-  static TBankInfo bank;
-  return bank;
-}
-
-TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog) : TfrmNoneForm(owner, asDialog, "frmVantrel") {
+TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& state)
+    : TfrmNoneForm(owner, asDialog, "frmVantrel"), State(state) {
   SetCaption("客户端出入金");
   SetBounds(Left(), Top(), 782, 511);
 }

@@ -13,11 +13,6 @@
 namespace vantrel {
 namespace {
 
-std::string& PostEncodingValue() {
-  static std::string value = "UTF8";
-  return value;
-}
-
 struct TPageRegistry {
   std::mutex Mutex;
   std::vector<std::string> Paths;
@@ -220,11 +215,7 @@ std::string PageHead(const char* charset) {
 
 }  // namespace
 
-const std::string& PostEncoding() { return PostEncodingValue(); }
-
-void SetPostEncoding(std::string_view postCode) { PostEncodingValue() = AsciiUpper(postCode); }
-
-bool PostEncodingIsUtf8() { return PostEncodingValue() == "UTF8"; }
+void TPostEncoding::Set(std::string_view postCode) { name_ = AsciiUpper(postCode); }
 
 TPostAddress SplitPostAddress(std::string_view address) {
   const size_t mark = address.find('?');
@@ -303,8 +294,9 @@ TPostPage BuildPostPage(std::string_view target, std::string_view body, bool utf
   return page;
 }
 
-TWebPostResult PostWebPage(std::string_view target, std::string_view body, TForm* owner) {
-  TPostPage page = BuildPostPage(target, body, PostEncodingIsUtf8());
+TWebPostResult PostWebPage(std::string_view target, std::string_view body, const TPostEncoding& encoding,
+                           TForm* owner) {
+  TPostPage page = BuildPostPage(target, body, encoding.IsUtf8());
   TWebPostResult result;
   if (page.Status != TWebPostStatus::Ok) {
     result.Status = page.Status;

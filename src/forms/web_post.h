@@ -18,12 +18,18 @@ namespace vantrel {
 
 class TForm;
 
-// The process-wide post encoding: "UTF8" until the funds form reads "Post_Code".
-const std::string& PostEncoding();
-// Keeps the setting upper-cased: "utf8" counts as "UTF8", while "UTF-8" (or anything
-// else) means the product's code page, GBK.
-void SetPostEncoding(std::string_view postCode);
-bool PostEncodingIsUtf8();
+// The session's post encoding: "UTF8" until a form reads "Post_Code".
+class TPostEncoding {
+ public:
+  const std::string& Name() const { return name_; }
+  // Keeps the setting upper-cased: "utf8" counts as "UTF8", while "UTF-8" (or anything
+  // else) means the product's code page, GBK.
+  void Set(std::string_view postCode);
+  bool IsUtf8() const { return name_ == "UTF8"; }
+
+ private:
+  std::string name_ = "UTF8";
+};
 
 struct TPostAddress {
   std::string Target;
@@ -76,12 +82,12 @@ struct TWebPostResult {
   bool Ok() const { return Status == TWebPostStatus::Ok; }
 };
 
-// Sends `body` to `target` in the user's default browser, in the process's post
-// encoding: builds the page, writes it to a new file of unguessable name in the user's
-// temporary folder, keeps its path for RemovePostedPages and hands the file's address to
-// the shell's open (owned by `owner`, which may be null). Nothing is written or opened
-// unless the page could be built. Errors of the browser or the shell are not seen here.
-TWebPostResult PostWebPage(std::string_view target, std::string_view body, TForm* owner = nullptr);
+// Sends `body` to `target` in the user's default browser, in the given post encoding: builds the page, writes
+// it to a new file of unguessable name in the user's temporary folder, keeps its path for RemovePostedPages
+// and hands the file's address to the shell's open (owned by `owner`, which may be null). Nothing is written
+// or opened unless the page could be built. Errors of the browser or the shell are not seen here.
+TWebPostResult PostWebPage(std::string_view target, std::string_view body, const TPostEncoding& encoding,
+                           TForm* owner = nullptr);
 
 // The pages written so far and not yet removed.
 std::vector<std::string> PostedPages();

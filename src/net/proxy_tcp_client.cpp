@@ -61,7 +61,7 @@ void TProxyTCPClient::Connect(int timeoutMs) {
   const int hopPort = tunnel || socks ? socksInfo_->Port : port_;
 
   connection_->Open(hopHost, hopPort, timeoutMs,
-                    [this] { return watchConnectAbort_ && ConnectAbort.load(); });
+                    [this] { return connectAbort_ != nullptr && connectAbort_->load(); });
   try {
     TRawStream proxy(*connection_, readTimeoutMs_);
     if (tunnel) {

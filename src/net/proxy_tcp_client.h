@@ -46,7 +46,7 @@ class TProxyTCPClient : public IByteStream {
 
   // Connects to the target (through the proxy when one is applied). timeoutMs 0 or -1
   // waits for the system; otherwise the wait runs in 125 ms slices. Throws TNetError;
-  // a time-out says "Connect timed out.". With WatchConnectAbort, a set ConnectAbort
+  // a time-out says "Connect timed out.". With WatchConnectAbort, a set abort flag
   // abandons the attempt at the next slice (TNetError Aborted, client unconnected).
   void Connect(int timeoutMs);
   bool Connected() const;
@@ -61,8 +61,9 @@ class TProxyTCPClient : public IByteStream {
   void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }
   int ReadTimeout() const { return readTimeoutMs_; }
 
-  // Only the server check's probes watch ConnectAbort.
-  void SetWatchConnectAbort(bool watch) { watchConnectAbort_ = watch; }
+  // Only the server check's probes watch an abort flag (their state's ConnectAbort);
+  // null watches none.
+  void SetWatchConnectAbort(const std::atomic<bool>* flag) { connectAbort_ = flag; }
 
   // Thread-safe: breaks a blocking connect or read of this client from another thread.
   void AbortSocket();
@@ -88,7 +89,7 @@ class TProxyTCPClient : public IByteStream {
   std::string host_;
   int port_ = 0;
   int readTimeoutMs_ = 0;
-  bool watchConnectAbort_ = false;
+  const std::atomic<bool>* connectAbort_ = nullptr;
   bool connected_ = false;  // connected and, through a proxy, the tunnel open
   std::unique_ptr<TSocksInfo> socksInfo_;
   std::unique_ptr<TSocketConnection> connection_;

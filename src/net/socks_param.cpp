@@ -9,33 +9,21 @@
 namespace vantrel {
 namespace {
 
-std::mutex& SettingsMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-TSocksParam& Settings() {
-  static TSocksParam settings;
-  return settings;
-}
-
 constexpr std::string_view Section = "SocksParam";
 
 }  // namespace
 
-std::atomic<bool> ConnectAbort{false};
-
-TSocksParam SocksSettings() {
-  std::lock_guard lock(SettingsMutex());
-  return Settings();
+TSocksParam TNetState::SocksSettings() const {
+  std::lock_guard lock(mutex_);
+  return socks_;
 }
 
-void SetSocksSettings(const TSocksParam& settings) {
-  std::lock_guard lock(SettingsMutex());
-  Settings() = settings;
+void TNetState::SetSocksSettings(const TSocksParam& settings) {
+  std::lock_guard lock(mutex_);
+  socks_ = settings;
 }
 
-std::string LoadSocksSettings(const std::string& fileName) {
+std::string TNetState::LoadSocksSettings(const std::string& fileName) {
   const TIniFile ini(AppPath() + fileName);
   TSocksParam p;
   p.UseSocks = ini.ReadBool(Section, "UseSocks", false);

@@ -1,9 +1,11 @@
 #pragma once
 
-// The process-wide proxy settings and the flag that cuts short pending probe connects.
+// The network layer's part of the library state: the proxy settings and the flag that
+// cuts short pending probe connects.
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace vantrel {
@@ -18,17 +20,26 @@ struct TSocksParam {
   std::string SocksPassword;  // in clear inside the process only
 };
 
-// The session record. Written on the interface thread (login dialog, proxy dialog),
-// read by probe threads too, so access goes through a copy taken under a lock.
-TSocksParam SocksSettings();
-void SetSocksSettings(const TSocksParam& settings);
+// Owned by whoever runs a session (the library while it is loaded, the command-line
+// client, a test) and passed by reference.
+class TNetState {
+ public:
+  // Written on the interface thread (login dialog, proxy dialog), read by probe threads
+  // too, so access goes through a copy taken under a lock.
+  TSocksParam SocksSettings() const;
+  void SetSocksSettings(const TSocksParam& settings);
 
-// Reads [SocksParam] of `fileName` in AppPath into the session record. A stored
-// protected password that cannot be opened leaves the password empty and returns
-// the reason; an empty result means success.
-std::string LoadSocksSettings(const std::string& fileName);
+  // Reads [SocksParam] of `fileName` in AppPath into the settings. A stored protected
+  // password that cannot be opened leaves the password empty and returns the reason;
+  // an empty result means success.
+  std::string LoadSocksSettings(const std::string& fileName);
 
-// Set by the server check's Stop; watched only by the probes' own clients.
-extern std::atomic<bool> ConnectAbort;
+  // Set by the server check's Stop; watched only by the probes' own clients.
+  std::atomic<bool> ConnectAbort{false};
+
+ private:
+  mutable std::mutex mutex_;
+  TSocksParam socks_;
+};
 
 }  // namespace vantrel

@@ -37,9 +37,6 @@ constexpr std::string_view kOutcomeUnknown =
     "请求已发出，但没有收到完整的应答，本笔业务的结果未知。请先查询转账明细，核实本笔业务是否已经办理，"
     "再决定是否重新提交。";
 
-// The request object that hears the shared client's connection events.
-TBankTransfer* boundRequest = nullptr;
-
 // Blanks and control characters (every byte up to 0x20) removed from both ends: what
 // counts as an empty body and how a log block is trimmed for the file.
 std::string_view TrimControls(std::string_view text) {
@@ -122,61 +119,33 @@ std::string SafeFileNamePart(std::string_view text) {
 // ---------------------------------------------------------------------------------------
 // Connection events
 
-void BindConnectionEvents(TBankTransfer* owner) {
-  boundRequest = owner;
-  TProxyTCPClient& client = SharedClient();
-  // A failure to log must not escape into the client's own connect or close path.
-  client.OnConnected = [] {
-    if (boundRequest == nullptr) return;
-    try {
-      boundRequest->ClientConnected();
-    } catch (...) {
-    }
-  };
-  client.OnDisconnected = [] {
-    if (boundRequest != nullptr) {
-      try {
-        boundRequest->ClientDisconnected();
-      } catch (...) {
-      }
-    }
-    try {
-      SessionKey() = DefaultSessionKey();
-    } catch (...) {
-      SessionKey() = std::string(BuiltInSessionKey);
-    }
-  };
-}
-
 void TBankTransfer::ClientConnected() {
   // The address actually connected to: the login connects before it fills LoginInfo.
-  const TProxyTCPClient& client = SharedClient();
+  const TProxyTCPClient& client = Session.SharedClient;
   LogEvent(FormatText(ValueText("hn0002"), {client.Host(), std::to_string(client.Port())}), 0);
 }
 
 void TBankTransfer::ClientDisconnected() {
-  if (!KeepConnection()) return;
-  const TProxyTCPClient& client = SharedClient();
+  if (!Session.KeepConnection) return;
+  const TProxyTCPClient& client = Session.SharedClient;
   LogEvent(FormatText(ValueText("hn0003"), {client.Host(), std::to_string(client.Port())}), 1);
 }
 
 // ---------------------------------------------------------------------------------------
 // Construction
 
-TBankTransfer::TBankTransfer() : Ini(Paras.AppPath + "Bank.ini") {
+TBankTransfer::TBankTransfer(TSession& session) : Session(session), Ini(Paras.AppPath + "Bank.ini") {
   Quiet = true;
   LogEnabled = true;
   Paras.Load();
   DecodeMode = 0;
-  KeepConnection() = Paras.ConnectStyle;
+  Session.KeepConnection = Paras.ConnectStyle;
   FileLogEnabled = true;
   DataSource.SetDataSet(&DataSet);
-  BindConnectionEvents(this);
+  Session.BindConnectionEvents(this);
 }
 
-TBankTransfer::~TBankTransfer() {
-  if (boundRequest == this) boundRequest = nullptr;
-}
+TBankTransfer::~TBankTransfer() { Session.UnbindConnectionEvents(this); }
 
 // ---------------------------------------------------------------------------------------
 // Texts and the log
@@ -203,7 +172,7 @@ std::string TBankTransfer::LogBlock(std::string_view message) const {
   std::string block;
   block += rule + "【" + Caption + "】" + rule + "\r\n";
   block += ValueText("hn0005") + FormatDateDashed(now) + " " + FormatTimeColons(now) + "\r\n";
-  block += ValueText("hn0006") + LoginInfo().CustTradeID + "\r\n";
+  block += ValueText("hn0006") + Session.LoginInfo.CustTradeID + "\r\n";
   block += ValueText("hn0007") + OneLine(message) + "\r\n";
   return block;
 }
@@ -363,9 +332,9 @@ bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest&
 }
 
 TProxyTCPClient& TBankTransfer::GetClient() {
-  const TSocksParam settings = SocksSettings();
-  ApplySocksSettings(SharedClient(), &settings);
-  return SharedClient();
+  const TSocksParam settings = Session.Net.SocksSettings();
+  ApplySocksSettings(Session.SharedClient, &settings);
+  return Session.SharedClient;
 }
 
 bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
@@ -385,11 +354,11 @@ bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
 }
 
 bool TBankTransfer::ConnectToServer() {
-  const TLoginInfo& login = LoginInfo();
+  const TLoginInfo& login = Session.LoginInfo;
   return ConnectTo(login.Host, login.Port, login.TimeOut);
 }
 
-bool TBankTransfer::EnsureConnected() { return SharedClient().Connected() || ConnectToServer(); }
+bool TBankTransfer::EnsureConnected() { return Session.SharedClient.Connected() || ConnectToServer(); }
 
 bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
 
@@ -404,7 +373,7 @@ bool TBankTransfer::Execute() {
     TEncodedRequest request;
     if (!EncodeRequest(layout, request)) return false;
     if (!OpenConnection()) return false;
-    if (!SharedClient().Connected()) return false;
+    if (!Session.SharedClient.Connected()) return false;
     return SendRequest(std::move(request.Header), request.Body, request.TradeCode);
   } catch (const std::exception& e) {
     // Everything after the write is handled inside SendRequest: this is before it.
@@ -435,7 +404,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
 
   bool result = false;
   bool written = false;
-  TProxyTCPClient& client = SharedClient();
+  TProxyTCPClient& client = Session.SharedClient;
   try {
     client.SetReadTimeout(Paras.ReadTimeOut);
     written = true;  // from here on the middleware may have the request
@@ -453,8 +422,8 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       const TPacketMode mode = ParsePrefixMode(prefix);
       const bool keyPacket = mode == TPacketMode::KeyPlain || mode == TPacketMode::KeyScrambled;
       if (mode == TPacketMode::Scrambled || mode == TPacketMode::KeyScrambled)
-        Scramble(packetData, SessionKey());
-      if (keyPacket && !packetData.empty()) SessionKey() = packetData;
+        Scramble(packetData, Session.SessionKey);
+      if (keyPacket && !packetData.empty()) Session.SessionKey = packetData;
 
       const std::size_t headerBytes = std::min(packetData.size(), HeaderSize);
       header.replace(0, headerBytes, packetData, 0, headerBytes);
@@ -490,7 +459,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       if (header[HdrMorePackets.Offset] == 'N') break;
     }
     if (!answered) throw TProtocolError("应答中只有密钥包，没有业务结果");
-    if (!KeepConnection()) client.Disconnect();
+    if (!Session.KeepConnection) client.Disconnect();
   } catch (const std::exception& e) {
     // What is left of a broken reply must not reach the next request.
     if (client.Connected()) {

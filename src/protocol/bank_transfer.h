@@ -17,23 +17,24 @@
 #include "common/ini_file.h"
 #include "common/record_set.h"
 #include "protocol/bank_paras.h"
+#include "protocol/session.h"
 #include "protocol/transfer_sink.h"
 
 namespace vantrel {
-
-class TProxyTCPClient;
 
 class TBankTransfer {
  public:
   // In this order: Quiet, LogEnabled, Paras (created and loaded), DecodeMode,
   // KeepConnection := Paras.ConnectStyle, FileLogEnabled, DataSet bound to DataSource,
   // Ini on AppPath + "Bank.ini", and the shared client's connection events bound to this
-  // object (the most recently constructed request object hears them).
-  TBankTransfer();
+  // object (the most recently constructed request object hears them). `session`
+  // outlives the request.
+  explicit TBankTransfer(TSession& session);
   virtual ~TBankTransfer();  // unbinds the connection events when they are bound here
   TBankTransfer(const TBankTransfer&) = delete;
   TBankTransfer& operator=(const TBankTransfer&) = delete;
 
+  TSession& Session;
   ITransferSink* NotifyWnd = nullptr;
   TBankParas Paras;
   std::string LastMsg;
@@ -136,7 +137,7 @@ class TBankTransfer {
                                    std::size_t column);
 
  private:
-  friend void BindConnectionEvents(TBankTransfer* owner);
+  friend class TSession;
   void ClientConnected();
   void ClientDisconnected();
   // How a decoded column is shown: looked up once per packet, not once per value.

@@ -11,12 +11,12 @@ namespace {
 
 struct TRequestClass {
   std::string_view Name;
-  std::unique_ptr<TBankTransfer> (*Create)();
+  std::unique_ptr<TBankTransfer> (*Create)(TSession&);
 };
 
 template <class T>
-std::unique_ptr<TBankTransfer> Make() {
-  return std::make_unique<T>();
+std::unique_ptr<TBankTransfer> Make(TSession& session) {
+  return std::make_unique<T>(session);
 }
 
 constexpr std::array<TRequestClass, 15> kClasses{{
@@ -60,9 +60,9 @@ std::optional<std::string_view> FindRequestClass(std::string_view className) {
   return entry->Name;
 }
 
-std::unique_ptr<TBankTransfer> CreateRequest(std::string_view className) {
+std::unique_ptr<TBankTransfer> CreateRequest(std::string_view className, TSession& session) {
   const TRequestClass* entry = FindClass(className);
-  return entry == nullptr ? nullptr : entry->Create();
+  return entry == nullptr ? nullptr : entry->Create(session);
 }
 
 std::optional<TBankTransfer::TProperty> FindProperty(TBankTransfer& request, std::string_view name) {

@@ -21,7 +21,7 @@ std::span<const std::string_view> RequestClassNames();
 std::optional<std::string_view> FindRequestClass(std::string_view className);
 
 // A new request object of that class; nullptr when the name is unknown.
-std::unique_ptr<TBankTransfer> CreateRequest(std::string_view className);
+std::unique_ptr<TBankTransfer> CreateRequest(std::string_view className, TSession& session);
 
 // The request's property of that name (case ignored); nothing when it has none.
 std::optional<TBankTransfer::TProperty> FindProperty(TBankTransfer& request, std::string_view name);

@@ -143,7 +143,7 @@ constexpr std::array<TMember<TQueryVantrelState>, 1> kStateExtra{{
 // --- TVantrel ---
 
 // Direction starts at 0 (out); Describe sets the caption again for the direction sent.
-TVantrel::TVantrel() {
+TVantrel::TVantrel(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kTransferOutCaption];
   Quiet = false;
 }
@@ -174,7 +174,7 @@ bool TVantrel::Describe(TRequestLayout& layout) {
 
 // --- TQueryTransferMore ---
 
-TQueryTransferMore::TQueryTransferMore() {
+TQueryTransferMore::TQueryTransferMore(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kTransferMoreCaption];
   DecodeMode = 1;
 }
@@ -192,7 +192,7 @@ bool TQueryTransferMore::Describe(TRequestLayout& layout) {
 
 // --- TQueryBankMoney ---
 
-TQueryBankMoney::TQueryBankMoney() {
+TQueryBankMoney::TQueryBankMoney(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kBankMoneyCaption];
   DecodeMode = 2;
   QueryDate = FormatYmd(Clock());
@@ -216,7 +216,7 @@ bool TQueryBankMoney::Describe(TRequestLayout& layout) {
 
 // --- TQueryCardMoeny ---
 
-TQueryCardMoeny::TQueryCardMoeny() {
+TQueryCardMoeny::TQueryCardMoeny(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kCardMoneyCaption];
   DecodeMode = 3;
 }
@@ -234,7 +234,7 @@ bool TQueryCardMoeny::Describe(TRequestLayout& layout) {
 
 // --- TBuyBalanceRate ---
 
-TBuyBalanceRate::TBuyBalanceRate() {
+TBuyBalanceRate::TBuyBalanceRate(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kRateCaption];
   Quiet = false;
 }
@@ -263,7 +263,7 @@ bool TBuyBalanceRate::Describe(TRequestLayout& layout) {
 
 // --- TQueryRateMore ---
 
-TQueryRateMore::TQueryRateMore() {
+TQueryRateMore::TQueryRateMore(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kRateMoreCaption];
   DecodeMode = 4;
 }
@@ -281,7 +281,7 @@ bool TQueryRateMore::Describe(TRequestLayout& layout) {
 
 // --- TQueryMarketMoney ---
 
-TQueryMarketMoney::TQueryMarketMoney() {
+TQueryMarketMoney::TQueryMarketMoney(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kMarketMoneyCaption];
   DecodeMode = 5;
 }
@@ -299,7 +299,7 @@ bool TQueryMarketMoney::Describe(TRequestLayout& layout) {
 
 // --- TInMoneyApply ---
 
-TInMoneyApply::TInMoneyApply() {
+TInMoneyApply::TInMoneyApply(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kApplyCaption];
   Quiet = false;
 }
@@ -318,7 +318,7 @@ bool TInMoneyApply::Describe(TRequestLayout& layout) {
 
 // --- TInMoneyApplyQuery ---
 
-TInMoneyApplyQuery::TInMoneyApplyQuery() {
+TInMoneyApplyQuery::TInMoneyApplyQuery(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kApplyQueryCaption];
   DecodeMode = 7;
 }
@@ -336,7 +336,9 @@ bool TInMoneyApplyQuery::Describe(TRequestLayout& layout) {
 
 // --- TQueryVantrelState ---
 
-TQueryVantrelState::TQueryVantrelState() { Caption = Paras.Items[kStateCaption]; }
+TQueryVantrelState::TQueryVantrelState(TSession& session) : TBankTransfer(session) {
+  Caption = Paras.Items[kStateCaption];
+}
 
 std::vector<TBankTransfer::TProperty> TQueryVantrelState::Properties() {
   std::vector<TProperty> props;

@@ -16,7 +16,7 @@ namespace vantrel {
 // The caption follows the direction each time it is sent.
 class TVantrel : public TBankTransfer {
  public:
-  TVantrel();
+  explicit TVantrel(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -37,7 +37,7 @@ class TVantrel : public TBankTransfer {
 // Transfer details, 90002.
 class TQueryTransferMore : public TBankTransfer {
  public:
-  TQueryTransferMore();
+  explicit TQueryTransferMore(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -53,7 +53,7 @@ class TQueryTransferMore : public TBankTransfer {
 // Bank custody balance on a date, 50015; QueryDate is sent after TradeDate and TradeTime.
 class TQueryBankMoney : public TBankTransfer {
  public:
-  TQueryBankMoney();  // QueryDate := today
+  explicit TQueryBankMoney(TSession& session);  // QueryDate := today
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -72,7 +72,7 @@ class TQueryBankMoney : public TBankTransfer {
 // Bank funds balance, 90006.
 class TQueryCardMoeny : public TBankTransfer {
  public:
-  TQueryCardMoeny();
+  explicit TQueryCardMoeny(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -91,7 +91,7 @@ class TQueryCardMoeny : public TBankTransfer {
 // Foreign exchange: RateKind 0 = purchase (90008), 1 = settlement (90009).
 class TBuyBalanceRate : public TBankTransfer {
  public:
-  TBuyBalanceRate();
+  explicit TBuyBalanceRate(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -113,7 +113,7 @@ class TBuyBalanceRate : public TBankTransfer {
 // Foreign exchange details, 90010.
 class TQueryRateMore : public TBankTransfer {
  public:
-  TQueryRateMore();
+  explicit TQueryRateMore(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -128,7 +128,7 @@ class TQueryRateMore : public TBankTransfer {
 // Market funds, 90011.
 class TQueryMarketMoney : public TBankTransfer {
  public:
-  TQueryMarketMoney();
+  explicit TQueryMarketMoney(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
@@ -145,7 +145,7 @@ class TQueryMarketMoney : public TBankTransfer {
 // Deposit registration application, 90013. IP is always sent empty.
 class TInMoneyApply : public TBankTransfer {
  public:
-  TInMoneyApply();
+  explicit TInMoneyApply(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -171,7 +171,7 @@ class TInMoneyApply : public TBankTransfer {
 // Deposit applications, 90014.
 class TInMoneyApplyQuery : public TBankTransfer {
  public:
-  TInMoneyApplyQuery();
+  explicit TInMoneyApplyQuery(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
@@ -188,7 +188,7 @@ class TInMoneyApplyQuery : public TBankTransfer {
 // ChangeMoney is always sent as "0" and Memo empty.
 class TQueryVantrelState : public TBankTransfer {
  public:
-  TQueryVantrelState();
+  explicit TQueryVantrelState(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CompWaterID;  // the market's serial number of the order

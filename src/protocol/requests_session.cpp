@@ -82,10 +82,10 @@ constexpr std::array<TMember<TQueryOrderID>, 1> kOrderIDFields{{
 
 // --- TBankLogin ---
 
-TBankLogin::TBankLogin() {
+TBankLogin::TBankLogin(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kLoginCaption];
   Quiet = false;
-  SessionKey() = DefaultSessionKey();
+  Session.SessionKey = DefaultSessionKey();
 }
 
 std::vector<TBankTransfer::TProperty> TBankLogin::Properties() {
@@ -105,11 +105,11 @@ bool TBankLogin::Describe(TRequestLayout& layout) {
 bool TBankLogin::OpenConnection() {
   // A kept connection may lead to the previous session's server; a login always goes
   // to the address it was given.
-  TProxyTCPClient& client = SharedClient();
+  TProxyTCPClient& client = Session.SharedClient;
   if (client.Connected()) client.Disconnect();
   if (!ConnectTo(Paras.Host, Paras.Port, Paras.TimeOut)) return false;
   // From now on every request connects here. A failed connect keeps the old address.
-  TLoginInfo& info = LoginInfo();
+  TLoginInfo& info = Session.LoginInfo;
   info.Host = Paras.Host;
   info.Port = Paras.Port;
   info.CustTradeID = Paras.CustTradeID;
@@ -119,7 +119,7 @@ bool TBankLogin::OpenConnection() {
 
 // --- TQuerySysParam ---
 
-TQuerySysParam::TQuerySysParam() {
+TQuerySysParam::TQuerySysParam(TSession& session) : TBankTransfer(session) {
   // No caption: its blocks carry an empty title.
   Caption.clear();
 }
@@ -157,7 +157,9 @@ void TQuerySysParam::ParamFlag(std::string_view paramCode, std::string_view orde
 
 // --- TQueryIOCommValue ---
 
-TQueryIOCommValue::TQueryIOCommValue() { Caption = Paras.Items[kCommissionCaption]; }
+TQueryIOCommValue::TQueryIOCommValue(TSession& session) : TBankTransfer(session) {
+  Caption = Paras.Items[kCommissionCaption];
+}
 
 std::vector<TBankTransfer::TProperty> TQueryIOCommValue::Properties() {
   std::vector<TProperty> props;
@@ -189,7 +191,7 @@ std::string TQueryIOCommValue::CommissionText() {
 
 // --- TQueryWebUrl ---
 
-TQueryWebUrl::TQueryWebUrl() {
+TQueryWebUrl::TQueryWebUrl(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kWebUrlCaption];
   DecodeMode = 6;
 }
@@ -207,7 +209,7 @@ bool TQueryWebUrl::Describe(TRequestLayout& layout) {
 
 // --- TModifyMoneyPassWord ---
 
-TModifyMoneyPassWord::TModifyMoneyPassWord() {
+TModifyMoneyPassWord::TModifyMoneyPassWord(TSession& session) : TBankTransfer(session) {
   Caption = Paras.Items[kPasswordCaption];
   Quiet = false;
 }
@@ -225,7 +227,9 @@ bool TModifyMoneyPassWord::Describe(TRequestLayout& layout) {
 
 // --- TQueryOrderID ---
 
-TQueryOrderID::TQueryOrderID() { Caption = Paras.Items[kOrderIDCaption]; }
+TQueryOrderID::TQueryOrderID(TSession& session) : TBankTransfer(session) {
+  Caption = Paras.Items[kOrderIDCaption];
+}
 
 std::vector<TBankTransfer::TProperty> TQueryOrderID::Properties() {
   return request_fields::PlainProperties<TQueryOrderID>(*this, kOrderIDFields);

@@ -18,7 +18,7 @@ namespace vantrel {
 // makes that the session's address (LoginInfo).
 class TBankLogin : public TBankTransfer {
  public:
-  TBankLogin();  // also puts the default scrambler key in force
+  explicit TBankLogin(TSession& session);  // also puts the default scrambler key in force
   // CustTradeID and CustMoneyPwd are Paras' values.
   std::vector<TProperty> Properties() override;
 
@@ -31,7 +31,7 @@ class TBankLogin : public TBankTransfer {
 // OrderCode (a bank code), Param (a parameter code) and ProRet (its value).
 class TQuerySysParam : public TBankTransfer {
  public:
-  TQuerySysParam();
+  explicit TQuerySysParam(TSession& session);
   std::vector<TProperty> Properties() override;
 
   // ProRet of the first row whose OrderCode equals orderCode and whose Param equals
@@ -54,7 +54,7 @@ class TQuerySysParam : public TBankTransfer {
 // direction ("0" out of the market account, "1" into it).
 class TQueryIOCommValue : public TBankTransfer {
  public:
-  TQueryIOCommValue();
+  explicit TQueryIOCommValue(TSession& session);
   std::vector<TProperty> Properties() override;
 
   // The first row's ProRet (fen) as yuan with two decimals; "0" when there is no row
@@ -73,7 +73,7 @@ class TQueryIOCommValue : public TBankTransfer {
 // Address of the online-bank page for a transfer, trade code 90012; the reply's URL.
 class TQueryWebUrl : public TBankTransfer {
  public:
-  TQueryWebUrl();
+  explicit TQueryWebUrl(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
@@ -89,7 +89,7 @@ class TQueryWebUrl : public TBankTransfer {
 // Change of funds password, trade code 90003.
 class TModifyMoneyPassWord : public TBankTransfer {
  public:
-  TModifyMoneyPassWord();
+  explicit TModifyMoneyPassWord(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
@@ -104,7 +104,7 @@ class TModifyMoneyPassWord : public TBankTransfer {
 // sends nothing and returns false.
 class TQueryOrderID : public TBankTransfer {
  public:
-  TQueryOrderID();
+  explicit TQueryOrderID(TSession& session);
   std::vector<TProperty> Properties() override;
 
   std::string OrderID;

@@ -1,61 +1,65 @@
 #include "protocol/session.h"
 
-#include <memory>
-
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "protocol/bank_paras.h"
+#include "protocol/bank_transfer.h"
 
 namespace vantrel {
 namespace {
 
-struct TSession {
-  TProxyTCPClient Client;
-  TLoginInfo Login;
-  TRecordSet DataSet;
-  std::string Key;
-  bool Keep = false;
-};
-
-std::unique_ptr<TSession>& SessionSlot() {
-  static std::unique_ptr<TSession> session;
-  return session;
-}
-
-TSession& Session() {
-  auto& slot = SessionSlot();
-  if (!slot) {
-    slot = std::make_unique<TSession>();
-    slot->Key = DefaultSessionKey();
-    // Whoever listens to the connection events later, a closed connection always
-    // brings the default key back (request objects replace this with their own
-    // handler, which does the same after logging).
-    slot->Client.OnDisconnected = [] { SessionKey() = DefaultSessionKey(); };
+std::string DefaultKeyOrBuiltIn() {
+  try {
+    return DefaultSessionKey();
+  } catch (...) {
+    return std::string(BuiltInSessionKey);
   }
-  return *slot;
 }
 
 }  // namespace
 
-TProxyTCPClient& SharedClient() { return Session().Client; }
-TLoginInfo& LoginInfo() { return Session().Login; }
-TRecordSet& SessionDataSet() { return Session().DataSet; }
-std::string& SessionKey() { return Session().Key; }
-bool& KeepConnection() { return Session().Keep; }
+TSession::TSession(TNetState& net) : Net(net), SessionKey(DefaultKeyOrBuiltIn()) {
+  // Until a request binds the events, a closed connection still brings the default
+  // key back.
+  SharedClient.OnDisconnected = [this] { SessionKey = DefaultKeyOrBuiltIn(); };
+}
+
+TSession::~TSession() { Close(); }
+
+void TSession::BindConnectionEvents(TBankTransfer* owner) {
+  boundRequest_ = owner;
+  // A failure to log must not escape into the client's own connect or close path.
+  SharedClient.OnConnected = [this] {
+    if (boundRequest_ == nullptr) return;
+    try {
+      boundRequest_->ClientConnected();
+    } catch (...) {
+    }
+  };
+  SharedClient.OnDisconnected = [this] {
+    if (boundRequest_ != nullptr) {
+      try {
+        boundRequest_->ClientDisconnected();
+      } catch (...) {
+      }
+    }
+    SessionKey = DefaultKeyOrBuiltIn();
+  };
+}
+
+void TSession::UnbindConnectionEvents(const TBankTransfer* owner) {
+  if (boundRequest_ == owner) boundRequest_ = nullptr;
+}
+
+void TSession::Close() {
+  if (!SharedClient.Connected()) return;
+  try {
+    SharedClient.Disconnect();
+  } catch (...) {
+    // Closing goes on whatever a listener did with the event.
+  }
+}
 
 std::string DefaultSessionKey() { return ReadDefaultKey(TIniFile(BankIniPath())); }
-
-void ReleaseSession() {
-  auto& slot = SessionSlot();
-  if (!slot) return;
-  if (slot->Client.Connected()) {
-    try {
-      slot->Client.Disconnect();
-    } catch (...) {
-      // Unload goes on whatever a listener did with the event.
-    }
-  }
-  slot.reset();
-}
 
 }  // namespace vantrel

@@ -1,14 +1,20 @@
 #pragma once
 
-// Session state of the library, shared by every request object and form. Used on the
-// interface thread only. Created on first use; ReleaseSession ends it (library unload).
+// The protocol layer's part of the library state: the one shared connection, the
+// session's address and accounts, the reply unscrambler's key and the keep flag. Owned
+// by whoever runs a session (the library while it is loaded, the command-line client, a
+// test); every request object takes it when it is made. Used on the interface thread
+// only.
 
 #include <string>
 
 #include "common/record_set.h"
 #include "net/proxy_tcp_client.h"
+#include "net/socks_param.h"
 
 namespace vantrel {
+
+class TBankTransfer;
 
 struct TLoginInfo {
   std::string Host;
@@ -17,16 +23,36 @@ struct TLoginInfo {
   int TimeOut = 0;
 };
 
-TProxyTCPClient& SharedClient();
-TLoginInfo& LoginInfo();
-TRecordSet& SessionDataSet();
-// GBK bytes of the reply unscrambler's key; starts as DefaultSessionKey(), goes back to
-// it whenever the shared connection closes. Never logged or shown.
-std::string& SessionKey();
-bool& KeepConnection();
-std::string DefaultSessionKey();  // [system] DefaultKey of Bank.ini, default "40917253"
+class TSession {
+ public:
+  // `net` holds the proxy settings applied before every connection; it outlives this.
+  explicit TSession(TNetState& net);
+  ~TSession();  // disconnects the shared client when it is connected
+  TSession(const TSession&) = delete;
+  TSession& operator=(const TSession&) = delete;
 
-// Library unload: disconnects and releases everything above.
-void ReleaseSession();
+  TNetState& Net;
+  TProxyTCPClient SharedClient;
+  TLoginInfo LoginInfo;
+  TRecordSet SessionDataSet;
+  // GBK bytes of the reply unscrambler's key; starts as DefaultSessionKey(), goes back
+  // to it whenever the shared connection closes. Never logged or shown.
+  std::string SessionKey;
+  bool KeepConnection = false;
+
+  // The request object that hears the shared client's connection events: the most
+  // recently constructed one (requests bind and unbind themselves).
+  void BindConnectionEvents(TBankTransfer* owner);
+  void UnbindConnectionEvents(const TBankTransfer* owner);
+  TBankTransfer* BoundRequest() const { return boundRequest_; }
+
+  // Disconnects the shared client, whatever a listener does with the event.
+  void Close();
+
+ private:
+  TBankTransfer* boundRequest_ = nullptr;
+};
+
+std::string DefaultSessionKey();  // [system] DefaultKey of Bank.ini, default "40917253"
 
 }  // namespace vantrel

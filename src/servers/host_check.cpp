@@ -27,7 +27,7 @@ TScanThread::TScanThread(THostRespondCheck& check, int hostId, int tag, int time
       timeOutMs_(timeOutMs),
       client_(std::make_unique<TProxyTCPClient>()) {
   // Stop and a new Start cut the probes' connects short; the shared client never is.
-  client_->SetWatchConnectAbort(true);
+  client_->SetWatchConnectAbort(&check.net_.ConnectAbort);
 }
 
 TScanThread::~TScanThread() { Join(); }
@@ -108,7 +108,7 @@ void TScanThread::Execute() {
     start = TickCountMs();
     bool failed = false;
     try {
-      const TSocksParam settings = SocksSettings();
+      const TSocksParam settings = check.net_.SocksSettings();
       ApplySocksSettings(*client_, &settings);
       client_->Connect(timeOutMs_);
     } catch (const std::exception&) {
@@ -174,8 +174,8 @@ void TTimeThread::Execute() {
 
 // ---------------------------------------------------------------- THostRespondCheck
 
-THostRespondCheck::THostRespondCheck()
-    : random_(static_cast<std::mt19937::result_type>(std::random_device{}() ^ TickCountMs())) {}
+THostRespondCheck::THostRespondCheck(TNetState& net)
+    : net_(net), random_(static_cast<std::mt19937::result_type>(std::random_device{}() ^ TickCountMs())) {}
 
 THostRespondCheck::~THostRespondCheck() {
   try {
@@ -342,7 +342,7 @@ bool THostRespondCheck::Start(std::uint16_t count, bool withWatchdog) {
     PostLocked(WM_HOSTSTATE, 0, Tag);
     firstIndex_ = -1;
     ResetHostsLocked();
-    ConnectAbort = false;
+    net_.ConnectAbort = false;
 
     for (int id = 1; id <= count; ++id) {
       probes_.push_back(std::make_unique<TScanThread>(*this, id, Tag, TimeOut * 1000));
@@ -373,7 +373,7 @@ void THostRespondCheck::Stop() {
     }
     // Raised only once the probes are flagged: a connect it cuts short must not count
     // as a failed attempt of a probe that then goes on posting.
-    ConnectAbort = true;
+    net_.ConnectAbort = true;
   }
   if (!stopping) return;
   // The probes need the lock to end, so they are joined outside it.

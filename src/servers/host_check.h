@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "common/message_sink.h"
+#include "net/socks_param.h"
 
 namespace vantrel {
 
@@ -174,7 +175,8 @@ class TTimeThread {
 
 class THostRespondCheck {
  public:
-  THostRespondCheck();
+  // `net` gives the probes their proxy settings and the abort flag; it outlives this.
+  explicit THostRespondCheck(TNetState& net);
   // Stop, join every probe (also those a second Start abandoned), Clear.
   ~THostRespondCheck();
   THostRespondCheck(const THostRespondCheck&) = delete;
@@ -230,6 +232,7 @@ class THostRespondCheck {
   void PostLocked(unsigned msg, std::intptr_t wParam, std::intptr_t lParam) const;
   std::vector<std::unique_ptr<TScanThread>> TakeFinishedLocked();
 
+  TNetState& net_;
   mutable std::mutex lock_;
   std::mutex stopSerial_;  // one Stop at a time (interface thread, watchdog)
   IMessageSink* notifyWnd_ = nullptr;

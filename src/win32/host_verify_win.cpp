@@ -1,7 +1,6 @@
 #include "win32/host_verify_win.h"
 
 #include "common/wide_text.h"
-#include "forms/host_verify.h"
 
 namespace vantrel {
 namespace {
@@ -24,11 +23,11 @@ void ShowRefusal(THostWnd formWnd, const std::string& text) {
 
 }  // namespace
 
-void InstallHostVerifyChannel() { SetHostVerifyChannel({&AskHost, &ShowRefusal}); }
+void InstallHostVerifyChannel(THostVerify& verify) { verify.SetChannel({&AskHost, &ShowRefusal}); }
 
-bool CheckHostVerify(HWND formWnd) {
-  InstallHostVerifyChannel();
-  return CheckHostVerify(reinterpret_cast<THostWnd>(formWnd));
+bool CheckHostVerify(THostVerify& verify, HWND formWnd) {
+  InstallHostVerifyChannel(verify);
+  return verify.CheckHostVerify(reinterpret_cast<THostWnd>(formWnd));
 }
 
 }  // namespace vantrel

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "forms/host_verify.h"
+
 namespace vantrel {
 
 inline constexpr ULONG_PTR HostVerifyDataWord = 1911;
@@ -13,9 +15,9 @@ inline constexpr UINT HostRefusalBoxStyle = 0x40030;
 inline constexpr wchar_t HostRefusalCaption[] = L"警告";
 
 // Makes the portable check use the window message and the message box.
-void InstallHostVerifyChannel();
+void InstallHostVerifyChannel(THostVerify& verify);
 
 // CheckHostVerify with the calling form's window: installs the channel, then runs the check.
-bool CheckHostVerify(HWND formWnd);
+bool CheckHostVerify(THostVerify& verify, HWND formWnd);
 
 }  // namespace vantrel

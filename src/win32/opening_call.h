@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "forms/library_state.h"
+
 namespace vantrel {
 
 struct TOpeningCall {
@@ -17,7 +19,8 @@ struct TOpeningCall {
   int ServerPort = 0;
 };
 
-// Runs the login dialog (and whatever it opens) to its end. May throw; the exports catch.
-void RunOpeningCall(const TOpeningCall& call);
+// Runs the login dialog (and whatever it opens) to its end over the library's state.
+// May throw; the exports catch.
+void RunOpeningCall(const TOpeningCall& call, TLibraryState& state);
 
 }  // namespace vantrel

@@ -30,7 +30,8 @@ class CliProbeTest : public ::testing::Test {
 
   int Probe(cli::TOutputFormat format, std::string& out) {
     std::ostringstream o, e;
-    cli::TCliContext context{AppPath(), format, o, e};
+    TNetState net;
+    cli::TCliContext context{AppPath(), format, o, e, net};
     const int code = cli::RunProbeCommand(context, {});
     out = o.str();
     return code;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,15 @@ class CliSessionTest : public ::testing::Test {
     SetAppPath(oldAppPath_);
   }
 
+  // The runs of one test share a session, as the runs of one library load would, until
+  // the test releases it.
+  TSession& Session() {
+    if (!session_) session_.emplace(net_);
+    return *session_;
+  }
+  void ReleaseSession() { session_.reset(); }
+  TRecordSet& SessionDataSet() { return Session().SessionDataSet; }
+
   // The fakes' Bank.ini, its [system] address on the fake; `extra` appended.
   void WriteIni(std::string_view extra) {
     std::string ini = fakemw::TestIniText();
@@ -94,9 +104,9 @@ class CliSessionTest : public ::testing::Test {
                   const cli::TProxyOverride& proxy = {}) {
     std::istringstream in(script);
     std::ostringstream out, err;
-    cli::TCliContext context{AppPath(), format, out, err, proxy};
+    cli::TCliContext context{AppPath(), format, out, err, net_, proxy};
     TSessionRun run;
-    run.ExitCode = cli::RunSession(context, in);
+    run.ExitCode = cli::RunSession(context, Session(), in);
     run.Out = out.str();
     run.Err = err.str();
     if (format == cli::TOutputFormat::Json) {
@@ -132,6 +142,8 @@ class CliSessionTest : public ::testing::Test {
   TempDir home_;
   fakemw::TFakeMiddleware server_;
   std::string oldAppPath_;
+  TNetState net_;
+  std::optional<TSession> session_;
 };
 
 TEST_F(CliSessionTest, ValuesGoOnTheWireExactlyAsWrittenAndNothingElseIsFilledIn) {

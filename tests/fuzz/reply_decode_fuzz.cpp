@@ -16,6 +16,7 @@ class TFuzzTransfer : public vantrel::TBankTransfer {
  public:
   using TBankTransfer::FillDataSet;
   using TBankTransfer::GetReplyValue;
+  using TBankTransfer::TBankTransfer;
 };
 
 }  // namespace
@@ -23,7 +24,9 @@ class TFuzzTransfer : public vantrel::TBankTransfer {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vantrel;
   static TFuzzTransfer* transfer = [] {
-    static TFuzzTransfer t;
+    static TNetState net;
+    static TSession session(net);
+    static TFuzzTransfer t(session);
     t.LogEnabled = false;
     t.Paras.MoneyFields = {"ChangeMoney", "ProRet"};
     t.Paras.DataFields = {"TradeDate"};

@@ -9,6 +9,7 @@
 #include "fake_middleware.h"
 #include "protocol/session.h"
 #include "protocol/wire.h"
+#include "session_support.h"
 #include "test_support.h"
 
 namespace vantrel {
@@ -21,7 +22,7 @@ using fakemw::TFakeMiddleware;
 using fakemw::TStep;
 using fakemw::TTestTransfer;
 
-class BankTransferTest : public ::testing::Test {
+class BankTransferTest : public ::testing::Test, public TSessionFixture {
  protected:
   void SetUp() override {
     ReleaseSession();
@@ -59,7 +60,7 @@ class BankTransferTest : public ::testing::Test {
 // ---- Requests on the wire ----
 
 TEST_F(BankTransferTest, RequestBytesAreExact) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.TradeCode = "90004";
   request.BankID = "12345";
   request.SubCode = "7";
@@ -90,7 +91,7 @@ TEST_F(BankTransferTest, RequestBytesAreExact) {
 }
 
 TEST_F(BankTransferTest, TextGoesAsGbkAndHeaderFieldsAreNeverCutInsideACharacter) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.BankID = "工商";  // four GBK bytes in a field of three
   request.Fields = {{"RelName", "张三"}};
   request.Patch = [](std::string& header) { header[9] = 'P'; };
@@ -108,7 +109,7 @@ TEST_F(BankTransferTest, TextGoesAsGbkAndHeaderFieldsAreNeverCutInsideACharacter
 
 TEST_F(BankTransferTest, ValuesThatWouldBreakTheRecordAreRefusedBeforeConnecting) {
   for (const std::string bad : {"12\b34", "12\r34", "12\n34", "\r\n"}) {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     request.Fields = {{"CustTradeID", "A001"}, {"CustMoneyPwd", bad}};
     EXPECT_FALSE(request.Execute());
     EXPECT_NE(request.LastMsg.find("CustMoneyPwd"), std::string::npos) << request.LastMsg;
@@ -119,7 +120,7 @@ TEST_F(BankTransferTest, ValuesThatWouldBreakTheRecordAreRefusedBeforeConnecting
 }
 
 TEST_F(BankTransferTest, TextWithoutGbkFormIsRefusedAndNotEchoed) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.Fields = {{"CustMoneyPwd", "ab\U0001F600cd"}};
   EXPECT_FALSE(request.Execute());
   EXPECT_NE(request.LastMsg.find("GBK"), std::string::npos) << request.LastMsg;
@@ -131,7 +132,7 @@ TEST_F(BankTransferTest, DataThatOnePacketCannotFrameIsRefused) {
   // Names and framing of the fixed layout: "Memo\bTradeDate\bTradeTime\b" + "\b20240131\b093005\b".
   const std::size_t overhead = 100 + 5 + 10 + 10 + 1 + 9 + 7;
   {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     request.Fields = {{"Memo", std::string(9999 - overhead, 'x')}};
     fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
     EXPECT_TRUE(request.Execute()) << request.LastMsg;
@@ -139,7 +140,7 @@ TEST_F(BankTransferTest, DataThatOnePacketCannotFrameIsRefused) {
     EXPECT_EQ(fake_.Requests()[0].Prefix, "999920");
   }
   {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     request.Fields = {{"Memo", std::string(9999 - overhead + 1, 'x')}};
     EXPECT_FALSE(request.Execute());
     EXPECT_NE(request.LastMsg.find("9999"), std::string::npos) << request.LastMsg;
@@ -151,7 +152,7 @@ TEST_F(BankTransferTest, DataThatOnePacketCannotFrameIsRefused) {
 
 TEST_F(BankTransferTest, ConnectsOnDemandAndDisconnectsUnlessKept) {
   {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}))});
     fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"2"}}))});
     EXPECT_TRUE(request.Execute());
@@ -160,7 +161,7 @@ TEST_F(BankTransferTest, ConnectsOnDemandAndDisconnectsUnlessKept) {
     EXPECT_EQ(fake_.Connections(), 2);
   }
   WriteIni("ConnectStyle=1\n");
-  TTestTransfer kept;  // copies ConnectStyle into KeepConnection
+  TTestTransfer kept(Session());  // copies ConnectStyle into KeepConnection
   EXPECT_TRUE(KeepConnection());
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"3"}}))});
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"4"}}))});
@@ -174,7 +175,7 @@ TEST_F(BankTransferTest, ConnectsOnDemandAndDisconnectsUnlessKept) {
 
 TEST_F(BankTransferTest, ReadTimeOutComesFromTheSettings) {
   WriteIni("ReadTimeOut=4321\n");
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
   SharedClient().SetReadTimeout(0);
   EXPECT_TRUE(request.Execute());
@@ -184,14 +185,14 @@ TEST_F(BankTransferTest, ReadTimeOutComesFromTheSettings) {
 TEST_F(BankTransferTest, ConnectFailureOfAMoneyRequestSaysNothingWasSent) {
   nettest::TRefusingPort refusing;
   LoginInfo().Port = refusing.Port();
-  TTestTransfer transfer;
+  TTestTransfer transfer(Session());
   transfer.TradeCode = "90004";
   EXPECT_FALSE(transfer.Execute());
   EXPECT_NE(transfer.LastMsg.find("连接资金中间件失败"), std::string::npos) << transfer.LastMsg;
   EXPECT_NE(transfer.LastMsg.find("请求未发送"), std::string::npos) << transfer.LastMsg;
   EXPECT_EQ(transfer.LastMsg.find("结果未知"), std::string::npos);
 
-  TTestTransfer query;
+  TTestTransfer query(Session());
   EXPECT_FALSE(query.Execute());
   EXPECT_EQ(query.LastMsg, "连接资金中间件失败：");
 }
@@ -213,7 +214,7 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
       {"90002", {TStep::Close()}, false},  // a query: nothing to check
   };
   for (const auto& c : cases) {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     request.TradeCode = c.tradeCode;
     fake_.Push(c.reply);
     const bool ok = request.Execute();
@@ -226,7 +227,7 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
 }
 
 TEST_F(BankTransferTest, SucceededMoneyRequestIsNotCalledUnknownWhenTheRestIsLost) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.TradeCode = "90004";
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}, true)), TStep::Close()});
   EXPECT_TRUE(request.Execute());
@@ -236,7 +237,7 @@ TEST_F(BankTransferTest, SucceededMoneyRequestIsNotCalledUnknownWhenTheRestIsLos
 // ---- Replies ----
 
 TEST_F(BankTransferTest, ThreePacketsMakeOneRecordSetWithTheFirstPacketsNames) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(SuccessData({"Code", "Name"}, {{"1", "A"}, {"2", "B"}}, true)),
               TStep::Packet(SuccessData({"X", "Y"}, {{"3", "C"}}, true)),
               TStep::Packet(SuccessData({"X", "Y"}, {{"4", "D"}}, false))});
@@ -251,13 +252,13 @@ TEST_F(BankTransferTest, SplitAndTrickledReplyArrivesWhole) {
   for (int i = 0; i < 7; ++i) rows.push_back({std::to_string(i), "名称" + std::to_string(i)});
   fake_.SetTrickle(true);
   fake_.Push(fakemw::SplitReply({"Code", "Name"}, rows, 3));
-  TTestTransfer request;
+  TTestTransfer request(Session());
   ASSERT_TRUE(request.Execute()) << request.LastMsg;
   EXPECT_EQ(Rows(request.DataSet), rows);
 }
 
 TEST_F(BankTransferTest, FailureAfterAGoodFirstPacketKeepsItsRowsAndSucceeds) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}, true)),
               TStep::Packet(FailureData("21002", "password wrong"))});
   EXPECT_TRUE(request.Execute());
@@ -278,7 +279,7 @@ TEST_F(BankTransferTest, FailureTextComesFromReturnCodeSectionOrFromTheServer) {
       {"21005", "21005 : 服务器说明"},  // a blank local text does not count
   };
   for (const auto& c : cases) {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     fake_.Push({TStep::Packet(FailureData(c.code, "服务器说明"))});
     EXPECT_FALSE(request.Execute());
     EXPECT_EQ(request.LastMsg, c.lastMsg);
@@ -288,7 +289,7 @@ TEST_F(BankTransferTest, FailureTextComesFromReturnCodeSectionOrFromTheServer) {
 }
 
 TEST_F(BankTransferTest, ReturnCodeOfAnEarlierFailureDoesNotOutliveTheNextExecute) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(FailureData("21030", "http://bank/page?a=1"))});
   EXPECT_FALSE(request.Execute());
   EXPECT_EQ(request.ReturnCode, "21030");
@@ -306,7 +307,7 @@ TEST_F(BankTransferTest, ReplyPrefixLengthMayHaveLeadingZerosOrSpaces) {
   ASSERT_EQ(data150.size(), 150u);
   // 50 bytes: the first half of a header; the rest of the header stays as it was.
   const std::string half = ReplyHeader("00000", false, 1).substr(0, 50);
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Raw("015020" + data150), TStep::Raw("  5020" + half)});
   EXPECT_TRUE(request.Execute()) << request.LastMsg;
   EXPECT_EQ(request.DataSet.RecordCount(), 1);
@@ -316,7 +317,7 @@ TEST_F(BankTransferTest, ReplyPrefixLengthMayHaveLeadingZerosOrSpaces) {
 TEST_F(BankTransferTest, ReplyPrefixWithATrailingSpaceFailsTheRequest) {
   std::string data = SuccessData({"Code"}, {{"1"}});
   data = SuccessData({"Code"}, {{std::string(150 - data.size() + 1, '7')}});
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Raw("150 20" + data)});
   EXPECT_FALSE(request.Execute());
   EXPECT_EQ(request.LastMsg, "测试通讯异常：");
@@ -324,7 +325,7 @@ TEST_F(BankTransferTest, ReplyPrefixWithATrailingSpaceFailsTheRequest) {
 
 TEST_F(BankTransferTest, BrokenReplyClosesTheConnectionSoItsRestNeverReachesTheNextRequest) {
   WriteIni("ConnectStyle=1\n");
-  TTestTransfer request;
+  TTestTransfer request(Session());
   // The garbage prefix ends the cycle with the rest of a packet still unread.
   fake_.Push({TStep::Raw("XX  20" + SuccessData({"Code"}, {{"stale"}}))});
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"fresh"}}))});
@@ -346,7 +347,7 @@ TEST_F(BankTransferTest, FirstPacketWithABodyRebuildsTheFieldsWhateverItsNumber)
       {"key packet", TStep::Packet(key, TPacketMode::KeyPlain)},
   };
   for (const auto& c : cases) {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     fake_.Push({TStep::Packet(SuccessData({"Old1", "Old2"}, {{"a", "b"}}))});
     ASSERT_TRUE(request.Execute());
     fake_.Push({c.leading, TStep::Packet(SuccessData({"New"}, {{"1"}, {"2"}}))});
@@ -357,7 +358,7 @@ TEST_F(BankTransferTest, FirstPacketWithABodyRebuildsTheFieldsWhateverItsNumber)
 }
 
 TEST_F(BankTransferTest, SuccessWithAnEmptyBodyKeepsThePreviousRows) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}))});
   fake_.Push({TStep::Packet(ReplyHeader("00000", false, 1) + "\b \b")});
   ASSERT_TRUE(request.Execute());
@@ -366,7 +367,7 @@ TEST_F(BankTransferTest, SuccessWithAnEmptyBodyKeepsThePreviousRows) {
 }
 
 TEST_F(BankTransferTest, GridIndexIsDroppedBeforeARequest) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"2"}, {"1"}}))});
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"9"}, {"3"}}))});
   ASSERT_TRUE(request.Execute());
@@ -385,7 +386,7 @@ TEST_F(BankTransferTest, KeyPacketKeysTheNextScrambledPacketAndIsNeverDecoded) {
   fake_.Push({TStep::Packet(key, TPacketMode::KeyPlain),
               TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}), TPacketMode::Scrambled)});
   WriteIni("ConnectStyle=1\n");
-  TTestTransfer kept;
+  TTestTransfer kept(Session());
   ASSERT_TRUE(kept.Execute()) << kept.LastMsg;
   EXPECT_EQ(Names(kept.DataSet), (std::vector<std::string>{"Code"}));
   EXPECT_EQ(Rows(kept.DataSet), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
@@ -395,7 +396,7 @@ TEST_F(BankTransferTest, KeyPacketKeysTheNextScrambledPacketAndIsNeverDecoded) {
 TEST_F(BankTransferTest, ScrambledKeyPacketIsUnscrambledWithTheKeyInForceBefore) {
   WriteIni("ConnectStyle=1\n");
   const std::string key = ReplyHeader("00000", true) + "NEWKEY";
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(key, TPacketMode::KeyScrambled),
               TStep::Packet(SuccessData({"Code"}, {{"1"}}), TPacketMode::Scrambled)});
   ASSERT_TRUE(request.Execute()) << request.LastMsg;
@@ -408,7 +409,7 @@ TEST_F(BankTransferTest, ScrambledKeyPacketIsUnscrambledWithTheKeyInForceBefore)
 }
 
 TEST_F(BankTransferTest, KeyPacketWithoutDataLeavesTheKey) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}, true)), TStep::Packet("", TPacketMode::KeyPlain),
               TStep::Packet(SuccessData({"Code"}, {{"2"}}), TPacketMode::Scrambled)});
   ASSERT_TRUE(request.Execute()) << request.LastMsg;
@@ -416,7 +417,7 @@ TEST_F(BankTransferTest, KeyPacketWithoutDataLeavesTheKey) {
 }
 
 TEST_F(BankTransferTest, ReplyOfOnlyAKeyPacketIsNoSuccess) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.TradeCode = "90004";
   fake_.Push({TStep::Packet(ReplyHeader("00000", false) + "KEY", TPacketMode::KeyPlain)});
   EXPECT_FALSE(request.Execute());
@@ -426,7 +427,7 @@ TEST_F(BankTransferTest, ReplyOfOnlyAKeyPacketIsNoSuccess) {
 TEST_F(BankTransferTest, DefaultKeyIsInForceAgainAfterTheConnectionCloses) {
   WriteIni("DefaultKey=13572468\n");
   fake_.SetInitialKey("13572468");
-  TTestTransfer request;
+  TTestTransfer request(Session());
   SessionKey() = DefaultSessionKey();  // as a login object does
   EXPECT_EQ(SessionKey(), "13572468");
   const std::string key = ReplyHeader("00000", true) + "SESSION";
@@ -446,18 +447,18 @@ TEST_F(BankTransferTest, DefaultKeyWhenTheSettingIsMissingOrBlank) {
     ReleaseSession();
     WriteIni(extra);
     EXPECT_EQ(DefaultSessionKey(), "40917253") << extra;
-    TTestTransfer request;
+    TTestTransfer request(Session());
     EXPECT_EQ(request.Paras.DefaultKey, "40917253");
   }
 }
 
 TEST_F(BankTransferTest, KeyIsResetOnDisconnectEvenWithNoRequestObjectLeft) {
   {
-    TTestTransfer request;
+    TTestTransfer request(Session());
     fake_.Push({TStep::Packet(ReplyHeader("00000", true) + "K", TPacketMode::KeyPlain),
                 TStep::Packet(SuccessData({"Code"}, {}))});
     WriteIni("ConnectStyle=1\n");
-    TTestTransfer kept;
+    TTestTransfer kept(Session());
     ASSERT_TRUE(kept.Execute());
     EXPECT_NE(SessionKey(), "40917253");
   }

@@ -81,7 +81,7 @@ class ConfigSet : public ::testing::Test {
 
   // Shows the list modally with `drive` running inside; returns the modal result.
   TModalResult Run(const std::function<void(TfrmConfigSet&)>& drive) {
-    auto dialog = TfrmNoneForm::Create<TfrmConfigSet>(0, true);
+    auto dialog = TfrmNoneForm::Create<TfrmConfigSet>(0, true, net_);
     dialog->SectionPrefix = "MoneyServer";
     ui.OnModal("frmConfigSet", [&](TForm& f) { drive(static_cast<TfrmConfigSet&>(f)); });
     const TModalResult result = dialog->ShowModal();
@@ -104,6 +104,7 @@ class ConfigSet : public ::testing::Test {
 
   TempDir dir_;
   THeadlessBackend ui;
+  TNetState net_;
 
  private:
   std::string oldAppPath_;
@@ -119,7 +120,7 @@ constexpr const char* FourWithABlank =
 
 TEST_F(ConfigSet, LayoutAndCaptions) {
   WriteBankIni("[LabelCaption]\r\nfrmConfig=服务器\r\n");
-  auto list = TfrmNoneForm::Create<TfrmConfigSet>(0, true);
+  auto list = TfrmNoneForm::Create<TfrmConfigSet>(0, true, net_);
   EXPECT_EQ(list->Name(), "frmConfigSet");
   EXPECT_EQ(list->Caption(), "系统配置");
   EXPECT_EQ(list->Width(), 472);

@@ -51,7 +51,6 @@ class ServerDialogsWin : public ::testing::Test {
   ServerDialogsWin() : oldApp_(AppPath()), oldHost_(HostExePath()) {
     SetAppPath(home_.Path());
     SetHostExePath(home_.Path());
-    SetSocksSettings(TSocksParam{});
     const auto sample = ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini");
     EXPECT_TRUE(sample.has_value());
     if (sample) WriteFileAtomic(BankIniPath(), *sample);
@@ -90,6 +89,7 @@ class ServerDialogsWin : public ::testing::Test {
   }
 
   TempDir home_;
+  TNetState net_;
   std::string oldApp_;
   std::string oldHost_;
   std::string folder_;
@@ -99,7 +99,7 @@ class ServerDialogsWin : public ::testing::Test {
 
 TEST_F(ServerDialogsWin, TheServerListAndItsEditorRealise) {
   WriteServers({{"主站（电信）", "218.80.1.10", "8001"}, {"备用站（联通）", "funds.example.cn", "8002"}});
-  auto list = TfrmNoneForm::Create<TfrmConfigSet>(0, true);
+  auto list = TfrmNoneForm::Create<TfrmConfigSet>(0, true, net_);
   list->SectionPrefix = "MoneyServer";
   list->ShowForm();
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(backend_.WindowOf(*list)) != FALSE; }));
@@ -151,7 +151,7 @@ TEST_F(ServerDialogsWin, TheSpeedTestRunsThroughTheMessageQueue) {
   TTcpListener listening(0, 16);
   const std::string refused = std::to_string(nettest::FreeLoopbackPort());
   WriteServers({{"本机", "127.0.0.1", std::to_string(listening.Port())}, {"拒绝", "127.0.0.1", refused}});
-  auto speed = TfrmNoneForm::Create<TfrmTestSpeed>(0, true);
+  auto speed = TfrmNoneForm::Create<TfrmTestSpeed>(0, true, net_);
   speed->LoadServers("MoneyServer");
   speed->ShowForm();
   ASSERT_TRUE(PumpUntil([&] { return IsWindowVisible(backend_.WindowOf(*speed)) != FALSE; }));

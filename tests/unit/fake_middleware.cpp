@@ -207,7 +207,7 @@ std::string TRecordingSink::AllText() const {
 
 LocalDateTime TestMoment() { return LocalDateTime{2024, 1, 31, 9, 30, 5, 0}; }
 
-TTestTransfer::TTestTransfer() {
+TTestTransfer::TTestTransfer(TSession& session) : TBankTransfer(session) {
   Caption = "测试";
   Clock = TestMoment;
 }

@@ -137,7 +137,7 @@ LocalDateTime TestMoment();
 // A request with a fixed layout that the test sets, and the protected steps opened up.
 class TTestTransfer : public TBankTransfer {
  public:
-  TTestTransfer();
+  explicit TTestTransfer(TSession& session);
   std::string TradeCode = "90002";
   std::vector<std::pair<std::string, std::string>> Fields{{"CustTradeID", "A001"},
                                                           {"CustMoneyPwd", "123456"}};

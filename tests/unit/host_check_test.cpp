@@ -63,16 +63,8 @@ using nettest::THangingServer;
 
 class HostCheckTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SetSocksSettings(TSocksParam{});
-    ConnectAbort = false;
-    check_->SetNotifyWnd(&sink_);
-  }
-  void TearDown() override {
-    check_.reset();
-    SetSocksSettings(TSocksParam{});
-    ConnectAbort = false;
-  }
+  void SetUp() override { check_->SetNotifyWnd(&sink_); }
+  void TearDown() override { check_.reset(); }
 
   // Waits until each host has posted state 3 or 5; the messages stay queued.
   bool WaitForFinalStates(std::vector<int> ids) {
@@ -86,8 +78,9 @@ class HostCheckTest : public testing::Test {
         kLimit);
   }
 
-  TQueueMessageSink sink_;  // outlives the checker
-  std::unique_ptr<THostRespondCheck> check_ = std::make_unique<THostRespondCheck>();
+  TNetState net_;           // outlives the checker
+  TQueueMessageSink sink_;  // likewise
+  std::unique_ptr<THostRespondCheck> check_ = std::make_unique<THostRespondCheck>(net_);
 };
 
 // ---------------------------------------------------------------- records and texts
@@ -101,7 +94,8 @@ TEST(HostCheckRecords, StateTexts) {
 }
 
 TEST(HostCheckRecords, AddHostRefusesADuplicateIdAndKeepsTheFirstRecord) {
-  THostRespondCheck check;
+  TNetState net;
+  THostRespondCheck check(net);
   EXPECT_TRUE(check.AddHost(1, "10.1.1.1", 8000));
   EXPECT_FALSE(check.AddHost(1, "10.2.2.2", 9000));
   EXPECT_EQ(check.LastError, "该主机信息已经存在");
@@ -358,11 +352,11 @@ TEST_F(HostCheckTest, StopRightAfterStartPostsOneStopMessageAndASecondStopNothin
   }
   EXPECT_FALSE(check_->IsRunning());
   EXPECT_TRUE(check_->Stopped());
-  EXPECT_TRUE(ConnectAbort.load());
+  EXPECT_TRUE(net_.ConnectAbort.load());
 
   check_->Stop();
   EXPECT_EQ(sink_.Size(), 0u);
-  EXPECT_TRUE(ConnectAbort.load());
+  EXPECT_TRUE(net_.ConnectAbort.load());
 }
 
 TEST_F(HostCheckTest, ASecondStartResetsTheHostsAndSilencesTheAbandonedProbes) {
@@ -429,7 +423,7 @@ TEST_F(HostCheckTest, ProbesConnectThroughTheConfiguredProxy) {
   settings.SocksType = 2;
   settings.SocksHost = "127.0.0.1";
   settings.SocksPort = proxy.Port();
-  SetSocksSettings(settings);
+  net_.SetSocksSettings(settings);
 
   check_->AddHost(1, "mw.internal", 12345);
   check_->Start(1, false);
@@ -446,9 +440,9 @@ TEST_F(HostCheckTest, AStoppedCheckLeavesOtherClientsConnecting) {
   check_->AddHost(1, "127.0.0.1", silent.Port());
   check_->Start(1, false);
   check_->Stop();
-  ASSERT_TRUE(ConnectAbort.load());
+  ASSERT_TRUE(net_.ConnectAbort.load());
 
-  TProxyTCPClient client;  // as the shared client: does not watch ConnectAbort
+  TProxyTCPClient client;  // as the shared client: does not watch the abort flag
   client.SetHost("127.0.0.1");
   client.SetPort(listener.Port());
   EXPECT_NO_THROW(client.Connect(2000));

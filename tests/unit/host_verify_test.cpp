@@ -12,17 +12,13 @@ namespace {
 class HostVerifyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetHostVerifyChannel({[this](THostWnd host, THostWnd form) {
-                            asked.push_back({host, form});
-                            return answer;
-                          },
-                          [this](THostWnd form, const std::string& text) {
-                            shown.push_back({form, text});
-                          }});
-  }
-  void TearDown() override {
-    SetHostVerify(0, "");
-    SetHostVerifyChannel({});
+    verify.SetChannel({[this](THostWnd host, THostWnd form) {
+                         asked.push_back({host, form});
+                         return answer;
+                       },
+                       [this](THostWnd form, const std::string& text) {
+                         shown.push_back({form, text});
+                       }});
   }
 
   struct Question {
@@ -33,17 +29,18 @@ class HostVerifyTest : public ::testing::Test {
     THostWnd Form;
     std::string Text;
   };
+  THostVerify verify;
   std::intptr_t answer = 0;
   std::vector<Question> asked;
   std::vector<Box> shown;
 };
 
 TEST_F(HostVerifyTest, WithoutHostWindowNothingIsAsked) {
-  EXPECT_TRUE(CheckHostVerify(0x1234));
-  SetHostVerify(0x42, "拒绝");
-  SetHostVerify(0, "拒绝");  // a handle of 0 switches the check off again
+  EXPECT_TRUE(verify.CheckHostVerify(0x1234));
+  verify.SetHostVerify(0x42, "拒绝");
+  verify.SetHostVerify(0, "拒绝");  // a handle of 0 switches the check off again
   answer = 1;
-  EXPECT_TRUE(CheckHostVerify(0x1234));
+  EXPECT_TRUE(verify.CheckHostVerify(0x1234));
   EXPECT_TRUE(asked.empty());
   EXPECT_TRUE(shown.empty());
 }
@@ -65,8 +62,8 @@ TEST_F(HostVerifyTest, AnswerDecidesAndRefusalShowsTheTextExactly) {
     asked.clear();
     shown.clear();
     answer = c.Answer;
-    SetHostVerify(0x5150, c.Text);
-    EXPECT_EQ(CheckHostVerify(0x77), c.Allowed);
+    verify.SetHostVerify(0x5150, c.Text);
+    EXPECT_EQ(verify.CheckHostVerify(0x77), c.Allowed);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0].Host, 0x5150u);
     EXPECT_EQ(asked[0].Form, 0x77u);
@@ -82,10 +79,10 @@ TEST_F(HostVerifyTest, AnswerDecidesAndRefusalShowsTheTextExactly) {
 
 TEST_F(HostVerifyTest, RegisteredTextIsACopy) {
   std::string buffer = "第一次";
-  SetHostVerify(0x10, buffer);
+  verify.SetHostVerify(0x10, buffer);
   buffer = "已改写";
-  EXPECT_EQ(HostRefusalText(), "第一次");
-  EXPECT_EQ(HostVerifyWnd(), 0x10u);
+  EXPECT_EQ(verify.HostRefusalText(), "第一次");
+  EXPECT_EQ(verify.HostVerifyWnd(), 0x10u);
 }
 
 }  // namespace

@@ -132,16 +132,17 @@ class HostVerifyWinTest : public ::testing::Test {
     Got = {};
   }
   void TearDown() override {
-    SetHostVerify(0, "");
     DestroyWindow(form);
     DestroyWindow(host);
   }
+
+  THostVerify verify;
 
   // Runs the check with a watcher that answers the box, if one comes.
   bool Check(BoxSeen& seen) {
     std::atomic<bool> stop{false};
     std::thread watcher(WatchForBox, GetCurrentThreadId(), std::ref(seen), std::ref(stop));
-    const bool allowed = CheckHostVerify(form);
+    const bool allowed = CheckHostVerify(verify, form);
     // A box would have been up by now; the watcher only has to notice there is none.
     stop = true;
     watcher.join();
@@ -153,7 +154,7 @@ class HostVerifyWinTest : public ::testing::Test {
 };
 
 TEST_F(HostVerifyWinTest, NoHostWindowSendsNothing) {
-  SetHostVerify(0, "不会显示");
+  verify.SetHostVerify(0, "不会显示");
   BoxSeen seen;
   EXPECT_TRUE(Check(seen));
   EXPECT_EQ(Got.Count, 0);
@@ -162,7 +163,7 @@ TEST_F(HostVerifyWinTest, NoHostWindowSendsNothing) {
 
 TEST_F(HostVerifyWinTest, QuestionIsCopyDataWithWordAndNoData) {
   Answer = 0;
-  SetHostVerify(reinterpret_cast<THostWnd>(host), "不会显示");
+  verify.SetHostVerify(reinterpret_cast<THostWnd>(host), "不会显示");
   BoxSeen seen;
   EXPECT_TRUE(Check(seen));
   EXPECT_FALSE(seen.Found);
@@ -182,7 +183,7 @@ TEST_F(HostVerifyWinTest, NonZeroAnswerShowsTheRefusalBox) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Answer);
     Answer = c.Answer;
-    SetHostVerify(reinterpret_cast<THostWnd>(host), c.Text);
+    verify.SetHostVerify(reinterpret_cast<THostWnd>(host), c.Text);
     BoxSeen seen;
     EXPECT_FALSE(Check(seen));
     ASSERT_TRUE(seen.Found);

@@ -57,21 +57,12 @@ bool WaitFor(const std::function<bool()>& done) {
 
 class LoginMoney : public ::testing::Test {
  protected:
-  LoginMoney() : oldAppPath_(AppPath()), oldLogin_(LoginInfo()), oldKeep_(KeepConnection()) {
+  LoginMoney() : oldAppPath_(AppPath()) {
     SetAppPath(home_.Path());
-    SessionDataSet().CopyFrom(TRecordSet());
-    CurrentBank() = TBankInfo{};
     ui.OnModal("frmVantrel",
                [this](TForm& form) { fundsTradeNo_ = static_cast<TfrmVantrel&>(form).TradeNo(); });
   }
   ~LoginMoney() override {
-    SharedClient().Disconnect();
-    SetSocksSettings(TSocksParam{});
-    LoginInfo() = oldLogin_;
-    KeepConnection() = oldKeep_;
-    SessionDataSet().CopyFrom(TRecordSet());
-    CurrentBank() = TBankInfo{};
-    SetPostEncoding("UTF8");
     RemovePostedPages();
     SetAppPath(oldAppPath_);
   }
@@ -87,7 +78,7 @@ class LoginMoney : public ::testing::Test {
 
   // A dialog as the opening call leaves it.
   std::unique_ptr<TfrmLoginMoney> NewDialog(bool serverList, const std::string& trader = "A001") {
-    auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true);
+    auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true, state_);
     dialog->TradeNo = trader;
     dialog->txtUser.SetText(trader);
     dialog->SetServerListMode(serverList);
@@ -115,15 +106,19 @@ class LoginMoney : public ::testing::Test {
     return false;
   }
 
+  // The library's state as a fresh load has it, for this test alone.
+  TLoginInfo& LoginInfo() { return state_.Session.LoginInfo; }
+  TRecordSet& SessionDataSet() { return state_.Session.SessionDataSet; }
+  TBankInfo& CurrentBank() { return state_.Forms.CurrentBank; }
+
   TempDir home_;
   THeadlessBackend ui;
+  TLibraryState state_;
   std::unique_ptr<TMiddlewareServer> sim_ = StartSimulator();
   std::string fundsTradeNo_;
 
  private:
   std::string oldAppPath_;
-  TLoginInfo oldLogin_;
-  bool oldKeep_;
 };
 
 std::string Server(int n, const std::string& name, int port) {
@@ -316,7 +311,7 @@ TEST_F(LoginMoney, Code21030PostsThePageInTheConfiguredEncoding) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Charset);
     RemovePostedPages();
-    SetPostEncoding("UTF8");
+    state_.Forms.PostEncoding.Set("UTF8");
     ui.ClearMessageBoxes();
     WriteBankIni(ClosedPort, "", c.PostCode);
     const std::size_t opened = ui.OpenedUrls().size();

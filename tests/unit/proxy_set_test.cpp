@@ -25,11 +25,8 @@ namespace {
 
 class ProxySet : public ::testing::Test {
  protected:
-  ProxySet() : oldAppPath_(AppPath()), oldSettings_(SocksSettings()) { SetAppPath(dir_.Path()); }
-  ~ProxySet() override {
-    SetAppPath(oldAppPath_);
-    SetSocksSettings(oldSettings_);
-  }
+  ProxySet() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
+  ~ProxySet() override { SetAppPath(oldAppPath_); }
 
   void WriteBankIni(const std::string& utf8) { WriteFileAtomic(BankIniPath(), Utf8ToGbk(utf8)); }
   std::string BankIniBytes() const { return ReadWholeFile(BankIniPath()).value_or(""); }
@@ -40,14 +37,14 @@ class ProxySet : public ::testing::Test {
       lines.push_back(e.Key + "=" + e.Value);
     return lines;
   }
-  std::unique_ptr<TfrmProxySet> Open() { return TfrmNoneForm::Create<TfrmProxySet>(0, true); }
+  std::unique_ptr<TfrmProxySet> Open() { return TfrmNoneForm::Create<TfrmProxySet>(0, true, net_); }
 
   TempDir dir_;
+  TNetState net_;
   THeadlessBackend ui;
 
  private:
   std::string oldAppPath_;
-  TSocksParam oldSettings_;
 };
 
 constexpr const char* FullSettings =
@@ -200,7 +197,7 @@ TEST_P(ProxySetApply, WritesTheSectionInOrderAndUpdatesTheSession) {
   EXPECT_EQ(form->ModalResult(), mrOk);
   EXPECT_TRUE(ui.MessageBoxes().empty());
   EXPECT_EQ(Section(), GetParam().Section);
-  const TSocksParam p = SocksSettings();
+  const TSocksParam p = net_.SocksSettings();
   const TSocksParam& e = GetParam().Memory;
   EXPECT_EQ(p.UseSocks, e.UseSocks);
   EXPECT_EQ(int{p.SocksType}, int{e.SocksType});
@@ -252,11 +249,11 @@ TEST_F(ProxySet, ATypeWithoutRadioButtonChecksNoneAndIsKept) {
   for (const TRadioButton* r : {&form->RadSock1, &form->RadSock2, &form->RadSock3, &form->RadSock4})
     EXPECT_FALSE(r->Checked()) << r->Name();
   ASSERT_TRUE(ui.Click(form->btnOk));
-  EXPECT_EQ(int{SocksSettings().SocksType}, 0xFF);
+  EXPECT_EQ(int{net_.SocksSettings().SocksType}, 0xFF);
   // Written so that it reads back as the same "no SOCKS" type, not as SOCKS 5.
   EXPECT_EQ(TIniFile(BankIniPath()).ReadInteger("SocksParam", "SocksType", 2), -1);
-  ASSERT_EQ(LoadSocksSettings("Bank.ini"), "");
-  EXPECT_EQ(int{SocksSettings().SocksType}, 0xFF);
+  ASSERT_EQ(net_.LoadSocksSettings("Bank.ini"), "");
+  EXPECT_EQ(int{net_.SocksSettings().SocksType}, 0xFF);
 }
 
 TEST_F(ProxySet, AHostTheAddressBoxCannotHoldIsShownAsTextAndKept) {
@@ -288,7 +285,7 @@ TEST_F(ProxySet, AHostTheAddressBoxCannotHoldIsShownAsTextAndKept) {
     ASSERT_TRUE(ui.Click(form->btnOk));
     EXPECT_EQ(TIniFile(BankIniPath()).ReadString("SocksParam", "SocksHost", ""), c.Written);
     EXPECT_EQ(TIniFile(BankIniPath()).ReadInteger("SocksParam", "SocksPort", 0), 8080);
-    EXPECT_EQ(SocksSettings().SocksHost, c.Written);
+    EXPECT_EQ(net_.SocksSettings().SocksHost, c.Written);
     EXPECT_TRUE(ui.MessageBoxes().empty());
   }
 }
@@ -296,7 +293,7 @@ TEST_F(ProxySet, AHostTheAddressBoxCannotHoldIsShownAsTextAndKept) {
 TEST_F(ProxySet, ReturnChangesNothing) {
   WriteBankIni(FullSettings);
   const std::string before = BankIniBytes();
-  SetSocksSettings(TSocksParam{});
+  net_.SetSocksSettings(TSocksParam{});
   ui.OnModal("frmProxySet", [&](TForm& f) {
     auto& form = static_cast<TfrmProxySet&>(f);
     ui.Click(form.ChkProxy);
@@ -308,9 +305,9 @@ TEST_F(ProxySet, ReturnChangesNothing) {
   EXPECT_EQ(form->ShowModal(), mrCancel);
   EXPECT_EQ(BankIniBytes(), before);
   // Only the opening loaded the file into the session.
-  EXPECT_TRUE(SocksSettings().UseSocks);
-  EXPECT_EQ(SocksSettings().SocksUsername, "trader");
-  EXPECT_EQ(int{SocksSettings().SocksType}, 3);
+  EXPECT_TRUE(net_.SocksSettings().UseSocks);
+  EXPECT_EQ(net_.SocksSettings().SocksUsername, "trader");
+  EXPECT_EQ(int{net_.SocksSettings().SocksType}, 3);
 }
 
 TEST_F(ProxySet, ApplyEndsTheModalShowingWithOk) {
@@ -339,7 +336,7 @@ TEST_F(ProxySet, AUserNameWithoutGbkFormLeavesTheFileWholeAndSaysWhy) {
   EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
   EXPECT_NE(ui.MessageBoxes()[0].Text.find("代理设置未能保存"), std::string::npos);
   // The session has the new values all the same.
-  EXPECT_EQ(SocksSettings().SocksUsername, "trader\xF0\x9F\x98\x80");
+  EXPECT_EQ(net_.SocksSettings().SocksUsername, "trader\xF0\x9F\x98\x80");
   // One line in today's local log names the handler.
   bool logged = false;
   for (const auto& entry : std::filesystem::directory_iterator(LogPath())) {
@@ -362,7 +359,7 @@ TEST_F(ProxySet, APasswordThatCannotBeProtectedIsLeftOutOfTheFile) {
   EXPECT_EQ(BankIniBytes().find("secret9"), std::string::npos);
   ASSERT_EQ(ui.MessageBoxes().size(), 1u);
   EXPECT_NE(ui.MessageBoxes()[0].Text.find("代理密码未能加密保存"), std::string::npos);
-  EXPECT_EQ(SocksSettings().SocksPassword, "secret9");
+  EXPECT_EQ(net_.SocksSettings().SocksPassword, "secret9");
 }
 
 // A protected password this system cannot open is reported on opening and kept in the
@@ -387,7 +384,7 @@ TEST_F(ProxySet, AStoredPasswordThatCannotBeOpenedIsKeptUntilRetyped) {
   ui.TypeText(*form, "new1");
   ASSERT_TRUE(ui.Click(form->btnOk));
   EXPECT_FALSE(TIniFile(BankIniPath()).ValueExists("SocksParam", "SocksPassword"));
-  EXPECT_EQ(SocksSettings().SocksPassword, "new1");
+  EXPECT_EQ(net_.SocksSettings().SocksPassword, "new1");
 }
 #endif
 

@@ -28,21 +28,18 @@ namespace {
 
 class ProxySetFiles {
  protected:
-  ProxySetFiles() : oldAppPath_(AppPath()), oldSettings_(SocksSettings()) { SetAppPath(dir_.Path()); }
-  ~ProxySetFiles() {
-    SetAppPath(oldAppPath_);
-    SetSocksSettings(oldSettings_);
-  }
+  ProxySetFiles() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
+  ~ProxySetFiles() { SetAppPath(oldAppPath_); }
   void WriteBankIni(const std::string& utf8) { WriteFileAtomic(BankIniPath(), Utf8ToGbk(utf8)); }
   std::string Stored(const char* key) const {
     return TIniFile(BankIniPath()).ReadString("SocksParam", key, "");
   }
 
   TempDir dir_;
+  TNetState net_;
 
  private:
   std::string oldAppPath_;
-  TSocksParam oldSettings_;
 };
 
 class ProxySetWinPassword : public ::testing::Test, protected ProxySetFiles {
@@ -54,7 +51,7 @@ TEST_F(ProxySetWinPassword, ThePasswordIsStoredProtectedAndReadsBack) {
   WriteBankIni(
       "[SocksParam]\r\nUseSocks=1\r\nSocksAuth=1\r\nSocksUsername=trader\r\nSocksPassword=clear1\r\n");
   {
-    auto form = TfrmNoneForm::Create<TfrmProxySet>(0, true);
+    auto form = TfrmNoneForm::Create<TfrmProxySet>(0, true, net_);
     EXPECT_EQ(form->txtPass.Text(), "clear1");  // a password kept in clear text is still accepted
     ASSERT_TRUE(ui.Focus(form->txtPass));
     form->txtPass.SelectAll();
@@ -67,10 +64,10 @@ TEST_F(ProxySetWinPassword, ThePasswordIsStoredProtectedAndReadsBack) {
   EXPECT_EQ(ReadWholeFile(BankIniPath()).value_or("").find("Secret42"), std::string::npos);
   EXPECT_EQ(UnprotectPassword(stored), "Secret42");
   // The session reads it back, and so does the dialog when it opens again.
-  SetSocksSettings(TSocksParam{});
-  ASSERT_EQ(LoadSocksSettings("Bank.ini"), "");
-  EXPECT_EQ(SocksSettings().SocksPassword, "Secret42");
-  auto again = TfrmNoneForm::Create<TfrmProxySet>(0, true);
+  net_.SetSocksSettings(TSocksParam{});
+  ASSERT_EQ(net_.LoadSocksSettings("Bank.ini"), "");
+  EXPECT_EQ(net_.SocksSettings().SocksPassword, "Secret42");
+  auto again = TfrmNoneForm::Create<TfrmProxySet>(0, true, net_);
   EXPECT_EQ(again->txtPass.Text(), "Secret42");
   // Applying unchanged protects it afresh; it still opens to the same password.
   ASSERT_TRUE(ui.Click(again->btnOk));
@@ -91,7 +88,7 @@ class ProxySetWinWindows : public ::testing::Test, protected ProxySetFiles {
 
   std::unique_ptr<TfrmProxySet> Show(const std::string& ini) {
     WriteBankIni(ini);
-    auto f = TfrmNoneForm::Create<TfrmProxySet>(0, true);
+    auto f = TfrmNoneForm::Create<TfrmProxySet>(0, true, net_);
     f->ShowForm();
     return f;
   }
@@ -137,7 +134,7 @@ TEST_F(ProxySetWinWindows, TheAddressShowsInTheSystemControlAndTheTradersEditIsA
   SendMessageW(Wnd(form->btnOk), BM_CLICK, 0, 0);
   ASSERT_TRUE(PumpUntil([&] { return Stored("SocksHost") == "10.1.2.77"; })) << Stored("SocksHost");
   EXPECT_EQ(Stored("SocksPort"), "1081");
-  EXPECT_EQ(SocksSettings().SocksHost, "10.1.2.77");
+  EXPECT_EQ(net_.SocksSettings().SocksHost, "10.1.2.77");
 }
 
 TEST_F(ProxySetWinWindows, AHostNameShowsAsTextInPlaceOfTheAddressBox) {

@@ -237,8 +237,6 @@ class FullAcceptQueue : public ::testing::Test {
     }
     FAIL() << "the accept queue never filled";
   }
-  void TearDown() override { ConnectAbort = false; }
-
   TTcpListener listener_{0, 0};
   std::vector<std::unique_ptr<TSocketConnection>> fillers_;
 };
@@ -273,11 +271,11 @@ TEST_F(FullAcceptQueue, ConnectAbortCutsShortOnlyTheConnectsThatWatchIt) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "watch " << c.Watch << " flag " << c.Flag);
-    ConnectAbort = c.Flag;
+    const std::atomic<bool> connectAbort{c.Flag};
     TProxyTCPClient client;
     TEventCounts counts;
     CountEvents(client, counts);
-    client.SetWatchConnectAbort(c.Watch);
+    client.SetWatchConnectAbort(c.Watch ? &connectAbort : nullptr);
     client.SetHost("127.0.0.1");
     client.SetPort(listener_.Port());
     // Long enough that only the flag can end the abandoned attempt before it.

@@ -8,6 +8,7 @@
 #include "protocol/bank_transfer.h"
 #include "protocol/session.h"
 #include "protocol/wire.h"
+#include "session_support.h"
 #include "test_support.h"
 
 namespace vantrel {
@@ -16,7 +17,7 @@ namespace {
 using fakemw::TTestTransfer;
 using TRows = std::vector<std::vector<std::string>>;
 
-class ReplyDecodingTest : public ::testing::Test {
+class ReplyDecodingTest : public ::testing::Test, public TSessionFixture {
  protected:
   void SetUp() override {
     ReleaseSession();
@@ -45,7 +46,7 @@ class ReplyDecodingTest : public ::testing::Test {
 };
 
 TEST_F(ReplyDecodingTest, ItemsBecomeRowsOfKFields) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   EXPECT_TRUE(request.FillDataSet(Items({"Code", "Name", "1", "A", "2", "B"}), 2, true));
   ASSERT_EQ(request.DataSet.FieldCount(), 2);
   EXPECT_EQ(request.DataSet.FieldDef(0).Name, "Code");
@@ -54,7 +55,7 @@ TEST_F(ReplyDecodingTest, ItemsBecomeRowsOfKFields) {
 }
 
 TEST_F(ReplyDecodingTest, NamesOnlyGiveAnEmptyRecordSetAndAShortLastRecordIsKept) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.FillDataSet(Items({"A", "B", "C"}), 3, true);
   EXPECT_EQ(request.DataSet.FieldCount(), 3);
   EXPECT_EQ(request.DataSet.RecordCount(), 0);
@@ -63,7 +64,7 @@ TEST_F(ReplyDecodingTest, NamesOnlyGiveAnEmptyRecordSetAndAShortLastRecordIsKept
 }
 
 TEST_F(ReplyDecodingTest, LaterPacketsAppendByPositionUnderTheFirstNames) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.FillDataSet(Items({"Code", "Name", "1", "A"}), 2, true);
   EXPECT_FALSE(request.FillDataSet(Items({"Other", "Names", "2", "B"}), 2, false));
   EXPECT_EQ(request.DataSet.FieldDef(0).Name, "Code");
@@ -87,11 +88,11 @@ TEST_F(ReplyDecodingTest, FormattingByTheLists) {
   for (const auto& c : cases) {
     std::vector<std::string> items = names;
     items.insert(items.end(), c.values.begin(), c.values.end());
-    TTestTransfer plain;
+    TTestTransfer plain(Session());
     plain.FillDataSet(Items(items), names.size(), true);
     EXPECT_EQ(Rows(plain.DataSet), TRows{c.values});
     for (const std::uint8_t mode : {1, 7}) {
-      TTestTransfer formatted;
+      TTestTransfer formatted(Session());
       formatted.DecodeMode = mode;
       formatted.FillDataSet(Items(items), names.size(), true);
       EXPECT_EQ(Rows(formatted.DataSet), TRows{c.decoded}) << "mode " << int(mode);
@@ -101,7 +102,7 @@ TEST_F(ReplyDecodingTest, FormattingByTheLists) {
 
 TEST_F(ReplyDecodingTest, MoneyThatIsNoNumberStopsThePacketAndKeepsEarlierRows) {
   fakemw::TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.DecodeMode = 1;
   request.FillDataSet(Items({"ChangeMoney", "Name", "100", "A", "1,000", "B", "300", "C"}), 2, true);
@@ -115,7 +116,7 @@ TEST_F(ReplyDecodingTest, MoneyThatIsNoNumberStopsThePacketAndKeepsEarlierRows) 
 }
 
 TEST_F(ReplyDecodingTest, TooLongValueDropsItsRowOnly) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.FillDataSet(Items({"Name", "A", std::string(601, 'x'), "C"}), 1, true);
   EXPECT_EQ(Rows(request.DataSet), (TRows{{"A"}}));
   EXPECT_EQ(request.DataSet.State(), TDataSetState::Browse);
@@ -123,7 +124,7 @@ TEST_F(ReplyDecodingTest, TooLongValueDropsItsRowOnly) {
 }
 
 TEST_F(ReplyDecodingTest, ZeroFieldCountIsADecodingErrorNotACrash) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.FillDataSet(Items({"Code", "1"}), 1, true);
   EXPECT_FALSE(request.FillDataSet(Items({"A", "B", "C"}), 0, true));
   EXPECT_EQ(request.LastMsg, "应答数据解析失败");
@@ -134,7 +135,7 @@ TEST_F(ReplyDecodingTest, ZeroFieldCountIsADecodingErrorNotACrash) {
   LoginInfo() = TLoginInfo{"127.0.0.1", fake.Port(), "A001", 3000};
   fake.Push({fakemw::TStep::Packet(fakemw::ReplyHeader("00000", false, 0) + "A\bB\b")});
   fake.Push({fakemw::TStep::Packet(fakemw::ReplyHeader("21002", false, 0) + "A\bB\b")});
-  TTestTransfer wire;
+  TTestTransfer wire(Session());
   EXPECT_TRUE(wire.Execute());
   EXPECT_EQ(wire.LastMsg, "应答数据解析失败");
   EXPECT_FALSE(wire.Execute());
@@ -146,7 +147,7 @@ TEST_F(ReplyDecodingTest, RepeatedFieldNamesFailTheRequest) {
   fakemw::TFakeMiddleware fake;
   LoginInfo() = TLoginInfo{"127.0.0.1", fake.Port(), "A001", 3000};
   fake.Push({fakemw::TStep::Packet(fakemw::SuccessData({"Code", "code"}, {{"1", "2"}}))});
-  TTestTransfer request;
+  TTestTransfer request(Session());
   EXPECT_FALSE(request.Execute());
   EXPECT_EQ(request.LastMsg, "测试通讯异常：");
   ReleaseSession();

@@ -22,6 +22,7 @@
 #include "protocol/requests_funds.h"
 #include "protocol/requests_session.h"
 #include "protocol/session.h"
+#include "session_support.h"
 #include "test_support.h"
 #include "vantrel-middleware/middleware_server.h"
 #include "vantrel-middleware/scenario.h"
@@ -62,17 +63,13 @@ int Rows(const TBankTransfer& request) {
   return request.DataSet.Active() ? request.DataSet.RecordCount() : -1;
 }
 
-// The session is shared by the whole executable: every test leaves it closed, without a
-// proxy and aimed where it was.
-class RequestsSimTest : public testing::Test {
+// Every test has a session of its own; the app path goes back to where it was.
+class RequestsSimTest : public testing::Test, public TSessionFixture {
  protected:
-  RequestsSimTest() : oldAppPath_(AppPath()), oldLogin_(LoginInfo()), oldKeep_(KeepConnection()) {}
+  RequestsSimTest() : oldAppPath_(AppPath()) {}
 
   void TearDown() override {
     SharedClient().Disconnect();
-    SetSocksSettings(TSocksParam{});
-    LoginInfo() = oldLogin_;
-    KeepConnection() = oldKeep_;
     SetAppPath(oldAppPath_);
   }
 
@@ -108,7 +105,7 @@ class RequestsSimTest : public testing::Test {
   }
 
   bool Login(const char* trader, const char* password) {
-    TBankLogin login;
+    TBankLogin login(Session());
     login.Paras.CustTradeID = trader;
     login.Paras.CustMoneyPwd = password;
     const bool ok = Run(login, "TBankLogin");
@@ -148,8 +145,6 @@ class RequestsSimTest : public testing::Test {
 
  private:
   std::string oldAppPath_;
-  TLoginInfo oldLogin_;
-  bool oldKeep_;
 };
 
 // ---- the whole catalogue in each framing of the replies ----
@@ -187,7 +182,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
   ASSERT_NO_FATAL_FAILURE(WriteBankIni("127.0.0.1", framing.KeepConnection));
 
   {
-    TBankLogin login;
+    TBankLogin login(Session());
     login.Paras.CustTradeID = kTrader;
     login.Paras.CustMoneyPwd = kFundsPwd;
     ASSERT_TRUE(Run(login, "TBankLogin")) << login.LastMsg;
@@ -201,7 +196,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(SharedClient().Connected(), framing.KeepConnection);
   }
   {
-    TQuerySysParam params;
+    TQuerySysParam params(Session());
     params.SubCode = "0";
     params.CustTradeID = kTrader;
     params.CustMoneyPwd = kFundsPwd;
@@ -218,7 +213,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_TRUE(flag);
   }
   {
-    TQueryIOCommValue commission;
+    TQueryIOCommValue commission(Session());
     commission.CustTradeID = kTrader;
     commission.CustMoneyPwd = kFundsPwd;
     commission.Memo = "10000";
@@ -230,7 +225,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(commission.CommissionText(), "0.00");
   }
   {
-    TQueryWebUrl url;
+    TQueryWebUrl url(Session());
     url.CustTradeID = kTrader;
     url.ChangeMoney = "10000";
     url.Sign = "0";
@@ -247,7 +242,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
         << Cell(url, 0, "URL");
   }
   for (const auto& [from, to] : {std::pair{kFundsPwd, "654321"}, std::pair{"654321", kFundsPwd}}) {
-    TModifyMoneyPassWord password;
+    TModifyMoneyPassWord password(Session());
     password.CustTradeID = kTrader;
     password.CustMoneyPwd = from;
     password.NCustMoneyPwd = to;
@@ -258,7 +253,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
 
   std::string inWater, inBankWater, outWater;
   {
-    TVantrel in;
+    TVantrel in(Session());
     FillTransfer(in, 1);
     ASSERT_TRUE(Run(in, "TVantrel")) << in.LastMsg;
     EXPECT_EQ(in.Caption, "入金");
@@ -271,7 +266,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(inWater.rfind(Today(), 0), 0u) << inWater;
     EXPECT_EQ(Trader(kTrader).MarketFunds, 10'010'000);
 
-    TVantrel out;
+    TVantrel out(Session());
     FillTransfer(out, 0);
     ASSERT_TRUE(Run(out, "TVantrel")) << out.LastMsg;
     EXPECT_EQ(out.Caption, "出金");
@@ -283,7 +278,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(Account(kTrader, kAccount).BankFunds, 5'000'000);
   }
   {
-    TQueryTransferMore details;
+    TQueryTransferMore details(Session());
     details.CustBankAcctNo = kAccount;
     details.CustTradeID = kTrader;
     details.CustMoneyPwd = kFundsPwd;
@@ -303,7 +298,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(Cell(details, 3, "ChangeMoney"), "100.00");
   }
   {
-    TQueryBankMoney custody;
+    TQueryBankMoney custody(Session());
     custody.CustBankAcctNo = kAccount;
     custody.CustTradeID = kTrader;
     custody.BankID = kBank;
@@ -316,7 +311,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(Cell(custody, 0, "CurBalance"), "100000.00");
   }
   {
-    TQueryCardMoeny card;
+    TQueryCardMoeny card(Session());
     card.CustBankAcctNo = kAccount;
     card.CustTradeID = kTrader;
     card.CustBankPass = kBankPwd;
@@ -329,7 +324,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(Cell(card, 0, "UsableBalance"), "50000.00");
   }
   {
-    TQueryMarketMoney market;
+    TQueryMarketMoney market(Session());
     market.CustTradeID = kTrader;
     market.CustMoneyPwd = kFundsPwd;
     market.BankID = kBank;
@@ -347,7 +342,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
 
   std::string applyWater;
   {
-    TInMoneyApply apply;
+    TInMoneyApply apply(Session());
     apply.CustBankAcctNo = kAccount;
     apply.CustTradeID = kTrader;
     apply.CustMoneyPwd = kFundsPwd;
@@ -368,7 +363,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     // An application moves no money.
     EXPECT_EQ(Trader(kTrader).MarketFunds, 10'000'000);
 
-    TInMoneyApplyQuery applications;
+    TInMoneyApplyQuery applications(Session());
     applications.CustBankAcctNo = kAccount;
     applications.CustTradeID = kTrader;
     applications.CustMoneyPwd = kFundsPwd;
@@ -382,7 +377,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(Cell(applications, 0, "RelBankName"), "华信银行北京分行");
   }
   {
-    TQueryVantrelState state;
+    TQueryVantrelState state(Session());
     state.CompWaterID = inWater;
     state.TradeType = "1";
     state.CustTradeID = kTrader;
@@ -395,7 +390,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
   }
   {
     // Bank 002 has no exchange rate: A001's account is refused, and nothing moves.
-    TBuyBalanceRate buy;
+    TBuyBalanceRate buy(Session());
     buy.CustBankAcctNo = kAccount;
     buy.CustTradeID = kTrader;
     buy.CustMoneyPwd = kFundsPwd;
@@ -407,7 +402,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(buy.LastMsg, "23002 : 该账户不办理外汇业务");
     EXPECT_EQ(Account(kTrader, kAccount).BankFunds, 5'000'000);
 
-    TQueryRateMore rates;
+    TQueryRateMore rates(Session());
     rates.CustBankAcctNo = kAccount;
     rates.CustTradeID = kTrader;
     rates.CustMoneyPwd = kFundsPwd;
@@ -422,7 +417,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
   std::string buyWater;
   for (const std::uint8_t kind : {0, 1}) {
     SCOPED_TRACE(kind == 0 ? "purchase" : "settlement");
-    TBuyBalanceRate exchange;
+    TBuyBalanceRate exchange(Session());
     exchange.CustBankAcctNo = kFxAccount;
     exchange.CustTradeID = kFxTrader;
     exchange.CustMoneyPwd = kFundsPwd;
@@ -442,7 +437,7 @@ TEST_P(RequestsSimFraming, EveryRequestClass) {
     EXPECT_EQ(account.BankFunds, kind == 0 ? 20'000'000 - 71'250 : 20'000'000);
   }
   {
-    TQueryRateMore rates;
+    TQueryRateMore rates(Session());
     rates.CustBankAcctNo = kFxAccount;
     rates.CustTradeID = kFxTrader;
     rates.CustMoneyPwd = kFundsPwd;
@@ -533,18 +528,18 @@ TEST_P(RequestsSimProxy, LoginTransferAndQuery) {
   settings.SocksType = proxy.SocksType;
   settings.SocksHost = "127.0.0.1";
   settings.SocksPort = StartProxy(proxy.Daemon);
-  SetSocksSettings(settings);
+  Net().SetSocksSettings(settings);
 
   ASSERT_TRUE(Login(kTrader, kFundsPwd));
   EXPECT_EQ(LoginInfo().Host, proxy.Host);
 
-  TVantrel in;
+  TVantrel in(Session());
   FillTransfer(in, 1);
   ASSERT_TRUE(in.Execute()) << in.LastMsg;
   EXPECT_EQ(Trader(kTrader).MarketFunds, 10'010'000);
 
-  const auto queryMarket = [] {
-    auto market = std::make_unique<TQueryMarketMoney>();
+  const auto queryMarket = [this] {
+    auto market = std::make_unique<TQueryMarketMoney>(Session());
     market->CustTradeID = kTrader;
     market->CustMoneyPwd = kFundsPwd;
     return market;

@@ -21,6 +21,7 @@
 #include "protocol/requests_funds.h"
 #include "protocol/requests_session.h"
 #include "protocol/session.h"
+#include "session_support.h"
 #include "test_support.h"
 
 namespace vantrel {
@@ -115,7 +116,7 @@ std::string Banner(const std::string& caption) {
 
 // Every test works in a home of its own with a Bank.ini holding the captions, and on
 // a closed shared connection aimed at its fake middleware.
-class RequestsTest : public ::testing::Test {
+class RequestsTest : public ::testing::Test, public TSessionFixture {
  protected:
   void SetUp() override { WriteBankIni(false); }
 
@@ -128,21 +129,19 @@ class RequestsTest : public ::testing::Test {
     WriteFileAtomic(home_.Path() + "Bank.ini", Utf8ToGbk(ini));
   }
 
-  RequestsTest() : oldAppPath_(AppPath()), oldLogin_(LoginInfo()) {
+  RequestsTest() : oldAppPath_(AppPath()) {
     SetAppPath(home_.Path());
-    SharedClient().Disconnect();
     LoginInfo() = {"127.0.0.1", server_.Port(), "A001", 5000};
   }
   ~RequestsTest() override {
     SharedClient().Disconnect();
-    LoginInfo() = oldLogin_;
     SetAppPath(oldAppPath_);
   }
 
   // A request ready to send: fixed clock, collecting sink.
   template <class T>
   std::unique_ptr<T> Make() {
-    auto request = std::make_unique<T>();
+    auto request = std::make_unique<T>(Session());
     Prepare(*request);
     return request;
   }
@@ -156,7 +155,6 @@ class RequestsTest : public ::testing::Test {
 
   TempDir home_;
   std::string oldAppPath_;
-  TLoginInfo oldLogin_;
   TFakeMiddleware server_;
   TRecordingSink sink_;
 };
@@ -237,7 +235,7 @@ TEST_F(RequestsTest, LoginThatCannotConnectKeepsTheSessionAddress) {
 
 TEST_F(RequestsTest, CreatingALoginPutsTheDefaultKeyInForce) {
   SessionKey() = "a key from the last session";
-  TBankLogin login;
+  TBankLogin login(Session());
   EXPECT_EQ(SessionKey(), DefaultSessionKey());
 }
 
@@ -245,7 +243,7 @@ TEST_F(RequestsTest, CreatingALoginPutsTheDefaultKeyInForce) {
 
 struct TClassCase {
   std::string Name;
-  std::function<std::unique_ptr<TBankTransfer>()> Create;
+  std::function<std::unique_ptr<TBankTransfer>(TSession&)> Create;
   std::string TradeCode;            // empty: never sends
   int CaptionIndex;                 // -1: no caption
   bool CaptionAtExecute;            // chosen from the selector when sent
@@ -256,9 +254,9 @@ struct TClassCase {
 };
 
 template <class T>
-std::function<std::unique_ptr<TBankTransfer>()> With(std::function<void(T&)> set = {}) {
-  return [set] {
-    auto request = std::make_unique<T>();
+std::function<std::unique_ptr<TBankTransfer>(TSession&)> With(std::function<void(T&)> set = {}) {
+  return [set](TSession& session) {
+    auto request = std::make_unique<T>(session);
     if (set) set(*request);
     return request;
   };
@@ -333,7 +331,7 @@ TEST_F(RequestsTest, EveryClassSendsItsTradeCodeFieldsAndDefaults) {
   for (const auto& c : ClassCases()) {
     SCOPED_TRACE(c.Name);
     const std::size_t sentBefore = server_.Requests().size();
-    auto request = c.Create();
+    auto request = c.Create(Session());
     Prepare(*request);
     if (!c.CaptionAtExecute) {
       EXPECT_EQ(request->Caption, c.CaptionIndex < 0 ? "" : kCaptions[c.CaptionIndex]) << "before Execute";
@@ -375,7 +373,7 @@ TEST_F(RequestsTest, EveryPropertyOfEveryClassReachesItsField) {
       {"TInMoneyApply", {"IP"}}, {"TQueryVantrelState", {"ChangeMoney", "Memo"}}};
   for (const std::string_view className : RequestClassNames()) {
     SCOPED_TRACE(std::string(className));
-    auto request = CreateRequest(className);
+    auto request = CreateRequest(className, Session());
     ASSERT_NE(request, nullptr);
     Prepare(*request);
     std::map<std::string, std::string> marks;
@@ -509,7 +507,7 @@ TEST_F(RequestsTest, DepositApplicationSendsSeventeenFieldsWithAnEmptyIP) {
 
 TEST_F(RequestsTest, BankBalanceQuerySendsQueryDateLastAndDefaultsToToday) {
   const std::string before = FormatYmd(NowLocal());
-  TQueryBankMoney created;
+  TQueryBankMoney created(Session());
   const std::string after = FormatYmd(NowLocal());
   EXPECT_TRUE(created.QueryDate == before || created.QueryDate == after) << created.QueryDate;
 
@@ -543,7 +541,7 @@ void FillParams(TRecordSet& set, const std::vector<std::array<std::string, 3>>& 
 }
 
 TEST_F(RequestsTest, ParamValueMatchesTrimmedCodesParameterWithoutCase) {
-  TQuerySysParam params;
+  TQuerySysParam params(Session());
   FillParams(
       params.DataSet,
       {{"999 ", "IFRATE", " 0 "}, {"002", "50005", "1"}, {"002", "50005", "0"}, {"A01", "PASSWORD", "1"}});
@@ -558,7 +556,7 @@ TEST_F(RequestsTest, ParamValueMatchesTrimmedCodesParameterWithoutCase) {
 }
 
 TEST_F(RequestsTest, ParamFlagTakesTheLastMatchAndLeavesTheFlagWithoutRows) {
-  TQuerySysParam params;
+  TQuerySysParam params(Session());
   struct TCase {
     std::string Name;
     std::function<void(TRecordSet&)> Fill;
@@ -598,7 +596,7 @@ TEST_F(RequestsTest, ParamFlagTakesTheLastMatchAndLeavesTheFlagWithoutRows) {
 }
 
 TEST_F(RequestsTest, CommissionTextIsProRetInYuanWithTwoDecimals) {
-  TQueryIOCommValue query;
+  TQueryIOCommValue query(Session());
   EXPECT_EQ(query.CommissionText(), "0") << "closed record set";
   FillParams(query.DataSet, {});
   EXPECT_EQ(query.CommissionText(), "0") << "no rows";
@@ -621,18 +619,18 @@ TEST_F(RequestsTest, RegistryCreatesEverySendingClassByNameInAnyCase) {
   EXPECT_EQ(names.size(), 15u);
   for (const auto name : names) {
     EXPECT_EQ(FindRequestClass(AsciiLower(name)), name);
-    EXPECT_NE(CreateRequest(AsciiUpper(name)), nullptr) << name;
+    EXPECT_NE(CreateRequest(AsciiUpper(name), Session()), nullptr) << name;
   }
-  EXPECT_NE(dynamic_cast<TQueryCardMoeny*>(CreateRequest("tquerycardmoeny").get()), nullptr);
-  EXPECT_NE(dynamic_cast<TBankLogin*>(CreateRequest("TBANKLOGIN").get()), nullptr);
+  EXPECT_NE(dynamic_cast<TQueryCardMoeny*>(CreateRequest("tquerycardmoeny", Session()).get()), nullptr);
+  EXPECT_NE(dynamic_cast<TBankLogin*>(CreateRequest("TBANKLOGIN", Session()).get()), nullptr);
   for (const char* unknown : {"TQueryOrderID", "Vantrel", "", "TBankTransfer", "TVantrel "}) {
-    EXPECT_EQ(CreateRequest(unknown), nullptr) << unknown;
+    EXPECT_EQ(CreateRequest(unknown, Session()), nullptr) << unknown;
     EXPECT_FALSE(FindRequestClass(unknown)) << unknown;
   }
 }
 
 TEST_F(RequestsTest, SetPropertyTakesTextAsItIsAndSelectorsAsSmallNumbers) {
-  TVantrel transfer;
+  TVantrel transfer(Session());
   std::string error;
   EXPECT_TRUE(SetProperty(transfer, "changemoney", " 123450 ", error));
   EXPECT_EQ(transfer.ChangeMoney, " 123450 ");

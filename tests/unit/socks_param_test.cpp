@@ -16,21 +16,18 @@
 namespace vantrel {
 namespace {
 
-// Points AppPath at a fresh folder and puts the library's state back afterwards.
+// Points AppPath at a fresh folder, with fresh proxy settings.
 class SettingsFile : public ::testing::Test {
  protected:
-  SettingsFile() : oldAppPath_(AppPath()), oldSettings_(SocksSettings()) { SetAppPath(dir_.Path()); }
-  ~SettingsFile() override {
-    SetAppPath(oldAppPath_);
-    SetSocksSettings(oldSettings_);
-  }
+  SettingsFile() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
+  ~SettingsFile() override { SetAppPath(oldAppPath_); }
   void WriteBankIni(const std::string& utf8) { WriteFileAtomic(dir_.Path() + "Bank.ini", Utf8ToGbk(utf8)); }
 
   TempDir dir_;
+  TNetState net_;
 
  private:
   std::string oldAppPath_;
-  TSocksParam oldSettings_;
 };
 
 void ExpectSettings(const TSocksParam& actual, const TSocksParam& expected) {
@@ -80,9 +77,9 @@ TEST_F(SettingsFile, LoadSocksSettingsReadsEachKeyWithItsRule) {
     RemoveFile(dir_.Path() + "Bank.ini");
     if (c.Ini != nullptr) WriteBankIni(c.Ini);
     // Whatever the session held before is replaced, credentials included.
-    SetSocksSettings(TSocksParam{true, 1, "old", 1, true, "olduser", "oldpass"});
-    EXPECT_EQ(LoadSocksSettings("Bank.ini"), "");
-    ExpectSettings(SocksSettings(), c.Expected);
+    net_.SetSocksSettings(TSocksParam{true, 1, "old", 1, true, "olduser", "oldpass"});
+    EXPECT_EQ(net_.LoadSocksSettings("Bank.ini"), "");
+    ExpectSettings(net_.SocksSettings(), c.Expected);
   }
 }
 
@@ -91,18 +88,18 @@ TEST_F(SettingsFile, ProtectedPasswordIsOpenedForTheSameUser) {
   const std::string stored = ProtectPassword("代理 密码!");
   ASSERT_TRUE(IsProtectedPassword(stored));
   WriteBankIni("[SocksParam]\nUseSocks=1\nSocksAuth=1\nSocksUsername=u\nSocksPassword=" + stored + "\n");
-  EXPECT_EQ(LoadSocksSettings("Bank.ini"), "");
-  EXPECT_EQ(SocksSettings().SocksPassword, "代理 密码!");
-  EXPECT_EQ(SocksSettings().SocksUsername, "u");
+  EXPECT_EQ(net_.LoadSocksSettings("Bank.ini"), "");
+  EXPECT_EQ(net_.SocksSettings().SocksPassword, "代理 密码!");
+  EXPECT_EQ(net_.SocksSettings().SocksUsername, "u");
 }
 #else
 TEST_F(SettingsFile, ProtectedPasswordCannotBeOpenedHereAndSaysSo) {
   WriteBankIni(
       "[SocksParam]\nUseSocks=1\nSocksAuth=1\nSocksUsername=u\nSocksPassword=DPAPI:AQAAANCMnd8BFdERjHoAwE/"
       "Cl+s=\n");
-  const std::string problem = LoadSocksSettings("Bank.ini");
+  const std::string problem = net_.LoadSocksSettings("Bank.ini");
   EXPECT_FALSE(problem.empty());
-  const TSocksParam p = SocksSettings();
+  const TSocksParam p = net_.SocksSettings();
   EXPECT_EQ(p.SocksPassword, "");
   // Everything else is loaded as usual.
   EXPECT_TRUE(p.UseSocks);

@@ -44,16 +44,10 @@ struct TRow {
 
 class TestSpeed : public ::testing::Test {
  protected:
-  TestSpeed() : oldAppPath_(AppPath()) {
-    SetAppPath(dir_.Path());
-    SetSocksSettings(TSocksParam{});
-    ConnectAbort = false;
-  }
+  TestSpeed() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
   ~TestSpeed() override {
     form.reset();
     SetAppPath(oldAppPath_);
-    SetSocksSettings(TSocksParam{});
-    ConnectAbort = false;
   }
 
   void Open(const std::vector<TRow>& rows) {
@@ -66,7 +60,7 @@ class TestSpeed : public ::testing::Test {
   }
   void OpenIni(const std::string& ini) {
     WriteFileAtomic(BankIniPath(), Utf8ToGbk(ini));
-    form = TfrmNoneForm::Create<TfrmTestSpeed>(0, true);
+    form = TfrmNoneForm::Create<TfrmTestSpeed>(0, true, net_);
     form->LoadServers("MoneyServer");
   }
   std::string Cell(int col, int row) const { return form->SGrid.Cell(col, row); }
@@ -95,6 +89,7 @@ class TestSpeed : public ::testing::Test {
 
   TempDir dir_;
   THeadlessBackend ui;
+  TNetState net_;  // outlives the form
   std::unique_ptr<TfrmTestSpeed> form;
 
  private:
@@ -219,7 +214,7 @@ TEST_F(TestSpeed, ConnectTimesAreShownInWholeMilliseconds) {
   settings.UseSocks = true;
   settings.SocksType = 2;
   settings.SocksPort = proxy.Port();
-  SetSocksSettings(settings);
+  net_.SetSocksSettings(settings);
   Open({{"代理后", "mw.internal", "12345"}});
   ui.Click(form->btnStart);
   ASSERT_TRUE(PumpUntil([&] { return Final(1); }));

@@ -11,6 +11,7 @@
 #include "protocol/format_text.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
+#include "session_support.h"
 #include "test_support.h"
 
 namespace vantrel {
@@ -32,7 +33,7 @@ std::vector<TDelivery> Notices(const TRecordingSink& sink) {
   return notices;
 }
 
-class TransferLogTest : public ::testing::Test {
+class TransferLogTest : public ::testing::Test, public TSessionFixture {
  protected:
   void SetUp() override {
     ReleaseSession();
@@ -70,7 +71,7 @@ class TransferLogTest : public ::testing::Test {
 // ---- Blocks and files ----
 
 TEST_F(TransferLogTest, BlockBytesOnDiskAndTheFileName) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.Paras.CustTradeID = " A001 ";
   request.LogEvent("划转成功  ", 0);
   request.LogEvent("第二块", 1);
@@ -86,7 +87,7 @@ TEST_F(TransferLogTest, BlockBytesOnDiskAndTheFileName) {
 }
 
 TEST_F(TransferLogTest, FilesPerTraderAndPerDay) {
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.Paras.CustTradeID = "A001";
   request.LogEvent("一", 0);
   request.Clock = [] { return LocalDateTime{2024, 2, 1, 0, 0, 1, 0}; };
@@ -118,7 +119,7 @@ TEST_F(TransferLogTest, TraderNumberIsMadeSafeForTheFileName) {
   };
   for (const auto& c : cases) EXPECT_EQ(SafeFileNamePart(c.trader), c.part) << c.trader;
 
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.Paras.CustTradeID = "../../outside";
   request.LogEvent("x", 0);
   EXPECT_EQ(DirectoryOf(request.LogFileName()), request.Paras.LogPath);
@@ -127,7 +128,7 @@ TEST_F(TransferLogTest, TraderNumberIsMadeSafeForTheFileName) {
 
 TEST_F(TransferLogTest, BreaksInAMessageBecomeSpacesInTheBlockOnly) {
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.LogEvent("第一行\r\n第二行\n第三行", 2);
   ASSERT_EQ(sink.Got.size(), 2u);
@@ -137,7 +138,7 @@ TEST_F(TransferLogTest, BreaksInAMessageBecomeSpacesInTheBlockOnly) {
 
 TEST_F(TransferLogTest, SinkHearsTheBlockThenTheBareMessageWithTheLevel) {
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.LogEvent("消息", 1);
   const std::vector<TDelivery> expected = {
@@ -153,7 +154,7 @@ TEST_F(TransferLogTest, LogEnabledFalseWritesAndSendsNothingEvenForErrors) {
   nettest::TRefusingPort refusing;
   LoginInfo().Port = refusing.Port();
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.LogEnabled = false;
   EXPECT_FALSE(request.Execute());
@@ -165,7 +166,7 @@ TEST_F(TransferLogTest, LogEnabledFalseWritesAndSendsNothingEvenForErrors) {
 
 TEST_F(TransferLogTest, FileLogEnabledFalseStillNotifies) {
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.FileLogEnabled = false;
   request.LogEvent("消息", 0);
@@ -175,7 +176,7 @@ TEST_F(TransferLogTest, FileLogEnabledFalseStillNotifies) {
 
 TEST_F(TransferLogTest, NotQuietLogsCaptionAndSuccessTextAfterEachPacket) {
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.Quiet = false;
   fake_.Push(
@@ -188,7 +189,7 @@ TEST_F(TransferLogTest, NotQuietLogsCaptionAndSuccessTextAfterEachPacket) {
 
 TEST_F(TransferLogTest, QuietSuccessLogsNothingAndFailuresAreLevelZero) {
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}))});
   ASSERT_TRUE(request.Execute());
@@ -200,7 +201,7 @@ TEST_F(TransferLogTest, QuietSuccessLogsNothingAndFailuresAreLevelZero) {
 
 TEST_F(TransferLogTest, CycleErrorIsLoggedWithTheErrorsOwnMessageAtLevelTwo) {
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   fake_.Push({TStep::Raw("abcdef")});
   EXPECT_FALSE(request.Execute());
@@ -216,7 +217,7 @@ TEST_F(TransferLogTest, CycleErrorIsLoggedWithTheErrorsOwnMessageAtLevelTwo) {
 TEST_F(TransferLogTest, ConnectedAndKeptConnectionClosedAreLogged) {
   WriteIni("ConnectStyle=1\n");
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
   ASSERT_TRUE(request.Execute());
@@ -231,7 +232,7 @@ TEST_F(TransferLogTest, ConnectedAndKeptConnectionClosedAreLogged) {
 
 TEST_F(TransferLogTest, ClosingAfterEachRequestIsNotLogged) {
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
   ASSERT_TRUE(request.Execute());
@@ -242,10 +243,10 @@ TEST_F(TransferLogTest, ClosingAfterEachRequestIsNotLogged) {
 
 TEST_F(TransferLogTest, EventsGoToTheLastConstructedObjectAndStopWhenItIsGone) {
   TRecordingSink sinkA, sinkB;
-  TTestTransfer first;
+  TTestTransfer first(Session());
   first.NotifyWnd = &sinkA;
   {
-    TTestTransfer last;
+    TTestTransfer last(Session());
     last.Caption = "最后";
     last.NotifyWnd = &sinkB;
     fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
@@ -266,7 +267,7 @@ TEST_F(TransferLogTest, HostileFormatTextIsFilledSafely) {
   ini.replace(ini.find(from), from.size(), "hn0002=%s%d%s%n%x%%%5d%");
   fakemw::WriteTestIni(dir_.Path(), ini);
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   fake_.Push({TStep::Packet(SuccessData({"Code"}, {}))});
   ASSERT_TRUE(request.Execute());
@@ -301,7 +302,7 @@ TEST_F(TransferLogTest, PasswordsAndTheSessionKeyNeverReachTheLogOrTheWindow) {
   const std::string password = "Pw9Secret";
   const std::string key = fakemw::ReplyHeader("00000", true) + "KEYSECRET";
   TRecordingSink sink;
-  TTestTransfer request;
+  TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.Quiet = false;
   request.Paras.CustTradeID = "A001";

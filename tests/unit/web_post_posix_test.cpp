@@ -84,11 +84,9 @@ class TRecordingHttpServer {
 
 class WebPostBrowser : public ::testing::Test {
  protected:
-  void TearDown() override {
-    RemovePostedPages();
-    SetPostEncoding("UTF8");
-  }
+  void TearDown() override { RemovePostedPages(); }
   THeadlessBackend ui;
+  TPostEncoding encoding;
 };
 
 TEST_F(WebPostBrowser, ChromiumDeliversTheFieldsAsTheirBytes) {
@@ -115,9 +113,9 @@ TEST_F(WebPostBrowser, ChromiumDeliversTheFieldsAsTheirBytes) {
     SCOPED_TRACE(std::string(c.postCode) + " " + c.body);
     TRecordingHttpServer server;
     TempDir dir;
-    SetPostEncoding(c.postCode);
+    encoding.Set(c.postCode);
     const std::string target = "http://127.0.0.1:" + std::to_string(server.Port()) + "/pay";
-    const TWebPostResult posted = PostWebPage(target, c.body);
+    const TWebPostResult posted = PostWebPage(target, c.body, encoding);
     ASSERT_TRUE(posted.Ok()) << posted.Message;
     ASSERT_FALSE(ui.OpenedUrls().empty());
 

@@ -56,11 +56,9 @@ std::vector<TFormField> HiddenFields(const std::string& html) {
 
 class WebPost : public ::testing::Test {
  protected:
-  void TearDown() override {
-    RemovePostedPages();
-    SetPostEncoding("UTF8");
-  }
+  void TearDown() override { RemovePostedPages(); }
   THeadlessBackend ui;
+  TPostEncoding encoding;
 };
 
 TEST(WebPostAddress, SplitsAtTheFirstQuestionMark) {
@@ -103,7 +101,7 @@ TEST(WebPostBody, DecodesEachPairOnceInOrderWithDuplicates) {
 }
 
 TEST_F(WebPost, PostEncodingIsTheUpperCasedSetting) {
-  EXPECT_EQ(PostEncoding(), "UTF8");
+  EXPECT_EQ(encoding.Name(), "UTF8");
   struct TCase {
     const char* setting;
     const char* kept;
@@ -115,9 +113,9 @@ TEST_F(WebPost, PostEncodingIsTheUpperCasedSetting) {
                          {"gbk", "GBK", false},
                          {"", "", false}};
   for (const TCase& c : cases) {
-    SetPostEncoding(c.setting);
-    EXPECT_EQ(PostEncoding(), c.kept) << c.setting;
-    EXPECT_EQ(PostEncodingIsUtf8(), c.utf8) << c.setting;
+    encoding.Set(c.setting);
+    EXPECT_EQ(encoding.Name(), c.kept) << c.setting;
+    EXPECT_EQ(encoding.IsUtf8(), c.utf8) << c.setting;
   }
 }
 
@@ -198,9 +196,9 @@ TEST(WebPostPage, EmptyBodyGoesToTheTargetWithoutAForm) {
 }
 
 TEST_F(WebPost, WritesAPageOpensItsAddressAndRemovesItAtUnload) {
-  SetPostEncoding("GBK");
-  const TWebPostResult first = PostWebPage("http://127.0.0.1/pay", "a=%D5%C5&a=2");
-  const TWebPostResult second = PostWebPage("http://127.0.0.1/pay", "b=1");
+  encoding.Set("GBK");
+  const TWebPostResult first = PostWebPage("http://127.0.0.1/pay", "a=%D5%C5&a=2", encoding);
+  const TWebPostResult second = PostWebPage("http://127.0.0.1/pay", "b=1", encoding);
   ASSERT_TRUE(first.Ok()) << first.Message;
   ASSERT_TRUE(second.Ok()) << second.Message;
   EXPECT_NE(first.PagePath, second.PagePath);
@@ -222,12 +220,12 @@ TEST_F(WebPost, WritesAPageOpensItsAddressAndRemovesItAtUnload) {
 
 TEST_F(WebPost, RefusedPostWritesAndOpensNothing) {
   for (const char* target : {"mailto:a@b.example", "c:\\windows\\system32\\calc.exe", ""}) {
-    const TWebPostResult result = PostWebPage(target, "a=1");
+    const TWebPostResult result = PostWebPage(target, "a=1", encoding);
     EXPECT_EQ(result.Status, TWebPostStatus::RefusedTarget) << target;
     EXPECT_FALSE(result.Message.empty());
   }
-  SetPostEncoding("GBK");
-  EXPECT_EQ(PostWebPage("http://127.0.0.1/", "a=😀").Status, TWebPostStatus::UndeliverableBody);
+  encoding.Set("GBK");
+  EXPECT_EQ(PostWebPage("http://127.0.0.1/", "a=😀", encoding).Status, TWebPostStatus::UndeliverableBody);
   EXPECT_TRUE(ui.OpenedUrls().empty());
   EXPECT_TRUE(PostedPages().empty());
 }

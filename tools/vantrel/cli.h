@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "net/socks_param.h"
+#include "protocol/session.h"
+
 namespace vantrel::cli {
 
 enum class TOutputFormat { Table, Csv, Json };
@@ -36,6 +39,8 @@ struct TCliContext {
   TOutputFormat Format = TOutputFormat::Table;
   std::ostream& Out;
   std::ostream& Err;
+  // The run's proxy settings and abort flag, owned by main for the whole run.
+  TNetState& Net;
   TProxyOverride Proxy = {};
 };
 
@@ -61,6 +66,9 @@ extern const std::string_view ProbeCommandUsage;
 // The session over a script: one command per line, results to context.Out, the log
 // blocks to context.Err. Returns the exit code (0, ExitFailed or ExitUsage).
 int RunSession(TCliContext& context, std::istream& script);
+// The same over a session of the caller's, made on context.Net; it stays open afterwards
+// only as far as its keep flag says.
+int RunSession(TCliContext& context, TSession& session, std::istream& script);
 
 // --proxy KIND ADDRESS: KIND socks4, socks4a, socks5, http or none (ADDRESS then absent),
 // ADDRESS host:port. Throws TUsageError.
@@ -69,7 +77,7 @@ void ParseProxyAddress(std::string_view address, TProxyOverride& proxy);
 // Loads [SocksParam] of Bank.ini into the session's proxy settings, then puts the command
 // line's proxy over it. A stored proxy password that cannot be opened is reported on
 // context.Err; the request then goes on without it.
-void ApplyProxySettings(const TCliContext& context);
+void ApplyProxySettings(TCliContext& context);
 extern const std::string_view ProxyOptionsUsage;
 
 // Rows with a header line. Table: columns padded to their display width (CJK characters

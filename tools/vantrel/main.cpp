@@ -109,7 +109,8 @@ int Run(std::span<const std::string> args) {
 
   if (!home.empty()) SetAppPath(home);
   // Before any request object exists: each reads Bank.ini from here when it is created.
-  TCliContext context{AppPath(), format, std::cout, std::cerr, proxy};
+  TNetState net;
+  TCliContext context{AppPath(), format, std::cout, std::cerr, net, proxy};
   const std::string& name = args[i];
   for (const auto& command : Commands)
     if (command.Name == name) return command.Run(context, args.subspan(i + 1));

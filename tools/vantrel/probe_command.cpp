@@ -107,7 +107,7 @@ int RunProbeCommand(TCliContext& context, std::span<const std::string> args) {
   std::ostream& out = context.Out;
 
   TQueueMessageSink sink;
-  THostRespondCheck check;
+  THostRespondCheck check(context.Net);
   check.TimeOut = timeOut;
   check.SetNotifyWnd(&sink);
   for (const auto& server : servers) check.AddHost(server.Id, server.Host, server.Port);

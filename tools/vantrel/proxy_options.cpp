@@ -47,9 +47,9 @@ void ParseProxyAddress(std::string_view address, TProxyOverride& proxy) {
   proxy.Port = port;
 }
 
-void ApplyProxySettings(const TCliContext& context) {
-  const std::string problem = LoadSocksSettings("Bank.ini");
-  TSocksParam settings = SocksSettings();
+void ApplyProxySettings(TCliContext& context) {
+  const std::string problem = context.Net.LoadSocksSettings("Bank.ini");
+  TSocksParam settings = context.Net.SocksSettings();
   const TProxyOverride& proxy = context.Proxy;
   if (proxy.Given) {
     settings.UseSocks = !proxy.Direct;
@@ -68,7 +68,7 @@ void ApplyProxySettings(const TCliContext& context) {
     settings.SocksUsername = proxy.User.value_or("");
     settings.SocksPassword = proxy.Password.value_or("");
   }
-  SetSocksSettings(settings);
+  context.Net.SetSocksSettings(settings);
   // The password stored in Bank.ini matters only when it is the one used.
   if (!problem.empty() && !proxy.Given && !proxy.User && !proxy.Password)
     context.Err << "vantrel: 无法读出 Bank.ini 中保存的代理密码（" << problem << "），将不带密码连接代理\n";

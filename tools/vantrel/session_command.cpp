@@ -204,19 +204,17 @@ class TErrorStreamLog final : public ITransferSink {
   std::ostream& err_;
 };
 
-class TSession {
+class TScriptSession {
  public:
-  explicit TSession(TCliContext& context) : context_(context), log_(context.Err) {}
-  ~TSession() {
+  TScriptSession(TCliContext& context, TSession& session)
+      : context_(context), session_(session), log_(context.Err) {}
+  ~TScriptSession() {
     // The request objects go first, so closing the connection logs nothing for them.
     requests_.clear();
-    try {
-      if (SharedClient().Connected()) SharedClient().Disconnect();
-    } catch (...) {
-    }
+    session_.Close();
   }
-  TSession(const TSession&) = delete;
-  TSession& operator=(const TSession&) = delete;
+  TScriptSession(const TScriptSession&) = delete;
+  TScriptSession& operator=(const TScriptSession&) = delete;
 
   int Run(std::istream& script) {
     int exitCode = ExitOk;
@@ -266,7 +264,7 @@ class TSession {
   TBankTransfer& RequestObject(std::string_view className) {
     auto found = requests_.find(className);
     if (found != requests_.end()) return *found->second;
-    auto request = CreateRequest(className);
+    auto request = CreateRequest(className, session_);
     if (!request) throw std::logic_error("unlisted request class");
     request->NotifyWnd = &log_;
     if (className == "TBankLogin") {
@@ -294,7 +292,7 @@ class TSession {
   // also when there are none, so no earlier trader's accounts stay behind.
   void AfterLogin(TBankTransfer& login, const TCommandResult& result) {
     if (result.Outcome != TOutcome::Succeeded) return;
-    SessionDataSet().CopyFrom(login.DataSet);
+    session_.SessionDataSet.CopyFrom(login.DataSet);
     trader_ = login.Paras.CustTradeID;
   }
 
@@ -385,6 +383,7 @@ class TSession {
   }
 
   TCliContext& context_;
+  TSession& session_;
   TErrorStreamLog log_;
   std::map<std::string, std::unique_ptr<TBankTransfer>, std::less<>> requests_;
   std::string trader_;  // of the last successful login
@@ -395,9 +394,14 @@ class TSession {
 }  // namespace
 
 int RunSession(TCliContext& context, std::istream& script) {
+  TSession session(context.Net);
+  return RunSession(context, session, script);
+}
+
+int RunSession(TCliContext& context, TSession& session, std::istream& script) {
   ApplyProxySettings(context);
-  TSession session(context);
-  return session.Run(script);
+  TScriptSession scriptSession(context, session);
+  return scriptSession.Run(script);
 }
 
 int RunSessionCommand(TCliContext& context, std::span<const std::string> args) {

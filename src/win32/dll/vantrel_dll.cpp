@@ -4,15 +4,15 @@
 #include <windows.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "common/local_log.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "forms/host_verify.h"
+#include "forms/library_state.h"
 #include "forms/web_post.h"
-#include "protocol/session.h"
 #include "win32/app_owner.h"
 #include "win32/host_verify_win.h"
 #include "win32/library_module.h"
@@ -33,6 +33,15 @@ void LogFailure(std::string_view where, std::string_view what) {
   WriteLog(line);
 }
 
+// The library's state while it is loaded: made by the first export that needs it (not
+// under the loader lock), released when the library is freed.
+std::unique_ptr<TLibraryState> libraryState;
+
+TLibraryState& State() {
+  if (!libraryState) libraryState = std::make_unique<TLibraryState>();
+  return *libraryState;
+}
+
 template <typename Body>
 void Guarded(std::string_view where, Body&& body) noexcept {
   try {
@@ -50,8 +59,9 @@ extern "C" {
 
 void __stdcall SetVantrelVerify(HWND hostWnd, const char* refusalText) {
   Guarded("SetVantrelVerify", [&] {
-    InstallHostVerifyChannel();
-    SetHostVerify(reinterpret_cast<THostWnd>(hostWnd), FromHost(refusalText));
+    THostVerify& verify = State().Forms.HostVerify;
+    InstallHostVerifyChannel(verify);
+    verify.SetHostVerify(reinterpret_cast<THostWnd>(hostWnd), FromHost(refusalText));
   });
 }
 
@@ -61,7 +71,7 @@ void __stdcall OpenVantrelEx(HWND appHandle, const char* traderId) {
     call.AppHandle = appHandle;
     call.TraderId = FromHost(traderId);
     call.ServerList = true;
-    RunOpeningCall(call);
+    RunOpeningCall(call, State());
   });
 }
 
@@ -74,7 +84,7 @@ void __stdcall OpenVantrel(HWND appHandle, const char* serverHost, int serverPor
     call.ServerList = false;
     call.ServerHost = FromHost(serverHost);
     call.ServerPort = serverPort;
-    RunOpeningCall(call);
+    RunOpeningCall(call, State());
   });
 }
 
@@ -94,7 +104,7 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         // releases everything; only an unload by FreeLibrary tidies up.
         if (reserved == nullptr) {
           RestoreApplicationOwner();
-          ReleaseSession();
+          libraryState.reset();
         }
         // Posted pages may hold bank parameters: removed at every unload, process exit
         // included, since nothing else ever deletes them.

@@ -1,0 +1,30 @@
+#pragma once
+
+// Everything that lives as long as the library is loaded, in one object: the network
+// layer's proxy settings and abort flag, the protocol session, and the forms' own part.
+// The library owns one while it is loaded, a test makes fresh ones; forms get it by
+// reference. Values are kept between opening calls.
+
+#include "forms/bank_info.h"
+#include "forms/host_verify.h"
+#include "forms/web_post.h"
+#include "net/socks_param.h"
+#include "protocol/session.h"
+
+namespace vantrel {
+
+// The forms' part of the state.
+struct TFormsState {
+  // The account the funds form's pages work on, with the session funds password.
+  TBankInfo CurrentBank;
+  THostVerify HostVerify;
+  TPostEncoding PostEncoding;
+};
+
+struct TLibraryState {
+  TNetState Net;
+  TSession Session{Net};
+  TFormsState Forms;
+};
+
+}  // namespace vantrel
