@@ -33,6 +33,7 @@ enum TList : std::size_t {
 constexpr int kDefaultColumnWidth = 80;
 constexpr std::string_view kSpaceFieldName = "tmp99";
 constexpr std::string_view kNumberedFieldPrefix = "Col";
+constexpr std::string_view kPromptTitle = "系统提示";
 
 using TColumnEntries = std::vector<std::pair<std::string, std::string>>;  // key, caption
 
@@ -811,7 +812,11 @@ bool TFormatDBGrid::ExportGrid(const TExportKind& kind, TDBGrid& grid, bool allR
     kind.Write(grid, allRows, path);
     return true;
   } catch (...) {
-    WriteErrorLog(std::string(kind.ErrorPrefix) + ErrorText(std::current_exception()));
+    const std::string reason = ErrorText(std::current_exception());
+    WriteErrorLog(std::string(kind.ErrorPrefix) + reason);
+    // The user named a file: without a word they would take it as written.
+    Application().Services().ShowMessageDialog(&form_, reason, std::string(kPromptTitle),
+                                               mb::Ok | mb::IconInformation);
     return false;
   }
 }

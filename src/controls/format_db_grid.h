@@ -18,7 +18,8 @@
 // one grid for its life and must be destroyed before that grid's form (the grid's
 // events point at it). It owns its menu, print component, record set and data source,
 // never the grid. Errors of the set-up and of the event handlers are written to the
-// error log beside the host program and never shown to the user.
+// error log beside the host program and never shown to the user; a refused export is
+// also shown in a message box, since the user named a file and expects one.
 
 #include <functional>
 #include <memory>
@@ -154,7 +155,9 @@ class TFormatDBGrid {
   void ADDPopupMenuCol(TMenuItem& item);
   // The click of "p0501", "p0502", "p0503" and "p06".
   void MenuCommand(TComponent& sender);
-  // Save dialog, then the file; true when a file was written.
+  // Save dialog, then the file; true when a file was written. A file that is refused
+  // (too many rows, a character GBK lacks, a folder that cannot be written) is logged
+  // and its reason shown to the user.
   bool ExportGridToExcel(TDBGrid& grid, bool allRows, const std::string& fileName);
   bool ExportGridToHTML(TDBGrid& grid, bool allRows, const std::string& fileName);
   bool ExportGridToText(TDBGrid& grid, bool allRows, const std::string& fileName);

@@ -125,6 +125,7 @@ void TfrmConfigSet::UseDesignLayout() {
 void TfrmConfigSet::FormShow(TComponent& /*Sender*/) {
   Guarded("FormShow", [&] {
     formatter_ = std::make_unique<TFormatDBGrid>(*this);
+    formatter_->GridParam().SetFooterCountFlag(false);  // nothing in the list to add up
     formatter_->SetNodeHead("Set");
     formatter_->SetDBGrid(&DBGrid4);
     formatter_->SpaceColFlag = false;

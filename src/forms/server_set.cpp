@@ -1,5 +1,6 @@
 #include "forms/server_set.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -10,6 +11,14 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view Title = "系统提示";
+constexpr int PortMaxLength = 10;
+
+// What a string field of the list holds (0: no limit, as for a box).
+int FieldLimit(const TRecordSet& set, int field) {
+  if (field >= set.FieldCount()) return 0;
+  const TFieldDef& def = set.FieldDef(field);
+  return def.DataType == TFieldType::String ? def.Size : 0;
+}
 
 }  // namespace
 
@@ -52,7 +61,7 @@ TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog)
   }
   txtPort.SetNumeric(TNumericKind::Integer);
   txtPort.SetAllowNegative(false);
-  txtPort.SetMaxLength(10);
+  txtPort.SetMaxLength(PortMaxLength);
 
   lblIPHint.SetCaption("IP地址或域名");
   TFont red = PanMore.Font();
@@ -86,6 +95,12 @@ void TfrmConfig::Initialize(TRecordSet& DataSet, bool EditMode) {
   dataSet_ = &DataSet;
   editMode_ = EditMode;
   chkNext.SetVisible(!EditMode);
+  // The boxes take no more than the list's fields hold, as the grid's configuration sizes
+  // them; the port box keeps its own limit when its field allows more.
+  txtServerName.SetMaxLength(FieldLimit(DataSet, server_fields::Name));
+  txtServerIP.SetMaxLength(FieldLimit(DataSet, server_fields::Address));
+  const int portLimit = FieldLimit(DataSet, server_fields::Port);
+  txtPort.SetMaxLength(portLimit > 0 ? std::min(portLimit, PortMaxLength) : PortMaxLength);
   if (EditMode) {
     txtServerName.SetText(DataSet.GetText(server_fields::Name));
     txtServerIP.SetText(DataSet.GetText(server_fields::Address));
@@ -112,10 +127,13 @@ void TfrmConfig::btnOkClick(TComponent& /*Sender*/) {
       set.SetText(server_fields::Port, txtPort.Text());
       set.Post();
     } catch (const std::exception& e) {
-      // A value the record set refuses (longer than its field) is not stored; the row
-      // being edited is given up rather than left pending.
+      // A value the record set refuses (a pasted text longer than its field) is not
+      // stored: the pending row is given up, and the editor stays open with what was
+      // typed so that the user can mend it.
       if (set.Active() && set.State() != TDataSetState::Browse) set.Cancel();
       WriteLog(std::string("uServerSet ->  btnOkClick -> ") + e.what());
+      ShowMessageBox(std::string("服务器未能保存：") + e.what(), 0, Title);
+      return;
     }
   }
   txtServerName.SetText("");

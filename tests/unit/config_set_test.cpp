@@ -32,6 +32,14 @@ constexpr const char* GridSection =
     "ColDBWidth=1,50,64,10\r\nColDataType=0,0,0,0\r\nCol0=选择\r\nCol1=服务器名称\r\nCol2=服务器IP\r\nCol3="
     "端口\r\n\r\n";
 
+// The same section with the list's field sizes (ColDBWidth) replaced.
+std::string GridSectionSized(const std::string& sizes) {
+  std::string section = GridSection;
+  const std::string deployed = "ColDBWidth=1,50,64,10";
+  section.replace(section.find(deployed), deployed.size(), "ColDBWidth=" + sizes);
+  return section;
+}
+
 struct TServer {
   std::string Name;
   std::string Address;
@@ -284,6 +292,97 @@ TEST_F(ConfigSet, AddingWithAddNextKeepsTheEditorOpenAndSavesEachEntry) {
     ui.CloseByUser(d);
   });
   EXPECT_EQ(editorShowings, 1);
+}
+
+// The editor's boxes take what the list's fields hold, as the grid's section sizes them;
+// the port box never more than its own 10 digits.
+TEST_F(ConfigSet, TheEditorsBoxesHoldNoMoreThanTheListsFields) {
+  const struct {
+    const char* Why;
+    std::string Grid;
+    int Name, Address, Port;
+  } cases[] = {
+      {"as deployed", GridSection, 50, 64, 10},
+      {"narrower fields", GridSectionSized("1,12,20,5"), 12, 20, 5},
+      {"a wider port field", GridSectionSized("1,30,40,16"), 30, 40, 10},
+      {"without the grid section", "", 50, 64, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    WriteFileAtomic(BankIniPath(), Utf8ToGbk(c.Grid + "[MoneyServer]\r\nCount=0\r\n"));
+    const TServer typed{std::string(70, 'n'), std::string(70, 'a'), std::string(20, '9')};
+    ui.OnModal("frmConfig", [&](TForm& f) {
+      auto& e = static_cast<TfrmConfig&>(f);
+      EXPECT_EQ(e.txtServerName.MaxLength(), c.Name);
+      EXPECT_EQ(e.txtServerIP.MaxLength(), c.Address);
+      EXPECT_EQ(e.txtPort.MaxLength(), c.Port);
+      TypeEntry(e, typed);
+      EXPECT_EQ(e.ModalResult(), mrOk);
+    });
+    ui.ClearMessageBoxes();
+    Run([&](TfrmConfigSet& d) {
+      ui.Click(d.btnAdd);
+      ui.Click(d.btnOk);
+    });
+    EXPECT_TRUE(ui.MessageBoxes().empty());
+    EXPECT_EQ(StoredServers(),
+              (TServers{{std::string(c.Name, 'n'), std::string(c.Address, 'a'), std::string(c.Port, '9')}}));
+  }
+}
+
+// A value the list cannot hold (pasted past the box's limit) is refused with its reason;
+// the editor stays open with what was typed, so that it can be mended, and the list is
+// left as it was.
+TEST_F(ConfigSet, AnEntryTheListRefusesKeepsTheEditorOpen) {
+  const std::string tooLong(51, 'N');
+  for (const bool changing : {false, true}) {
+    SCOPED_TRACE(changing ? "changing" : "adding");
+    WriteBankIni(
+        "[MoneyServer]\r\nCount=1\r\n[MoneyServer1]\r\nServerName=主站\r\nServerIP=10.0.0.1\r\nPort="
+        "8001\r\n");
+    ui.ClearMessageBoxes();
+    TfrmConfigSet* list = nullptr;
+    ui.OnModal("frmConfig", [&](TForm& f) {
+      auto& e = static_cast<TfrmConfig&>(f);
+      ui.SetText(e.txtServerName, tooLong);
+      ui.SetText(e.txtServerIP, "10.0.0.9");
+      ui.SetText(e.txtPort, "9009");
+      ui.Click(e.btnOk);
+      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+      EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
+      EXPECT_EQ(ui.MessageBoxes()[0].Flags, 0x40u);
+      EXPECT_EQ(ui.MessageBoxes()[0].Owner, "frmConfig");
+      EXPECT_NE(ui.MessageBoxes()[0].Text.find("50"), std::string::npos) << ui.MessageBoxes()[0].Text;
+      EXPECT_EQ(e.ModalResult(), mrNone);
+      EXPECT_EQ(e.txtServerName.Text(), tooLong);
+      EXPECT_EQ(e.txtServerIP.Text(), "10.0.0.9");
+      EXPECT_EQ(e.txtPort.Text(), "9009");
+      EXPECT_EQ(Shown(*list), (TServers{{"主站", "10.0.0.1", "8001"}}));
+
+      ui.SetText(e.txtServerName, "新站");
+      ui.Click(e.btnOk);
+      EXPECT_EQ(e.ModalResult(), mrOk);
+    });
+    Run([&](TfrmConfigSet& d) {
+      list = &d;
+      ui.Click(changing ? d.btnModi : d.btnAdd);
+      ui.CloseByUser(d);
+    });
+    EXPECT_EQ(ui.MessageBoxes().size(), 1u);
+    TServers expected = {{"新站", "10.0.0.9", "9009"}};
+    if (!changing) expected.insert(expected.begin(), {"主站", "10.0.0.1", "8001"});
+    EXPECT_EQ(StoredServers(), expected);
+  }
+}
+
+// The list has nothing to add up: no sums row, whatever the shared look says.
+TEST_F(ConfigSet, TheListShowsNoSumsRow) {
+  WriteBankIni("[GridParam]\r\nFooterCountFlag=1\r\n" + std::string(FourWithABlank));
+  Run([&](TfrmConfigSet& d) {
+    EXPECT_FALSE(d.Formatter()->GridParam().FooterCountFlag());
+    EXPECT_EQ(d.DBGrid4.FooterRowCount, 0);
+    ui.CloseByUser(d);
+  });
 }
 
 TEST_F(ConfigSet, ChangingByDoubleClickEditsTheCurrentServer) {

@@ -793,6 +793,70 @@ TEST_F(FormatDBGrid, ExportsAskForAFileAndAddTheDefaultExtension) {
   EXPECT_TRUE(FileExists(dir + "menu.txt"));
 }
 
+// An export that is refused tells the user why, besides the error log: the trader named a
+// file and would otherwise see nothing happen.
+TEST_F(FormatDBGrid, ARefusedExportShowsItsReason) {
+  TFormatDBGrid& f = Dressed(Join({kLook, kMenu, kMoreGrid}));
+  const std::string dir = home_.Dir();
+  const struct {
+    const char* Why;
+    int Item;  // in the export submenu: 0 Excel, 1 HTML, 2 text
+    std::vector<std::vector<std::string>> Rows;
+    std::string Chosen;
+    const char* Prefix;
+    const char* InReason;
+  } cases[] = {
+      {"more rows than a worksheet holds", 0,
+       std::vector<std::vector<std::string>>(65536, {"2024-03-01", "A1", "1"}), dir + "big.xls",
+       "uQDBGrid -> ExportGridToExcel ->", "65536"},
+      {"a character without a GBK form",
+       2,
+       {{"2024-03-01", "A😀", "1"}},
+       dir + "emoji.txt",
+       "uQDBGrid -> ExportGridToText ->",
+       "GBK"},
+      {"a file that cannot be written",
+       1,
+       {{"2024-03-01", "A1", "1"}},
+       dir + "missing" + PathDelimiter + "list.htm",
+       "uQDBGrid -> ExportGridToHTML ->",
+       "missing"},
+  };
+  std::size_t logged = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    f.ClientDataSet()->EmptyDataSet();
+    AddRows(c.Rows);
+    ui_.ClearMessageBoxes();
+    ui_.SaveDialogResponder = [&](const TSaveDialogOptions&) { return TSaveDialogResult{c.Chosen, 1}; };
+    ui_.ChooseMenuItem(*f.GridPopupMenu().Items()[0]->Items()[static_cast<std::size_t>(c.Item)]);
+
+    EXPECT_FALSE(FileExists(c.Chosen));
+    const TLines log = home_.LogLines();
+    ASSERT_EQ(log.size(), ++logged);
+    const std::string head = std::string("20240315: ") + c.Prefix;
+    ASSERT_EQ(log.back().rfind(head, 0), 0u) << log.back();
+    EXPECT_NE(log.back().find(c.InReason, head.size()), std::string::npos) << log.back();
+
+    ASSERT_EQ(ui_.MessageBoxes().size(), 1u);
+    const auto& box = ui_.MessageBoxes()[0];
+    EXPECT_EQ(box.Title, "系统提示");
+    EXPECT_NE(box.Text.find(c.InReason), std::string::npos) << box.Text;
+    EXPECT_EQ(box.Flags, mb::Ok | mb::IconInformation);
+    EXPECT_EQ(box.Owner, "frmGridTest");
+  }
+
+  // A written file and a cancelled dialog show nothing.
+  ui_.ClearMessageBoxes();
+  f.ClientDataSet()->EmptyDataSet();
+  AddRows({{"2024-03-01", "A1", "1"}});
+  ui_.SaveDialogResponder = [&](const TSaveDialogOptions&) { return TSaveDialogResult{dir + "ok.xls", 1}; };
+  EXPECT_TRUE(f.ExportGridToExcel(Grid(), true, ""));
+  ui_.SaveDialogResponder = nullptr;
+  EXPECT_FALSE(f.ExportGridToText(Grid(), true, ""));
+  EXPECT_TRUE(ui_.MessageBoxes().empty());
+}
+
 TEST_F(FormatDBGrid, PrintHidesTheSpaceColumnOnlyWhileThePreviewIsOpen) {
   TFormatDBGrid& f = Dressed(Join({kLook, kMenu, kMoreGrid}));
   AddRows({{"2024-03-01", "A1", "100.5"}});
