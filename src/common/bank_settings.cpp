@@ -527,11 +527,11 @@ std::vector<TConfigRow> EffectiveConfigRows(const TEffectiveConfig& config) {
   for (const auto& server : config.Servers) {
     const std::string section = ServerSection(ServerSectionPrefix, server.Number);
     const std::string src = server.Hidden ? "文件：名称为空，不显示" : "文件";
-    rows.push_back({section, "ServerName", server.Name, src});
-    rows.push_back({section, "ServerIP", server.Address,
+    rows.push_back({section, std::string(ServerNameKey), server.Name, src});
+    rows.push_back({section, std::string(ServerAddressKey), server.Address,
                     server.HasAddress ? src : src + "（空：登录与测速按 " + server.HostOrDefault() + "）"});
     int port = 0;
-    rows.push_back({section, "Port", server.Port,
+    rows.push_back({section, std::string(ServerPortKey), server.Port,
                     ParseIniInteger(server.Port, port)
                         ? src
                         : src + "（非数字：测速按 " + std::to_string(server.ProbePort()) + "，手选按 " +

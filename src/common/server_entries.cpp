@@ -16,7 +16,7 @@ int PortOr(const std::string& text, int fallback) {
 int CountDefault() {
   static const int count = [] {
     int n = 0;
-    if (const TSettingKey* key = FindSettingKey(ServerSectionPrefix, "Count"))
+    if (const TSettingKey* key = FindSettingKey(ServerSectionPrefix, ServerCountKey))
       ParseIniInteger(key->Default, n);
     return n;
   }();
@@ -40,17 +40,17 @@ std::string ServerSection(std::string_view prefix, int number) {
 }
 
 int ReadServerCount(const TIniFile& ini, std::string_view prefix) {
-  return ini.ReadInteger(prefix, "Count", CountDefault());
+  return ini.ReadInteger(prefix, ServerCountKey, CountDefault());
 }
 
 TServerEntry ReadServerEntry(const TIniFile& ini, std::string_view prefix, int number) {
   const std::string section = ServerSection(prefix, number);
   TServerEntry entry;
   entry.Number = number;
-  entry.Name = ini.ReadString(section, "ServerName", "");
-  entry.HasAddress = ini.ValueExists(section, "ServerIP");
-  entry.Address = ini.ReadString(section, "ServerIP", "");
-  entry.Port = ini.ReadString(section, "Port", "");
+  entry.Name = ini.ReadString(section, ServerNameKey, "");
+  entry.HasAddress = ini.ValueExists(section, ServerAddressKey);
+  entry.Address = ini.ReadString(section, ServerAddressKey, "");
+  entry.Port = ini.ReadString(section, ServerPortKey, "");
   entry.Hidden = IsBlankServerName(entry.Name);
   return entry;
 }

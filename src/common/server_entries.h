@@ -15,6 +15,11 @@
 namespace vantrel {
 
 inline constexpr std::string_view ServerSectionPrefix = "MoneyServer";
+// The keys: Count in [P], the others in each [Pn].
+inline constexpr std::string_view ServerCountKey = "Count";
+inline constexpr std::string_view ServerNameKey = "ServerName";
+inline constexpr std::string_view ServerAddressKey = "ServerIP";
+inline constexpr std::string_view ServerPortKey = "Port";
 
 // What the readers use in place of what an entry leaves out.
 inline constexpr std::string_view ServerAddressWhenMissing = "127.0.0.1";  // no ServerIP key

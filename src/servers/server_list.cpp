@@ -53,14 +53,14 @@ std::string TServerList::Save(TIniFile& ini) const {
   for (int n = 1; n <= stored; ++n) ini.EraseSection(ServerSection(prefix_, n));
   if (entries_.empty()) return {};
   try {
-    ini.WriteInteger(prefix_, "Count", static_cast<int>(entries_.size()));
+    ini.WriteInteger(prefix_, ServerCountKey, static_cast<int>(entries_.size()));
     int number = 0;
     for (const TServerEntry& entry : entries_) {
       const std::string section = ServerSection(prefix_, ++number);
-      ini.WriteString(section, "ServerName", entry.Name);
+      ini.WriteString(section, ServerNameKey, entry.Name);
       // A missing address stays missing: the login reads that as "127.0.0.1", an empty one as empty.
-      if (entry.HasAddress) ini.WriteString(section, "ServerIP", entry.Address);
-      ini.WriteString(section, "Port", entry.Port);
+      if (entry.HasAddress) ini.WriteString(section, ServerAddressKey, entry.Address);
+      ini.WriteString(section, ServerPortKey, entry.Port);
     }
   } catch (const std::exception& e) {
     return e.what();
