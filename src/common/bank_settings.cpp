@@ -464,18 +464,7 @@ TEffectiveConfig ReadEffectiveConfig(const TIniFile& ini) {
     config.Settings.push_back(std::move(s));
   }
 
-  // Every reader walks 1 .. Count and skips entries whose name is blank.
-  const auto* count = FindEffective(config.Settings, "MoneyServer", "Count");
-  for (int n = 1; count && n <= count->Number; ++n) {
-    const std::string section = "MoneyServer" + std::to_string(n);
-    TServerEntry server;
-    server.Number = n;
-    server.Name = ini.ReadString(section, "ServerName", "");
-    server.Address = ini.ReadString(section, "ServerIP", "");
-    server.Port = ini.ReadString(section, "Port", "");
-    server.Hidden = server.Name.empty();
-    config.Servers.push_back(std::move(server));
-  }
+  config.Servers = ReadServerEntries(ini, ServerSectionPrefix);
 
   for (auto name : KeyedSections) {
     TKeyedSection section{std::string(name), {}};
@@ -536,14 +525,17 @@ std::vector<TConfigRow> EffectiveConfigRows(const TEffectiveConfig& config) {
   }
 
   for (const auto& server : config.Servers) {
-    const std::string section = "MoneyServer" + std::to_string(server.Number);
+    const std::string section = ServerSection(ServerSectionPrefix, server.Number);
     const std::string src = server.Hidden ? "文件：名称为空，不显示" : "文件";
-    rows.push_back({section, "ServerName", server.Name, src});
-    rows.push_back({section, "ServerIP", server.Address,
-                    server.Address.empty() ? src + "（空：登录与测速按 127.0.0.1）" : src});
+    rows.push_back({section, std::string(ServerNameKey), server.Name, src});
+    rows.push_back({section, std::string(ServerAddressKey), server.Address,
+                    server.HasAddress ? src : src + "（空：登录与测速按 " + server.HostOrDefault() + "）"});
     int port = 0;
-    rows.push_back({section, "Port", server.Port,
-                    ParseIniInteger(server.Port, port) ? src : src + "（非数字：测速按 11111，手选按 0）"});
+    rows.push_back({section, std::string(ServerPortKey), server.Port,
+                    ParseIniInteger(server.Port, port)
+                        ? src
+                        : src + "（非数字：测速按 " + std::to_string(server.ProbePort()) + "，手选按 " +
+                              std::to_string(server.ChosenPort()) + "）"});
   }
 
   for (const auto& section : config.Lookups)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/ini_file.h"
+#include "common/server_entries.h"
 
 namespace vantrel {
 
@@ -76,14 +77,6 @@ struct TEffectiveSetting {
   int Number = 0;  // integer, boolean (0/1) and colour settings
   TSettingSource Source = TSettingSource::Default;
   std::string Note;  // why the value differs from a plain read of the file, in Chinese
-};
-
-struct TServerEntry {
-  int Number = 0;  // section "MoneyServer" + Number
-  std::string Name;
-  std::string Address;  // as written; readers substitute "127.0.0.1" for a missing one
-  std::string Port;     // as written
-  bool Hidden = false;  // blank name: no reader lists the entry
 };
 
 // A section read as a list of values, keys ignored.

@@ -5,7 +5,6 @@
 
 #include "common/ini_file.h"
 #include "common/paths.h"
-#include "common/text.h"
 #include "forms/server_set.h"
 #include "forms/test_speed.h"
 
@@ -146,15 +145,10 @@ void TfrmConfigSet::FormShow(TComponent& /*Sender*/) {
 void TfrmConfigSet::LoadList() {
   TRecordSet* set = DataSet();
   if (set == nullptr || !set->Active()) return;
-  const int n = ReadIniInteger(SectionPrefix, "Count", 0);
+  const TServerList list = TServerList::Load(TIniFile(BankIniPath()), SectionPrefix);
   {
     TDisableControlsScope suspended(*set);
-    for (int i = 1; i <= n; ++i) {
-      const std::string section = SectionPrefix + std::to_string(i);
-      const std::string name = ReadIniString(section, "ServerName", "");
-      if (Trim(name).empty()) continue;
-      const TUnshownServer server{name, ReadIniString(section, "ServerIP", ""),
-                                  ReadIniString(section, "Port", "")};
+    for (const TServerEntry& server : list.Named()) {
       try {
         set->Append();
         set->SetText(server_fields::Name, server.Name);
@@ -164,7 +158,8 @@ void TfrmConfigSet::LoadList() {
       } catch (const std::exception& e) {
         if (set->State() != TDataSetState::Browse) set->Cancel();
         unshown_.push_back(server);
-        WriteLog("uConfigSet ->  LoadList -> [" + section + "] " + e.what());
+        WriteLog("uConfigSet ->  LoadList -> [" + ServerSection(SectionPrefix, server.Number) + "] " +
+                 e.what());
       }
     }
     set->First();
@@ -172,31 +167,21 @@ void TfrmConfigSet::LoadList() {
 }
 
 void TfrmConfigSet::SaveList() {
-  TIniFile ini(BankIniPath());
-  const int stored = ReadIniInteger(SectionPrefix, "Count", 0);
-  for (int i = 1; i <= stored; ++i) ini.EraseSection(SectionPrefix + std::to_string(i));
-
+  TServerList list(SectionPrefix);
   TRecordSet* set = DataSet();
-  if (set == nullptr || !set->Active() || (set->IsEmpty() && unshown_.empty())) return;
-  try {
-    ini.WriteInteger(SectionPrefix, "Count", set->RecordCount() + static_cast<int>(unshown_.size()));
+  // Without an open record set only the old sections go, as for an empty list.
+  if (set != nullptr && set->Active()) {
     TDisableControlsScope suspended(*set);
     const int current = set->RecNo();
-    int k = 0;
-    const auto write = [&](const std::string& name, const std::string& address, const std::string& port) {
-      const std::string section = SectionPrefix + std::to_string(++k);
-      ini.WriteString(section, "ServerName", name);
-      ini.WriteString(section, "ServerIP", address);
-      ini.WriteString(section, "Port", port);
-    };
     for (set->First(); !set->Eof(); set->Next())
-      write(set->GetText(server_fields::Name), set->GetText(server_fields::Address),
-            set->GetText(server_fields::Port));
-    for (const TUnshownServer& server : unshown_) write(server.Name, server.Address, server.Port);
+      list.Add(set->GetText(server_fields::Name), set->GetText(server_fields::Address),
+               set->GetText(server_fields::Port));
     if (current > 0) set->SetRecNo(current);
-  } catch (const std::exception& e) {
-    WriteLog(std::string("uConfigSet ->  SaveList -> ") + e.what());
+    for (const TServerEntry& server : unshown_) list.Add(server.Name, server.Address, server.Port);
   }
+  TIniFile ini(BankIniPath());
+  const std::string problem = list.Save(ini);
+  if (!problem.empty()) WriteLog("uConfigSet ->  SaveList -> " + problem);
 }
 
 void TfrmConfigSet::btnAddClick(TComponent& /*Sender*/) {

@@ -18,6 +18,7 @@
 #include "controls/format_db_grid.h"
 #include "forms/none_form.h"
 #include "net/socks_param.h"
+#include "servers/server_list.h"
 #include "ui/db_grid.h"
 
 namespace vantrel {
@@ -72,10 +73,7 @@ class TfrmConfigSet : public TfrmNoneForm {
   std::unique_ptr<TFormatDBGrid> formatter_;
   // Servers of Bank.ini whose values the list's fields cannot hold (a name longer than
   // its configured width): kept as read, so that a save never drops them.
-  struct TUnshownServer {
-    std::string Name, Address, Port;
-  };
-  std::vector<TUnshownServer> unshown_;
+  std::vector<TServerEntry> unshown_;
 };
 
 }  // namespace vantrel

@@ -14,6 +14,7 @@
 #include "net/socks_param.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
+#include "servers/server_list.h"
 #include "ui/application.h"
 
 namespace vantrel {
@@ -21,13 +22,10 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view Title = "系统提示";
-constexpr std::string_view ServerPrefix = "MoneyServer";
 // The login reply that carries a bank page to post to instead of a session.
 constexpr std::string_view PageReturnCode = "21030";
 
 std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
-
-std::string ServerSection(int number) { return std::string(ServerPrefix) + std::to_string(number); }
 
 }  // namespace
 
@@ -189,25 +187,19 @@ void TfrmLoginMoney::LoadServerList() {
     txtHost.SetItems({});
     return;
   }
+  const std::vector<TProbeServer> servers = TServerList::Load(ini).ProbeServers();
   std::vector<std::string> names;
-  const int count = ReadIniInteger(ServerPrefix, "Count", 0);
-  for (int n = 1; n <= count; ++n) {
-    std::string name = ReadIniString(ServerSection(n), "ServerName", "");
-    if (Trim(name).empty()) continue;
-    names.push_back(std::move(name));
-    serverSections_.push_back(n);
+  for (const TProbeServer& server : servers) {
+    names.push_back(server.Entry.Name);
+    serverSections_.push_back(server.Entry.Number);
   }
   if (Checker) {
     Checker->Stop();
-    if (!names.empty()) {
+    if (!servers.empty()) {
       // Only the listed servers, numbered 1, 2, ... like the items of txtHost, so the
       // automatic choice can only pick a server the trader sees.
       Checker->Clear();
-      for (std::size_t i = 0; i < serverSections_.size(); ++i) {
-        const std::string section = ServerSection(serverSections_[i]);
-        Checker->AddHost(static_cast<std::int32_t>(i + 1), ReadIniString(section, "ServerIP", "127.0.0.1"),
-                         ReadIniInteger(section, "Port", 11111));
-      }
+      for (const TProbeServer& server : servers) Checker->AddHost(server.Id, server.Host, server.Port);
       Checker->Start(static_cast<std::uint16_t>(Checker->HostCount()), false);
     }
   }
@@ -300,9 +292,9 @@ void TfrmLoginMoney::SetLoginTarget() {
   // Nothing chosen: the first listed server.
   const std::size_t position = index >= 0 ? static_cast<std::size_t>(index) : 0;
   const int number = position < serverSections_.size() ? serverSections_[position] : 1;
-  const std::string section = ServerSection(number);
-  paras.Host = ReadIniString(section, "ServerIP", "127.0.0.1");
-  paras.Port = ReadIniInteger(section, "Port", 0);
+  const TServerEntry chosen = TServerList::ReadEntry(TIniFile(BankIniPath()), number);
+  paras.Host = chosen.HostOrDefault();
+  paras.Port = chosen.ChosenPort();
 }
 
 void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const std::string& password) {
@@ -357,7 +349,7 @@ void TfrmLoginMoney::ChkAutoClick(TComponent& /*Sender*/) { txtHost.SetEnabled(!
 
 void TfrmLoginMoney::btnNetworkSetClick(TComponent& /*Sender*/) {
   auto servers = TfrmNoneForm::Create<TfrmConfigSet>(0, true, State.Net);
-  servers->SectionPrefix = std::string(ServerPrefix);
+  servers->SectionPrefix = std::string(ServerSectionPrefix);
   if (servers->ShowModal() == mrOk) {
     State.Net.ConnectAbort = true;
     servers->HideForm();

@@ -9,6 +9,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "servers/server_list.h"
 
 namespace vantrel {
 
@@ -106,14 +107,15 @@ void TfrmTestSpeed::SetupGrid() {
 
 void TfrmTestSpeed::LoadServers(const std::string& Prefix) {
   SectionPrefix = Prefix;
-  const int n = std::max(0, ReadIniInteger(SectionPrefix, "Count", 0));
-  SGrid.SetRowCount(n + 1);
-  for (int i = 1; i <= n; ++i) {
-    const std::string section = SectionPrefix + std::to_string(i);
-    SGrid.SetCell(colNo, i, std::to_string(i));
-    SGrid.SetCell(colName, i, ReadIniString(section, "ServerName", ""));
-    SGrid.SetCell(colAddress, i, ReadIniString(section, "ServerIP", ""));
-    SGrid.SetCell(colPort, i, ReadIniString(section, "Port", ""));
+  // Every entry up to Count, as the list dialog has just saved them.
+  const TServerList list = TServerList::Load(TIniFile(BankIniPath()), SectionPrefix);
+  SGrid.SetRowCount(static_cast<int>(list.Entries().size()) + 1);
+  int row = 0;
+  for (const TServerEntry& server : list.Entries()) {
+    SGrid.SetCell(colNo, ++row, std::to_string(server.Number));
+    SGrid.SetCell(colName, row, server.Name);
+    SGrid.SetCell(colAddress, row, server.Address);
+    SGrid.SetCell(colPort, row, server.Port);
   }
 }
 

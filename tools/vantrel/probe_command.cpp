@@ -10,8 +10,8 @@
 #include "common/ini_file.h"
 #include "common/message_sink.h"
 #include "common/paths.h"
-#include "common/text.h"
 #include "servers/host_check.h"
+#include "servers/server_list.h"
 
 namespace vantrel::cli {
 
@@ -22,32 +22,6 @@ const std::string_view ProbeCommandUsage =
     "                              有服务器连接成功时退出码为 0，否则为 1\n";
 
 namespace {
-
-struct TListedServer {
-  int Id = 0;  // place in the shown list, from 1
-  std::string Name;
-  std::string Host;
-  int Port = 0;
-};
-
-// The servers a reader of the list shows: [MoneyServer] Count entries, blank names
-// hidden, the address and the port (11111 when missing, as the check reads it).
-std::vector<TListedServer> ReadServerList(const TIniFile& ini) {
-  std::vector<TListedServer> servers;
-  const int count = ini.ReadInteger("MoneyServer", "Count", 0);
-  for (int n = 1; n <= count; ++n) {
-    const std::string section = "MoneyServer" + std::to_string(n);
-    std::string name = ini.ReadString(section, "ServerName", "");
-    if (Trim(name).empty()) continue;
-    TListedServer server;
-    server.Id = static_cast<int>(servers.size()) + 1;
-    server.Name = std::move(name);
-    server.Host = ini.ReadString(section, "ServerIP", "127.0.0.1");
-    server.Port = ini.ReadInteger(section, "Port", 11111);
-    servers.push_back(std::move(server));
-  }
-  return servers;
-}
 
 bool Finished(std::uint16_t state) { return state == host_state::Connected || state == host_state::TimedOut; }
 
@@ -80,18 +54,18 @@ int ParseTimeOut(std::span<const std::string> args) {
 
 // One line per WM_HOSTSTATE. The message carries the state and attempt of that moment;
 // the time is the record's, shown only while the record is still at that point.
-void WriteChange(std::ostream& out, const std::vector<TListedServer>& servers, const THostRespondCheck& check,
+void WriteChange(std::ostream& out, const std::vector<TProbeServer>& servers, const THostRespondCheck& check,
                  const TPostedMessage& message) {
   const auto id = static_cast<int>(message.LParam);
   if (id < 1 || id > static_cast<int>(servers.size())) {
     out << THostRespondCheck::StateText(host_state::Started) << "：共 " << servers.size() << " 个服务器\n";
     return;
   }
-  const TListedServer& server = servers[static_cast<size_t>(id - 1)];
+  const TProbeServer& server = servers[static_cast<size_t>(id - 1)];
   const std::uint16_t state = StateOfParam(message.WParam);
   const std::uint16_t tries = TriesOfParam(message.WParam);
-  out << "[" << id << "] " << server.Name << "  " << server.Host << ":" << server.Port << "  第 " << tries
-      << " 次  " << THostRespondCheck::StateText(state);
+  out << "[" << id << "] " << server.Entry.Name << "  " << server.Host << ":" << server.Port << "  第 "
+      << tries << " 次  " << THostRespondCheck::StateText(state);
   if (const auto host = check.FindHost(id); host && host->State == state && host->Tries == tries)
     out << "  " << host->Elapsed << " 毫秒";
   out << '\n';
@@ -102,7 +76,8 @@ void WriteChange(std::ostream& out, const std::vector<TListedServer>& servers, c
 int RunProbeCommand(TCliContext& context, std::span<const std::string> args) {
   const int timeOut = ParseTimeOut(args);
   ApplyProxySettings(context);
-  const std::vector<TListedServer> servers = ReadServerList(TIniFile(BankIniPath()));
+  // The servers the login lists, numbered and read as its check probes them.
+  const std::vector<TProbeServer> servers = TServerList::Load(TIniFile(BankIniPath())).ProbeServers();
   const bool table = context.Format == TOutputFormat::Table;
   std::ostream& out = context.Out;
 
@@ -156,7 +131,7 @@ int RunProbeCommand(TCliContext& context, std::span<const std::string> args) {
     for (size_t i = 0; i < hosts.size(); ++i) {
       json.BeginObject();
       json.Field("id", hosts[i].Id);
-      json.Field("name", servers[i].Name);
+      json.Field("name", servers[i].Entry.Name);
       json.Field("host", hosts[i].Host);
       json.Field("port", hosts[i].Port);
       json.Field("state", static_cast<int>(hosts[i].State));
@@ -180,7 +155,8 @@ int RunProbeCommand(TCliContext& context, std::span<const std::string> args) {
                                          "stateText", "tries", "elapsedMs", "chosen"};
     for (size_t i = 0; i < hosts.size(); ++i) {
       const THostInfo& h = hosts[i];
-      std::vector<std::string> row{std::to_string(h.Id), servers[i].Name, h.Host, std::to_string(h.Port)};
+      std::vector<std::string> row{std::to_string(h.Id), servers[i].Entry.Name, h.Host,
+                                   std::to_string(h.Port)};
       if (table) {
         row.insert(row.end(), {THostRespondCheck::StateText(h.State), std::to_string(h.Tries),
                                std::to_string(h.Elapsed)});
@@ -197,8 +173,8 @@ int RunProbeCommand(TCliContext& context, std::span<const std::string> args) {
         WriteTable(out, grid);
       }
       if (chosen)
-        out << "选用：[" << chosen->Id << "] " << servers[static_cast<size_t>(chosen->Id - 1)].Name << "  "
-            << chosen->Host << ":" << chosen->Port << "（" << chosen->Elapsed << " 毫秒）\n";
+        out << "选用：[" << chosen->Id << "] " << servers[static_cast<size_t>(chosen->Id - 1)].Entry.Name
+            << "  " << chosen->Host << ":" << chosen->Port << "（" << chosen->Elapsed << " 毫秒）\n";
       else
         out << "没有连接成功的服务器\n";
     } else {
