@@ -8,6 +8,7 @@
 
 #include "common/data_source.h"
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace vantrel {
 
@@ -74,13 +75,6 @@ std::unique_ptr<char[]> PackRow(const std::vector<std::string>& values) {
 }
 
 // --- Values ---
-
-std::size_t Utf8Length(std::string_view text) {
-  std::size_t n = 0;
-  for (char c : text)
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-  return n;
-}
 
 std::string Quote(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
@@ -429,7 +423,7 @@ void TRecordSet::Post() {
   if (state_ == TDataSetState::Browse) return;
   for (std::size_t i = 0; i < defs_.size(); ++i) {
     const TFieldDef& def = defs_[i];
-    if (def.DataType == TFieldType::String && Utf8Length(pending_[i]) > static_cast<std::size_t>(def.Size))
+    if (def.DataType == TFieldType::String && utf8::Length(pending_[i]) > static_cast<std::size_t>(def.Size))
       throw TRecordSetError("字段 " + def.Name + " 的值超过 " + std::to_string(def.Size) + " 个字符");
   }
   RowBuffer buffer{PackRow(pending_)};

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/errors.h"
+#include "common/utf8.h"
 
 namespace vantrel {
 namespace {
@@ -16,7 +17,6 @@ constexpr unsigned kTrailFirst = 0x40;
 constexpr unsigned kTrailLast = 0xFE;
 // Trail bytes per lead in the pair table; the slot of 0x7F stays empty.
 constexpr size_t kTrailSpan = kTrailLast - kTrailFirst + 1;
-constexpr char32_t kReplacement = 0xFFFD;
 
 constexpr bool IsLead(unsigned b) { return b >= kLeadFirst && b <= kLeadLast; }
 constexpr bool IsTrail(unsigned b) { return b >= kTrailFirst && b <= kTrailLast && b != 0x7F; }
@@ -73,54 +73,7 @@ size_t AsciiRun(const unsigned char* p, size_t n) {
   return i;
 }
 
-char* PutUtf8(char* out, char32_t u) {
-  if (u < 0x80) {
-    *out++ = static_cast<char>(u);
-  } else if (u < 0x800) {
-    *out++ = static_cast<char>(0xC0 | (u >> 6));
-    *out++ = static_cast<char>(0x80 | (u & 0x3F));
-  } else if (u < 0x10000) {
-    *out++ = static_cast<char>(0xE0 | (u >> 12));
-    *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (u & 0x3F));
-  } else {
-    *out++ = static_cast<char>(0xF0 | (u >> 18));
-    *out++ = static_cast<char>(0x80 | ((u >> 12) & 0x3F));
-    *out++ = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    *out++ = static_cast<char>(0x80 | (u & 0x3F));
-  }
-  return out;
-}
-
-// One well-formed UTF-8 sequence (no overlong form, surrogate or value past U+10FFFF) at
-// the start of p[0, n), p[0] >= 0x80. Returns its length, or 0 if there is none.
-size_t ReadUtf8(const unsigned char* p, size_t n, char32_t& u) {
-  const unsigned b = p[0];
-  size_t len;
-  unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (b >= 0xC2 && b <= 0xDF) {
-    len = 2;
-    u = b & 0x1F;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    len = 3;
-    u = b & 0x0F;
-    if (b == 0xE0) low = 0xA0;
-    if (b == 0xED) high = 0x9F;
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    len = 4;
-    u = b & 0x07;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (n < len || p[1] < low || p[1] > high) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    if ((p[k] & 0xC0) != 0x80) return 0;
-    u = (u << 6) | (p[k] & 0x3F);
-  }
-  return len;
-}
+char* PutUtf8(char* out, char32_t u) { return out + utf8::EncodeInto(u, out); }
 
 std::string CodePointName(char32_t u) {
   char buf[16];
@@ -160,18 +113,8 @@ EncodeOutcome EncodeGbk(std::string_view utf8, char* out) {
       i += run;
       continue;
     }
-    char32_t u = 0;
-    size_t len;
-    const unsigned b = p[i];
-    if (b >= 0xE1 && b <= 0xEF && b != 0xED && n - i >= 3 && (p[i + 1] & 0xC0) == 0x80 &&
-        (p[i + 2] & 0xC0) == 0x80) {
-      // The common case, Chinese: a three-byte sequence that cannot be overlong or a surrogate.
-      u = (b & 0x0F) << 12 | (p[i + 1] & 0x3F) << 6 | (p[i + 2] & 0x3F);
-      len = 3;
-    } else {
-      len = ReadUtf8(p + i, n - i, u);
-    }
-    if (len == 0) {
+    const utf8::TCodePoint cp = utf8::Next(utf8, i);
+    if (!cp.Valid) {
       if constexpr (!Escape) return {Problem::kInvalidUtf8, i, p[i], length};
       put('\\');
       put('x');
@@ -180,6 +123,7 @@ EncodeOutcome EncodeGbk(std::string_view utf8, char* out) {
       ++i;
       continue;
     }
+    const char32_t u = cp.Value;
     const uint16_t code = u < 0x10000 ? tables.encode[u] : 0;
     if (code == 0) {
       if constexpr (!Escape) return {Problem::kNoGbkForm, i, u, length};
@@ -196,7 +140,7 @@ EncodeOutcome EncodeGbk(std::string_view utf8, char* out) {
       put(code >> 8);
       put(code & 0xFF);
     }
-    i += len;
+    i += cp.Length;
   }
   return {Problem::kNone, n, 0, length};
 }
@@ -208,9 +152,7 @@ EncodeOutcome EncodeGbk(std::string_view utf8, char* out) {
                   static_cast<unsigned>(outcome.value));
     throw TextError(buf);
   }
-  char utf8[4];
-  char* end = PutUtf8(utf8, outcome.value);
-  throw TextError("字符“" + std::string(utf8, end) + "”(" + CodePointName(outcome.value) +
+  throw TextError("字符“" + utf8::Encode(outcome.value) + "”(" + CodePointName(outcome.value) +
                   ")无法用 GBK 编码");
 }
 
@@ -241,13 +183,13 @@ std::string GbkToUtf8(std::string_view gbk) {
     }
     if (!IsLead(b)) {
       const char16_t u = tables.single[b];
-      o = PutUtf8(o, u != 0 ? u : kReplacement);
+      o = PutUtf8(o, u != 0 ? u : utf8::kReplacement);
       ++i;
       continue;
     }
     const unsigned trail = i + 1 < n ? p[i + 1] : 0;
     if (!IsTrail(trail)) {
-      o = PutUtf8(o, kReplacement);
+      o = PutUtf8(o, utf8::kReplacement);
       ++i;
       continue;
     }
@@ -256,7 +198,7 @@ std::string GbkToUtf8(std::string_view gbk) {
       o = PutUtf8(o, u);
       i += 2;
     } else {
-      o = PutUtf8(o, kReplacement);
+      o = PutUtf8(o, utf8::kReplacement);
       i += trail < 0x80 ? 1 : 2;
     }
   }

@@ -10,8 +10,8 @@
 #include <tuple>
 #include <utility>
 
+#include "common/utf8.h"
 #include "controls/compound_file.h"
-#include "ui/utf8.h"
 
 namespace vantrel {
 namespace {

@@ -7,8 +7,8 @@
 #include "common/file_system.h"
 #include "common/temp_file.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "ui/application.h"
-#include "ui/utf8.h"
 
 namespace vantrel {
 namespace {
@@ -47,45 +47,11 @@ std::string DecodeComponent(std::string_view text) {
   return out;
 }
 
-// UTF-8 as browsers decode it: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsStrictUtf8(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      n = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      n = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      n = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + n > text.size()) return false;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (size_t k = 2; k < n; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-    }
-    i += n;
-  }
-  return true;
-}
-
 // True when the browser reads the bytes as characters that it writes back as the same
 // bytes. For GBK: every code reads as a character whose code is that code again, and
 // none is a private use character.
 bool RoundTripsInCharset(std::string_view bytes, bool utf8) {
-  if (utf8) return IsStrictUtf8(bytes);
+  if (utf8) return utf8::IsValid(bytes);
   bool ascii = true;
   for (const char c : bytes) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
   if (ascii) return true;
@@ -264,7 +230,7 @@ TPostPage BuildPostPage(std::string_view target, std::string_view body, bool utf
 
   std::string bytes;
   if (utf8) {
-    if (!IsStrictUtf8(body)) return Failure(TWebPostStatus::UndeliverableBody, undeliverable);
+    if (!utf8::IsValid(body)) return Failure(TWebPostStatus::UndeliverableBody, undeliverable);
     bytes = std::string(body);
   } else {
     std::optional<std::string> gbk = TryUtf8ToGbk(body);

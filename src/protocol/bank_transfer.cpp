@@ -11,6 +11,7 @@
 #include "common/file_system.h"
 #include "common/money.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "net/proxy_tcp_client.h"
 #include "net/socks_param.h"
 #include "protocol/format_text.h"
@@ -77,9 +78,7 @@ std::string Regroup(std::string_view text, std::initializer_list<std::size_t> gr
     first = false;
     for (std::size_t k = 0; k < group; ++k) {
       if (i >= text.size()) return std::string(text);
-      const auto lead = static_cast<unsigned char>(text[i]);
-      std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      len = std::min(len, text.size() - i);
+      const std::size_t len = utf8::Next(text, i).Length;
       out.append(text.substr(i, len));
       i += len;
     }

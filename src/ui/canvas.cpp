@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "ui/utf8.h"
+#include "common/utf8.h"
 
 namespace vantrel {
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <exception>
 
+#include "common/utf8.h"
 #include "ui/form.h"
 #include "ui/menus.h"
 #include "ui/page_control.h"
 #include "ui/painted_control.h"
 #include "ui/std_controls.h"
 #include "ui/timer.h"
-#include "ui/utf8.h"
 #include "ui/web_browser.h"
 
 namespace vantrel {

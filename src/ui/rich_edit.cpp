@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "common/text.h"
-#include "ui/utf8.h"
+#include "common/utf8.h"
 
 namespace vantrel {
 
@@ -16,7 +16,7 @@ std::string TRichParagraph::Text() const {
 
 int TRichParagraph::Length() const {
   int length = 0;
-  for (const auto& run : Runs) length += utf8::Length(run.Text);
+  for (const auto& run : Runs) length += static_cast<int>(utf8::Length(run.Text));
   return length;
 }
 
@@ -164,7 +164,7 @@ std::size_t TRichEdit::SplitAt(TRichParagraph& paragraph, int offset) {
   int at = 0;
   for (std::size_t i = 0; i < paragraph.Runs.size(); ++i) {
     if (offset == at) return i;
-    const int length = utf8::Length(paragraph.Runs[i].Text);
+    const int length = static_cast<int>(utf8::Length(paragraph.Runs[i].Text));
     if (offset < at + length) {
       TRichRun& run = paragraph.Runs[i];
       const std::size_t cut = utf8::Offset(run.Text, offset - at);
@@ -185,7 +185,7 @@ TFont TRichEdit::SelAttributes() const {
       int at = 0;
       const int from = pi == static_cast<std::size_t>(pos.Paragraph) ? pos.Offset : 0;
       for (const auto& run : paragraphs_[pi].Runs) {
-        const int length = utf8::Length(run.Text);
+        const int length = static_cast<int>(utf8::Length(run.Text));
         if (from < at + length) return Effective(run);
         at += length;
       }
@@ -213,7 +213,7 @@ void TRichEdit::ModifySelAttributes(const std::function<void(TFont&)>& change) {
     SplitAt(p, start);
     int at = 0;
     for (std::size_t i = 0; i < p.Runs.size(); ++i) {
-      const int length = utf8::Length(p.Runs[i].Text);
+      const int length = static_cast<int>(utf8::Length(p.Runs[i].Text));
       if (at >= start && at + length <= end && length > 0) {
         TFont attributes = Effective(p.Runs[i]);
         change(attributes);
@@ -260,7 +260,7 @@ bool TRichEdit::ParagraphBullet() const {
 }
 
 void TRichEdit::SetSelection(int start, int length) {
-  utf8::ClampSelection(TextLength(), start, length);
+  ClampSelection(TextLength(), start, length);
   if (start == selStart_ && length == selLength_) return;
   selStart_ = start;
   selLength_ = length;
@@ -268,7 +268,7 @@ void TRichEdit::SetSelection(int start, int length) {
 }
 
 void TRichEdit::NativeSelectionChanged(int start, int length) {
-  utf8::ClampSelection(TextLength(), start, length);
+  ClampSelection(TextLength(), start, length);
   selStart_ = start;
   selLength_ = length;
 }

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/text.h"
+#include "common/utf8.h"
 #include "ui/application.h"
 #include "ui/form.h"
-#include "ui/utf8.h"
 
 namespace vantrel {
 
@@ -276,10 +276,10 @@ void TEdit::SetAlignment(TAlignment alignment) {
   Changed(TProp::Style);
 }
 
-int TEdit::TextLength() const { return utf8::Length(Text()); }
+int TEdit::TextLength() const { return static_cast<int>(utf8::Length(Text())); }
 
 void TEdit::SetSelection(int start, int length) {
-  utf8::ClampSelection(TextLength(), start, length);
+  ClampSelection(TextLength(), start, length);
   if (start == selStart_ && length == selLength_) return;
   selStart_ = start;
   selLength_ = length;
@@ -287,7 +287,7 @@ void TEdit::SetSelection(int start, int length) {
 }
 
 void TEdit::NativeSelectionChanged(int start, int length) {
-  utf8::ClampSelection(TextLength(), start, length);
+  ClampSelection(TextLength(), start, length);
   selStart_ = start;
   selLength_ = length;
 }
@@ -304,7 +304,7 @@ bool TEdit::InsertTyped(std::string_view chars) {
   std::string insert(chars);
   if (charCase_ == TEditCharCase::Upper) insert = AsciiUpper(insert);
   if (charCase_ == TEditCharCase::Lower) insert = AsciiLower(insert);
-  int room = utf8::Length(insert);
+  int room = static_cast<int>(utf8::Length(insert));
   if (maxLength_ > 0) {
     room = std::min(room, maxLength_ - (TextLength() - selLength_));
     if (room <= 0) return false;

@@ -49,6 +49,12 @@ inline TRect RectOfSize(int left, int top, int width, int height) {
   return {left, top, left + width, top + height};
 }
 
+// A selection of `length` characters from `start`, clamped to a text of `total` characters.
+inline void ClampSelection(int total, int& start, int& length) {
+  start = start < 0 ? 0 : start > total ? total : start;
+  length = length < 0 ? 0 : length > total - start ? total - start : length;
+}
+
 // --- Colours -----------------------------------------------------------------------------
 
 // 0x00BBGGRR for a plain colour. A value with the high byte 0xFF names a system colour

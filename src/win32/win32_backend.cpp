@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "common/local_log.h"
+#include "common/utf8.h"
 #include "common/wide_text.h"
 #include "ui/image_list.h"
 #include "ui/menus.h"
@@ -18,7 +19,6 @@
 #include "ui/std_controls.h"
 #include "ui/timer.h"
 #include "ui/tool_bar.h"
-#include "ui/utf8.h"
 #include "ui/web_browser.h"
 #include "win32/gdi_canvas.h"
 #include "win32/library_module.h"

@@ -17,7 +17,6 @@
 #include "ui/std_controls.h"
 #include "ui/timer.h"
 #include "ui/tool_bar.h"
-#include "ui/utf8.h"
 #include "win32/gdi_canvas.h"
 #include "win32/win32_backend.h"
 

@@ -15,12 +15,12 @@
 #include "common/file_system.h"
 #include "common/record_set.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "controls/biff8_writer.h"
 #include "test_support.h"
 #include "ui/db_grid.h"
 #include "ui/form.h"
 #include "ui/headless.h"
-#include "ui/utf8.h"
 
 namespace vantrel {
 namespace {

@@ -7,6 +7,7 @@
 
 #include "common/file_system.h"
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace vantrel::middleware {
 
@@ -52,31 +53,6 @@ std::string FormatScaled(std::int64_t value, int decimals) {
   digits.insert(digits.size() - decimals, ".");
   if (negative) digits.insert(0, 1, '-');
   return digits;
-}
-
-bool IsValidUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    std::size_t extra = 0;
-    if (b < 0x80)
-      extra = 0;
-    else if (b >= 0xC2 && b <= 0xDF)
-      extra = 1;
-    else if (b >= 0xE0 && b <= 0xEF)
-      extra = 2;
-    else if (b >= 0xF0 && b <= 0xF4)
-      extra = 3;
-    else
-      return false;
-    if (extra > 0 && i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto c = static_cast<unsigned char>(text[i + k]);
-      if ((c & 0xC0) != 0x80) return false;
-    }
-    i += extra + 1;
-  }
-  return true;
 }
 
 struct TRawEntry {
@@ -281,7 +257,7 @@ bool IsValidTime(std::string_view text) {
 
 TScenario ParseScenario(std::string_view text, std::string_view sourceName) {
   std::string converted;
-  if (!IsValidUtf8(text)) {
+  if (!utf8::IsValid(text)) {
     converted = GbkToUtf8(text);
     text = converted;
   }

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace vantrel::middleware {
 namespace {
@@ -24,10 +25,6 @@ struct TRefusal {
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::size_t CharCount(std::string_view utf8) {
-  return std::size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 std::string Fen(TFen value) { return std::to_string(value); }
@@ -106,7 +103,7 @@ struct TSimMarket::TContext {
   const std::string& Text(std::string_view name, bool required) const {
     const std::string& text = Value(name);
     if (required && Trim(text).empty()) Refuse(codes::InvalidValue, std::string(name) + " 不能为空");
-    if (CharCount(text) > MaxTextChars)
+    if (utf8::Length(text) > MaxTextChars)
       Refuse(codes::InvalidValue, std::string(name) + " 超过 " + std::to_string(MaxTextChars) + " 个字符");
     return text;
   }

@@ -2,24 +2,10 @@
 #include <cstdio>
 
 #include "cli.h"
+#include "common/utf8.h"
 
 namespace vantrel::cli {
 namespace {
-
-// Decodes one UTF-8 code point at text[i], advancing i; malformed bytes count as one.
-char32_t NextCodePoint(std::string_view text, size_t& i) {
-  const auto byte = static_cast<unsigned char>(text[i]);
-  size_t length = byte < 0x80           ? 1
-                  : (byte >> 5) == 0x6  ? 2
-                  : (byte >> 4) == 0xE  ? 3
-                  : (byte >> 3) == 0x1E ? 4
-                                        : 1;
-  if (i + length > text.size()) length = 1;
-  char32_t cp = length == 1 ? byte : byte & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-  i += length;
-  return cp;
-}
 
 bool IsWide(char32_t cp) {
   return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0xA4CF) || (cp >= 0xAC00 && cp <= 0xD7A3) ||
@@ -45,39 +31,15 @@ std::string CsvField(std::string_view text) {
   return quoted + "\"";
 }
 
-// Length of the well-formed UTF-8 sequence at text[i], 0 when it is not one (overlong
-// forms, surrogates and code points above U+10FFFF included).
-size_t Utf8SequenceLength(std::string_view text, size_t i) {
-  const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  const unsigned char lead = byte(0);
-  size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead < 0x80) return 1;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (i + length > text.size()) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (size_t k = 2; k < length; ++k)
-    if ((byte(k) & 0xC0) != 0x80) return 0;
-  return length;
-}
-
 }  // namespace
 
 size_t DisplayWidth(std::string_view utf8) {
   size_t width = 0;
-  for (size_t i = 0; i < utf8.size();) width += IsWide(NextCodePoint(utf8, i)) ? 2 : 1;
+  for (size_t i = 0; i < utf8.size();) {
+    const utf8::TCodePoint cp = utf8::Next(utf8, i);
+    width += IsWide(cp.Value) ? 2 : 1;
+    i += cp.Length;
+  }
   return width;
 }
 
@@ -120,8 +82,9 @@ std::string JsonQuoted(std::string_view utf8) {
   std::string quoted = "\"";
   for (size_t i = 0; i < utf8.size();) {
     const char c = utf8[i];
-    const size_t length = Utf8SequenceLength(utf8, i);
-    if (length == 0) {
+    const utf8::TCodePoint cp = utf8::Next(utf8, i);
+    const size_t length = cp.Length;
+    if (!cp.Valid) {
       quoted += "\\ufffd";
       ++i;
       continue;

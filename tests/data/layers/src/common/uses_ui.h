@@ -1,0 +1,6 @@
+#pragma once
+
+#include <string>
+
+#include "common/text.h"
+#include "ui/control.h"

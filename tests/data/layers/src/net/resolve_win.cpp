@@ -1,0 +1,3 @@
+#include <winsock2.h>
+#include "net/resolve.h"
+#include "common/text.h"

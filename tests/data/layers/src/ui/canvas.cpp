@@ -1,0 +1,5 @@
+#include "ui/canvas.h"
+
+#include "common/text.h"
+//#include "net/commented_out.h"
+  #  include "net/socket_connection.h"

@@ -1,0 +1,3 @@
+#include <windows.h>
+#include <commctrl.h>
+#include "forms/login_money.h"
