@@ -869,7 +869,9 @@ bool TFormatDBGrid::Print(TPrintDBGrid& printer, const std::string& title) {
     printer.SetSubstitution("%[Today]", LongDateText(Now()));
     if (BeforeGridStrings) printer.BeforeGridText = *BeforeGridStrings;
     if (AfterGridStrings) printer.AfterGridText = *AfterGridStrings;
-    return printer.Preview(&form_);  // false: nothing to print from
+    // The user prints, or not, from the preview; only an error fails the command.
+    printer.Preview(&form_);
+    return true;
   } catch (...) {
     WriteErrorLog("uQDBGrid -> Print -> 数据打印失败!" + ErrorText(std::current_exception()));
     return false;

@@ -161,7 +161,8 @@ class TFormatDBGrid {
   bool ExportGridToExcel(TDBGrid& grid, bool allRows, const std::string& fileName);
   bool ExportGridToHTML(TDBGrid& grid, bool allRows, const std::string& fileName);
   bool ExportGridToText(TDBGrid& grid, bool allRows, const std::string& fileName);
-  // Sets up the print component and shows its preview; false when printing failed.
+  // Sets up the print component and shows its preview; true once it closed, whatever
+  // was printed from it; false (and logged) on an error.
   bool Print(TPrintDBGrid& printer, const std::string& title);
 
   // Appends "yyyymmdd: text" to logs/yyyymmdd.txt beside the host executable (GBK, CR LF).

@@ -293,12 +293,10 @@ void TPrintDBGrid::PaintPage(TCanvas& canvas, const TPrintedPage& page) const {
   }
 }
 
-bool TPrintDBGrid::Preview(TForm* owner) {
-  if (!DBGrid) return false;
+void TPrintDBGrid::Preview(TForm* owner) {
   auto form = CreateForm<TfrmPrintPreview>(*this, LayoutPages());
   if (owner) form->SetPosition(TFormPosition::OwnerFormCenter);
   form->ShowModal();
-  return true;
 }
 
 bool TPrintDBGrid::Print(TForm* owner) {

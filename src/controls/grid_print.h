@@ -101,9 +101,9 @@ class TPrintDBGrid {
   // Draws a page laid out by LayoutPages in page units, from the page's top-left corner.
   void PaintPage(TCanvas& canvas, const TPrintedPage& page) const;
 
-  // Shows the modal preview (frmPrintPreview) from which the user prints; true once it
-  // closed, false when it could not be shown (no grid). Layout errors propagate.
-  bool Preview(TForm* owner);
+  // Shows the modal preview (frmPrintPreview) from which the user prints; returns once
+  // it closed. Throws std::logic_error without a grid; layout errors propagate.
+  void Preview(TForm* owner);
   // Sends the pages to the print service at once; false when cancelled or failed.
   bool Print(TForm* owner);
 

@@ -45,42 +45,6 @@ std::vector<TKey> BuildKeyTable() {
 
 bool IsNone(const std::string& variant) { return variant == KeyNone; }
 
-// The keyboard's scan code of a character on the US layout (what the platform's OEM key
-// scan gives there), for the key data of the typed keys; 0 for none.
-std::uint8_t ScanCodeOf(char c) {
-  struct TRow {
-    std::string_view Plain;
-    std::string_view Shifted;
-    std::uint8_t First;
-  };
-  static constexpr std::array<TRow, 4> rows{{
-      {"1234567890-=", "!@#$%^&*()_+", 0x02},
-      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
-  }};
-  for (const TRow& row : rows) {
-    for (std::string_view keys : {row.Plain, row.Shifted}) {
-      if (const auto at = keys.find(c); at != std::string_view::npos)
-        return static_cast<std::uint8_t>(row.First + at);
-    }
-  }
-  switch (c) {
-    case ' ':
-      return 0x39;
-    case '\b':
-      return 0x0E;
-    case '\t':
-      return 0x0F;
-    case '\r':
-      return 0x1C;
-    case '\x1B':
-      return 0x01;
-    default:
-      return 0;
-  }
-}
-
 std::optional<int> NumberOf(std::string_view text) {
   int value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -426,17 +390,23 @@ void TfFormSK::PressKey(const TSoftKeyButton& button) {
     Close();
     return;
   }
+  // The key of the active layout that types the character. A character the layout has
+  // no key for goes alone, as an input method sends it: its code as a virtual key would
+  // be another key ("%" Left, "." Delete).
+  const auto ch = static_cast<unsigned char>(c);
+  const std::optional<TKeyStroke> stroke = Application().Services().KeyStrokeOf(ch);
   // Repeat count 1, the scan code, and the high byte set, as the keyboard has always
-  // sent them; the virtual key is the character's own key.
-  const std::uint32_t keyData = 1u + static_cast<std::uint32_t>(ScanCodeOf(c)) * 65536u + 0xFF000000u;
-  const TKeyStroke stroke = KeyStrokeOfChar(static_cast<unsigned char>(c));
-  const std::uint32_t vkey = stroke.Key != 0 ? stroke.Key : static_cast<unsigned char>(c);
+  // sent them.
+  const std::uint32_t scanCode = stroke ? stroke->ScanCode : 0;
+  const std::uint32_t keyData = 1u + scanCode * 65536u + 0xFF000000u;
   TForm* target = target_;
-  backend.InjectKey(*focused, {TKeyInjection::TKind::KeyDown, vkey, keyData}, false);
-  if (!Alive(target, focused)) return;
-  backend.InjectKey(*focused, {TKeyInjection::TKind::Char, static_cast<unsigned char>(c), keyData}, false);
-  if (!Alive(target, focused)) return;
-  backend.InjectKey(*focused, {TKeyInjection::TKind::KeyUp, vkey, keyData}, false);
+  if (stroke) {
+    backend.InjectKey(*focused, {TKeyInjection::TKind::KeyDown, stroke->Key, keyData, stroke->Shift}, false);
+    if (!Alive(target, focused)) return;
+  }
+  backend.InjectKey(*focused, {TKeyInjection::TKind::Char, ch, keyData}, false);
+  if (!stroke || !Alive(target, focused)) return;
+  backend.InjectKey(*focused, {TKeyInjection::TKind::KeyUp, stroke->Key, keyData, stroke->Shift}, false);
 }
 
 void TfFormSK::KeyClick(TComponent& sender) { PressKey(static_cast<TSoftKeyButton&>(sender)); }

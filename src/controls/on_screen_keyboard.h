@@ -11,8 +11,10 @@
 //
 // Typed characters go through the backend's key injection, the path of physical keys,
 // so the target's key handlers (password filters) see them as typed. Key-down and key-up
-// carry the character's own virtual key ("." is not the Delete key, "-" not Insert);
-// only the Ins and Del keys send Insert and Delete.
+// carry the key of the active keyboard layout that types the character, with its scan
+// code and shift keys; a character the layout has no key for comes alone. A character
+// code is never sent as a virtual key ("." is not the Delete key, "-" not Insert, "%"
+// not Left): only the Ins and Del keys send Insert and Delete.
 
 #include <cstdint>
 #include <string>

@@ -23,16 +23,15 @@ namespace socket_os {
 using THandle = std::uintptr_t;  // a POSIX descriptor or a Winsock SOCKET
 inline constexpr THandle InvalidHandle = ~THandle{0};
 
-// Keeps the system's socket library started (Winsock) while it lives; no-op elsewhere.
+// Makes sure the system's socket library is started (Winsock) before sockets are used;
+// no-op elsewhere. Winsock stays started until the process ends: nothing, closing the
+// last socket or unloading the library included, ever cleans it up.
 class TStartup {
  public:
   TStartup();
   ~TStartup();
   TStartup(const TStartup&) = delete;
   TStartup& operator=(const TStartup&) = delete;
-
- private:
-  [[maybe_unused]] bool started_ = true;
 };
 
 enum class TWait { Ready, TimedOut, Failed };

@@ -3,6 +3,7 @@
 #include <ws2tcpip.h>
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "common/wide_text.h"
@@ -56,15 +57,22 @@ TWait Select(THandle handle, bool read, bool write, bool except, int ms, int& er
 
 }  // namespace
 
+// Winsock counts its start-ups and tears itself down at the last WSACleanup, which may
+// block (it closes sockets and unloads providers). The library is unloaded under the
+// loader lock with its kept connection still open, so it never cleans up: it starts
+// Winsock once, on first use, and process exit releases it. The host's own start-ups
+// and clean-ups stay balanced around that one reference.
 TStartup::TStartup() {
+  static std::mutex mutex;
+  static bool started = false;
+  std::lock_guard lock(mutex);
+  if (started) return;
   WSADATA data;
-  // A failed start-up shows as the error of the first socket call.
-  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) started_ = false;
+  // A failed start-up shows as the error of the first socket call; the next use retries.
+  started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
 }
 
-TStartup::~TStartup() {
-  if (started_) WSACleanup();
-}
+TStartup::~TStartup() = default;
 
 THandle OpenStream(int& error) {
   const SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);

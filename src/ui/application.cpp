@@ -65,6 +65,7 @@ class TSilentServices final : public IServices {
   TSize ScreenSize() override { return {1280, 1024}; }
   TPoint CursorPos() override { return {0, 0}; }
   bool CapsLockOn() override { return false; }
+  std::optional<TKeyStroke> KeyStrokeOf(char32_t) override { return std::nullopt; }
   void DebugOutput(std::string_view) override {}
 
  private:

@@ -10,7 +10,8 @@
 // chain of TForm.
 //
 // IServices are the system's dialogs and facts: message boxes, save, font and colour
-// dialogs, printing, the clipboard, the shell's browser, the screen, the mouse, Caps Lock.
+// dialogs, printing, the clipboard, the shell's browser, the screen, the mouse, Caps Lock,
+// the keyboard layout.
 //
 // All calls come on the interface thread. Coordinates are logical pixels at 96 DPI,
 // screen coordinates included; the Win32 backend scales.
@@ -42,6 +43,7 @@ struct TKeyInjection {
   TKind Kind = TKind::KeyDown;
   std::uint32_t Code = 0;     // the virtual key, or the character for Char
   std::uint32_t KeyData = 0;  // the lParam word of the key message (repeat count, scan code ...)
+  TShiftState Shift = 0;      // KeyDown, KeyUp: shift keys held for it besides the physical ones
 };
 
 class IBackend {
@@ -145,6 +147,8 @@ class IServices {
   virtual TSize ScreenSize() = 0;
   virtual TPoint CursorPos() = 0;
   virtual bool CapsLockOn() = 0;
+  // How the active keyboard layout types `ch`; none when the layout has no key for it.
+  virtual std::optional<TKeyStroke> KeyStrokeOf(char32_t ch) = 0;
 
   // Text for the debugger's output window.
   virtual void DebugOutput(std::string_view text) = 0;

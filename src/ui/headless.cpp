@@ -102,8 +102,8 @@ void THeadlessBackend::PressKey(TForm& form, TKeyCode key, TShiftState shift) {
 
 void THeadlessBackend::TypeText(TForm& form, std::string_view text) {
   for (char32_t ch : utf8::Decode(text)) {
-    const TKeyStroke stroke = KeyStrokeOfChar(ch);
-    Stroke(form, stroke.Key, stroke.Shift ? ssShift : 0, ch);
+    const TKeyStroke stroke = KeyStrokeOf(ch).value_or(TKeyStroke{});
+    Stroke(form, stroke.Key, stroke.Shift, ch);
   }
 }
 
@@ -350,9 +350,9 @@ void THeadlessBackend::Inject(TControl& control, const TKeyInjection& key) {
   switch (key.Kind) {
     case TKeyInjection::TKind::KeyDown: {
       const auto code = static_cast<TKeyCode>(key.Code);
-      if (form.DialogKey(target, code, 0)) return;
-      const TKeyCode rest = form.DispatchKeyDown(target, code, 0);
-      if (rest != 0 && IsAlive(form, target)) receiver.DefaultKeyDown(rest, 0);
+      if (form.DialogKey(target, code, key.Shift)) return;
+      const TKeyCode rest = form.DispatchKeyDown(target, code, key.Shift);
+      if (rest != 0 && IsAlive(form, target)) receiver.DefaultKeyDown(rest, key.Shift);
       return;
     }
     case TKeyInjection::TKind::Char: {
@@ -361,12 +361,13 @@ void THeadlessBackend::Inject(TControl& control, const TKeyInjection& key) {
       return;
     }
     case TKeyInjection::TKind::KeyUp:
-      form.DispatchKeyUp(target, static_cast<TKeyCode>(key.Code), 0);
+      form.DispatchKeyUp(target, static_cast<TKeyCode>(key.Code), key.Shift);
       return;
   }
 }
 
 void THeadlessBackend::InjectKey(TControl& control, const TKeyInjection& key, bool posted) {
+  injectedKeys_.push_back(key);
   if (posted) {
     TForm& form = control.OwnerForm();
     postedKeys_.push_back({&form, &control == &form ? std::string() : control.Name(), key});
@@ -376,5 +377,12 @@ void THeadlessBackend::InjectKey(TControl& control, const TKeyInjection& key, bo
 }
 
 void THeadlessBackend::HandleException(std::string_view /*where*/) { throw; }
+
+std::optional<TKeyStroke> THeadlessBackend::KeyStrokeOf(char32_t ch) {
+  if (KeyLayout) return KeyLayout(ch);
+  const TKeyStroke stroke = KeyStrokeOfChar(ch);
+  if (stroke.Key == 0) return std::nullopt;
+  return stroke;
+}
 
 }  // namespace vantrel

@@ -54,9 +54,10 @@ class THeadlessBackend final : public IBackend, public IServices {
   bool DoubleClick(TControl& control);
   // One key on the form's focused control (or the form), through the whole key chain.
   void PressKey(TForm& form, TKeyCode key, TShiftState shift = 0);
-  // Each character as typed on the focused control: key down (of the US keyboard key
-  // that gives it, with Shift where needed), the character, key up. Characters without
-  // a key (Chinese text) come as the character alone, as an input method sends them.
+  // Each character as typed on the focused control: key down (of the keyboard layout's
+  // key that gives it, with Shift where needed), the character, key up. Characters
+  // without a key (Chinese text) come as the character alone, as an input method sends
+  // them.
   void TypeText(TForm& form, std::string_view text);
   // The text as the user would leave it by pasting over everything (no key events;
   // OnChange as for any edit).
@@ -122,6 +123,9 @@ class THeadlessBackend final : public IBackend, public IServices {
   void SetWorkArea(TRect area) { workArea_ = area; }
   void SetCursorPos(TPoint p) { cursor_ = p; }
   void SetCapsLock(bool on) { capsLock_ = on; }
+  // The keyboard layout (KeyStrokeOf, and the keys TypeText presses); unset: the US
+  // keyboard of KeyStrokeOfChar.
+  std::function<std::optional<TKeyStroke>(char32_t ch)> KeyLayout;
   const std::vector<std::string>& OpenedUrls() const { return openedUrls_; }
   const std::vector<std::string>& DebugOutputs() const { return debugOutputs_; }
 
@@ -145,6 +149,8 @@ class THeadlessBackend final : public IBackend, public IServices {
   const std::vector<TNavigation>& Navigations() const { return navigations_; }
   TControl* MouseCapture() const { return capture_; }
   const std::vector<std::string>& MoveDrags() const { return moveDrags_; }
+  // Every key injected (InjectKey), posted ones included, in order.
+  const std::vector<TKeyInjection>& InjectedKeys() const { return injectedKeys_; }
 
   // --- Queues
   // Delivers every form's posted messages and the posted keys, then frees released
@@ -190,6 +196,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   TSize ScreenSize() override { return screen_; }
   TPoint CursorPos() override { return cursor_; }
   bool CapsLockOn() override { return capsLock_; }
+  std::optional<TKeyStroke> KeyStrokeOf(char32_t ch) override;
   void DebugOutput(std::string_view text) override { debugOutputs_.emplace_back(text); }
 
  private:
@@ -227,6 +234,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   std::vector<std::string> moveDrags_;
   TControl* capture_ = nullptr;
   std::deque<TPostedKey> postedKeys_;
+  std::vector<TKeyInjection> injectedKeys_;
   std::uintptr_t nextHandle_ = 0x10000;
 };
 

@@ -1,7 +1,9 @@
 #include "ui/ui_types.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 #include "common/text.h"
 
@@ -134,88 +136,135 @@ std::optional<TColor> StringToColor(std::string_view text) {
   return result;
 }
 
-TKeyStroke KeyStrokeOfChar(char32_t ch) {
-  if (ch >= 'a' && ch <= 'z') return {static_cast<TKeyCode>(vk::KeyA + (ch - 'a')), false};
-  if (ch >= 'A' && ch <= 'Z') return {static_cast<TKeyCode>(vk::KeyA + (ch - 'A')), true};
-  if (ch >= '0' && ch <= '9') return {static_cast<TKeyCode>(vk::Key0 + (ch - '0')), false};
+namespace {
+
+TKeyStroke UsVirtualKey(char32_t ch) {
+  if (ch >= 'a' && ch <= 'z') return {static_cast<TKeyCode>(vk::KeyA + (ch - 'a')), 0};
+  if (ch >= 'A' && ch <= 'Z') return {static_cast<TKeyCode>(vk::KeyA + (ch - 'A')), ssShift};
+  if (ch >= '0' && ch <= '9') return {static_cast<TKeyCode>(vk::Key0 + (ch - '0')), 0};
   switch (ch) {
     case 8:
-      return {vk::Back, false};
+      return {vk::Back, 0};
     case 9:
-      return {vk::Tab, false};
+      return {vk::Tab, 0};
     case 13:
-      return {vk::Return, false};
+      return {vk::Return, 0};
     case 27:
-      return {vk::Escape, false};
+      return {vk::Escape, 0};
     case ' ':
-      return {vk::Space, false};
+      return {vk::Space, 0};
     case '.':
-      return {vk::OemPeriod, false};
+      return {vk::OemPeriod, 0};
     case '-':
-      return {vk::OemMinus, false};
+      return {vk::OemMinus, 0};
     case '_':
-      return {vk::OemMinus, true};
+      return {vk::OemMinus, ssShift};
     case ')':
-      return {vk::Key0, true};
+      return {vk::Key0, ssShift};
     case '!':
-      return {vk::Key0 + 1, true};
+      return {vk::Key0 + 1, ssShift};
     case '@':
-      return {vk::Key0 + 2, true};
+      return {vk::Key0 + 2, ssShift};
     case '#':
-      return {vk::Key0 + 3, true};
+      return {vk::Key0 + 3, ssShift};
     case '$':
-      return {vk::Key0 + 4, true};
+      return {vk::Key0 + 4, ssShift};
     case '%':
-      return {vk::Key0 + 5, true};
+      return {vk::Key0 + 5, ssShift};
     case '^':
-      return {vk::Key0 + 6, true};
+      return {vk::Key0 + 6, ssShift};
     case '&':
-      return {vk::Key0 + 7, true};
+      return {vk::Key0 + 7, ssShift};
     case '*':
-      return {vk::Key0 + 8, true};
+      return {vk::Key0 + 8, ssShift};
     case '(':
-      return {vk::Key0 + 9, true};
+      return {vk::Key0 + 9, ssShift};
     case ';':
-      return {186, false};
+      return {186, 0};
     case ':':
-      return {186, true};
+      return {186, ssShift};
     case '=':
-      return {187, false};
+      return {187, 0};
     case '+':
-      return {187, true};
+      return {187, ssShift};
     case ',':
-      return {188, false};
+      return {188, 0};
     case '<':
-      return {188, true};
+      return {188, ssShift};
     case '>':
-      return {190, true};
+      return {190, ssShift};
     case '/':
-      return {191, false};
+      return {191, 0};
     case '?':
-      return {191, true};
+      return {191, ssShift};
     case '`':
-      return {192, false};
+      return {192, 0};
     case '~':
-      return {192, true};
+      return {192, ssShift};
     case '[':
-      return {219, false};
+      return {219, 0};
     case '{':
-      return {219, true};
+      return {219, ssShift};
     case '\\':
-      return {220, false};
+      return {220, 0};
     case '|':
-      return {220, true};
+      return {220, ssShift};
     case ']':
-      return {221, false};
+      return {221, 0};
     case '}':
-      return {221, true};
+      return {221, ssShift};
     case '\'':
-      return {222, false};
+      return {222, 0};
     case '"':
-      return {222, true};
+      return {222, ssShift};
     default:
-      return {0, false};
+      return {0, 0};
   }
+}
+
+// The scan code of a character's key on a US keyboard; 0 for none.
+std::uint8_t UsScanCode(char32_t ch) {
+  struct TRow {
+    std::string_view Plain;
+    std::string_view Shifted;
+    std::uint8_t First;
+  };
+  static constexpr std::array<TRow, 4> rows{{
+      {"1234567890-=", "!@#$%^&*()_+", 0x02},
+      {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+      {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+      {"\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B},
+  }};
+  if (ch > 0x7F) return 0;
+  const char c = static_cast<char>(ch);
+  for (const TRow& row : rows) {
+    for (std::string_view keys : {row.Plain, row.Shifted}) {
+      if (const auto at = keys.find(c); at != std::string_view::npos)
+        return static_cast<std::uint8_t>(row.First + at);
+    }
+  }
+  switch (ch) {
+    case ' ':
+      return 0x39;
+    case '\b':
+      return 0x0E;
+    case '\t':
+      return 0x0F;
+    case '\r':
+      return 0x1C;
+    case 0x1B:
+      return 0x01;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+TKeyStroke KeyStrokeOfChar(char32_t ch) {
+  TKeyStroke stroke = UsVirtualKey(ch);
+  if (stroke.Key != 0) stroke.ScanCode = UsScanCode(ch);
+  return stroke;
 }
 
 char32_t CharOfControlKey(TKeyCode key) {

@@ -176,13 +176,15 @@ inline constexpr TShiftState ssDouble = 64;
 
 enum class TMouseButton { Left, Right, Middle };
 
-// The virtual key a typed character comes from on a US keyboard, and whether it needs
-// Shift; what the headless backend sends before the character itself. Characters
-// without a key (Chinese text) give key 0.
+// The key that types a character: its virtual key, the shift keys held for it (ssShift;
+// ssCtrl | ssAlt for AltGr) and the keyboard's scan code (0: unknown).
 struct TKeyStroke {
   TKeyCode Key = 0;
-  bool Shift = false;
+  TShiftState Shift = 0;
+  std::uint8_t ScanCode = 0;
 };
+// The key of a character on a US keyboard: what the headless backend types and reports
+// as its keyboard layout. Characters without a key (Chinese text) give key 0.
 TKeyStroke KeyStrokeOfChar(char32_t ch);
 
 // The character a key produces by itself (Enter 13, Esc 27, Backspace 8, Tab 9, Space),

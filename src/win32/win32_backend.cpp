@@ -1483,10 +1483,12 @@ void TWin32Backend::InjectKey(TControl& control, const TKeyInjection& key, bool 
   UINT msg = win32_names::WmInjectKeyDown;
   if (key.Kind == TKeyInjection::TKind::Char) msg = win32_names::WmInjectChar;
   if (key.Kind == TKeyInjection::TKind::KeyUp) msg = win32_names::WmInjectKeyUp;
+  WPARAM code = key.Code;
+  if (key.Kind != TKeyInjection::TKind::Char) code = MAKEWPARAM(LOWORD(key.Code), key.Shift);
   if (posted)
-    PostMessageW(wnd, msg, key.Code, static_cast<LPARAM>(key.KeyData));
+    PostMessageW(wnd, msg, code, static_cast<LPARAM>(key.KeyData));
   else
-    SendMessageW(wnd, msg, key.Code, static_cast<LPARAM>(key.KeyData));
+    SendMessageW(wnd, msg, code, static_cast<LPARAM>(key.KeyData));
 }
 
 void TWin32Backend::HandleException(std::string_view where) {

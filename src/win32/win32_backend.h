@@ -87,6 +87,7 @@ class TWin32Backend final : public IBackend, public IServices {
   TSize ScreenSize() override;
   TPoint CursorPos() override;
   bool CapsLockOn() override;
+  std::optional<TKeyStroke> KeyStrokeOf(char32_t ch) override;
   void DebugOutput(std::string_view text) override;
 
   // --- For the window procedures (win32_procs.cpp)
@@ -196,7 +197,8 @@ inline constexpr wchar_t WebClass[] = L"VantrelWebView";
 inline constexpr wchar_t TimerClass[] = L"VantrelTimers";
 // Posted to a form window when its queue has messages.
 inline constexpr UINT WmProcessPosted = WM_APP + 0x311;
-// Keys injected by the model (on-screen keyboard): wParam the key or character,
+// Keys injected by the model (on-screen keyboard): wParam the key or character (for
+// the key messages, the low word the key and the high word the shift keys held for it),
 // lParam the key data; they run through the key chain as typed ones do.
 inline constexpr UINT WmInjectKeyDown = WM_APP + 0x312;
 inline constexpr UINT WmInjectChar = WM_APP + 0x313;

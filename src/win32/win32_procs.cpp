@@ -178,7 +178,9 @@ void ReportSelection(HWND wnd, TControl& control) {
 // How a key message goes on after the model has seen it.
 enum class TForward { Native, Model, Default };
 
-LRESULT Forward(TForward how, HWND wnd, UINT msg, WPARAM wp, LPARAM lp, TControl& control) {
+// `held`: shift keys an injected key holds besides the physical ones.
+LRESULT Forward(TForward how, HWND wnd, UINT msg, WPARAM wp, LPARAM lp, TControl& control,
+                TShiftState held = 0) {
   switch (how) {
     case TForward::Native:
       return DefSubclassProc(wnd, msg, wp, lp);
@@ -188,8 +190,9 @@ LRESULT Forward(TForward how, HWND wnd, UINT msg, WPARAM wp, LPARAM lp, TControl
       // A window the backend draws: the control's own key handling is the model's.
       // System keys (Alt combinations, F10) keep the window's own handling.
       if (msg == WM_KEYDOWN) {
-        Application().Guard("DefaultKeyDown " + control.Name(),
-                            [&] { control.DefaultKeyDown(static_cast<TKeyCode>(wp), CurrentShiftState()); });
+        Application().Guard("DefaultKeyDown " + control.Name(), [&] {
+          control.DefaultKeyDown(static_cast<TKeyCode>(wp), CurrentShiftState() | held);
+        });
         return 0;
       }
       if (msg == WM_CHAR) {
@@ -203,30 +206,32 @@ LRESULT Forward(TForward how, HWND wnd, UINT msg, WPARAM wp, LPARAM lp, TControl
 }
 
 // Steps 2 to 4 of the key chain (step 1 runs in the message loop), for the key messages
-// and the model's injected keys. `handled` is false for any other message.
+// and the model's injected keys. `handled` is false for any other message. `held`: shift
+// keys an injected key holds besides the physical ones.
 LRESULT RouteKey(TWin32Backend& b, HWND wnd, UINT msg, WPARAM wp, LPARAM lp, TControl& control, TForward how,
-                 bool& handled) {
+                 bool& handled, TShiftState held = 0) {
   handled = true;
   TForm& form = control.OwnerForm();
   TControl* target = &control == &form ? nullptr : &control;
   switch (msg) {
     case win32_names::WmInjectKeyDown: {
+      const TKeyCode key = LOWORD(wp);
+      const TShiftState shift = HIWORD(wp);
       bool taken = false;
-      Application().Guard("DialogKey " + control.Name(), [&] {
-        taken = form.DialogKey(target, static_cast<TKeyCode>(wp), CurrentShiftState());
-      });
+      Application().Guard("DialogKey " + control.Name(),
+                          [&] { taken = form.DialogKey(target, key, CurrentShiftState() | shift); });
       if (taken) return 0;
-      return RouteKey(b, wnd, WM_KEYDOWN, wp, lp, control, how, handled);
+      return RouteKey(b, wnd, WM_KEYDOWN, key, lp, control, how, handled, shift);
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
       TKeyCode key = static_cast<TKeyCode>(wp);
       Application().Guard("KeyDown " + control.Name(), [&] {
         ReportSelection(wnd, control);
-        key = form.DispatchKeyDown(target, key, CurrentShiftState());
+        key = form.DispatchKeyDown(target, key, CurrentShiftState() | held);
       });
       if (key == 0 || !IsWindow(wnd)) return 0;
-      return Forward(how, wnd, msg, key, lp, control);
+      return Forward(how, wnd, msg, key, lp, control, held);
     }
     case win32_names::WmInjectChar:
     case WM_CHAR: {
@@ -262,11 +267,12 @@ LRESULT RouteKey(TWin32Backend& b, HWND wnd, UINT msg, WPARAM wp, LPARAM lp, TCo
       return Forward(how, wnd, WM_CHAR, ch, lp, control);
     }
     case win32_names::WmInjectKeyUp:
+      return RouteKey(b, wnd, WM_KEYUP, LOWORD(wp), lp, control, how, handled, HIWORD(wp));
     case WM_KEYUP:
     case WM_SYSKEYUP: {
       TKeyCode key = static_cast<TKeyCode>(wp);
       Application().Guard("KeyUp " + control.Name(),
-                          [&] { form.DispatchKeyUp(target, key, CurrentShiftState()); });
+                          [&] { form.DispatchKeyUp(target, key, CurrentShiftState() | held); });
       if (!IsWindow(wnd)) return 0;
       return Forward(how, wnd, msg == WM_SYSKEYUP ? WM_SYSKEYUP : WM_KEYUP, wp, lp, control);
     }

@@ -1,5 +1,6 @@
 // The system's dialogs and facts for the ui model: message boxes, the common dialogs,
-// printing, the clipboard, the shell's browser, the screen, the mouse and Caps Lock.
+// printing, the clipboard, the shell's browser, the screen, the mouse, Caps Lock and the
+// keyboard layout.
 
 #include <windows.h>
 // (needs the types of windows.h)
@@ -251,6 +252,23 @@ TPoint TWin32Backend::CursorPos() {
 }
 
 bool TWin32Backend::CapsLockOn() { return (GetKeyState(VK_CAPITAL) & 1) != 0; }
+
+std::optional<TKeyStroke> TWin32Backend::KeyStrokeOf(char32_t ch) {
+  if (ch > 0xFFFF) return std::nullopt;
+  // The layout active on this thread: the key in the low byte, the shift keys in the
+  // high byte (1 Shift, 2 Ctrl, 4 Alt); -1 in both when no key types the character.
+  const SHORT found = VkKeyScanW(static_cast<WCHAR>(ch));
+  const BYTE key = LOBYTE(found);
+  const BYTE shift = HIBYTE(found);
+  if (key == 0xFF && shift == 0xFF) return std::nullopt;
+  // Hankaku and the layout's own shift states have no place in a shift state.
+  if ((shift & ~0x07) != 0) return std::nullopt;
+  TKeyStroke stroke;
+  stroke.Key = key;
+  stroke.Shift = ((shift & 1) ? ssShift : 0) | ((shift & 2) ? ssCtrl : 0) | ((shift & 4) ? ssAlt : 0);
+  stroke.ScanCode = static_cast<std::uint8_t>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC));
+  return stroke;
+}
 
 void TWin32Backend::DebugOutput(std::string_view text) { OutputDebugStringW(WidenUtf8(text).c_str()); }
 

@@ -14,6 +14,7 @@
 #include "common/file_system.h"
 #include "common/text.h"
 #include "controls/grid_print.h"
+#include "controls/print_preview.h"
 #include "test_support.h"
 #include "ui/form.h"
 #include "ui/headless.h"
@@ -885,6 +886,39 @@ TEST_F(FormatDBGrid, PrintHidesTheSpaceColumnOnlyWhileThePreviewIsOpen) {
   EXPECT_EQ(p.PageFooter.LineType, TPageLineType::SingleLine);
   EXPECT_EQ(p.AfterGridText, std::vector<std::string>{"以上共一笔"});
   EXPECT_FALSE(FileExists(home_.LogFile()));
+}
+
+TEST_F(FormatDBGrid, PrintSucceedsWhateverWasDoneInThePreviewAndFailsOnlyOnAnError) {
+  TFormatDBGrid& f = Dressed(Join({kLook, kMenu, kMoreGrid}));
+  AddRows({{"2024-03-01", "A1", "100.5"}});
+  const struct {
+    const char* Name;
+    bool PressPrint;  // the preview's print button
+    bool Confirm;     // the print dialog's answer
+  } cases[] = {{"closed at once", false, false}, {"print cancelled", true, false}, {"printed", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int previews = 0;
+    ui_.PrintResponder = [&](const THeadlessBackend::TPrintJob&) { return c.Confirm; };
+    ui_.OnModal("frmPrintPreview", [&](TForm& form) {
+      ++previews;
+      auto& preview = dynamic_cast<TfrmPrintPreview&>(form);
+      if (c.PressPrint) ui_.Click(preview.btnPrint);
+      EXPECT_EQ(preview.Printed(), c.Confirm);
+      ui_.Click(preview.btnClose);
+    });
+    EXPECT_TRUE(f.Print(f.PrintDBGrid(), "资金明细"));
+    EXPECT_EQ(previews, 1);
+  }
+  EXPECT_FALSE(FileExists(home_.LogFile()));
+
+  // A print component without a grid cannot show a preview: an error, logged.
+  TPrintDBGrid unbound;
+  int previews = 0;
+  ui_.OnModal("frmPrintPreview", [&](TForm&) { ++previews; });
+  EXPECT_FALSE(f.Print(unbound, ""));
+  EXPECT_EQ(previews, 0);
+  EXPECT_EQ(home_.LogLines(), TLines{"20240315: uQDBGrid -> Print -> 数据打印失败!没有要打印的表格"});
 }
 
 TEST(FormatDBGridDates, LongDateTextNamesTheWeekdayInChinese) {

@@ -198,7 +198,7 @@ TEST_F(GridPrint, AnEmptyGridStillPrintsOnePageWithTitlesAndTexts) {
   EXPECT_EQ(pages[0].TextsOf(TPrintedPart::AfterGrid).size(), 1u);
   printer.DBGrid = nullptr;
   EXPECT_THROW(printer.LayoutPages(), std::logic_error);
-  EXPECT_FALSE(printer.Preview(form.get()));
+  EXPECT_THROW(printer.Preview(form.get()), std::logic_error);
 }
 
 TEST_F(GridPrint, PaintPageDrawsEveryTextOfThePageInItsBox) {
@@ -243,7 +243,7 @@ TEST_F(GridPrint, PreviewPagesWithButtonsAndKeysAndPrintsThroughTheService) {
     EXPECT_TRUE(p.Printed());
     ui.Click(p.btnClose);
   });
-  EXPECT_TRUE(printer.Preview(form.get()));
+  printer.Preview(form.get());
   EXPECT_EQ(labels, (std::vector<std::string>{"第 1 页 / 共 3 页", "第 2 页 / 共 3 页", "第 3 页 / 共 3 页",
                                               "第 2 页 / 共 3 页", "第 1 页 / 共 3 页"}));
   EXPECT_TRUE(Contains(shown, "第 2 页"));

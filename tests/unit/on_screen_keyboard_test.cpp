@@ -8,7 +8,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -289,6 +293,79 @@ TEST_F(OnScreenKeyboard, ClicksTypeIntoTheFocusedEditThroughItsKeyHandlers) {
     EXPECT_EQ(SoftKeyboard(), &kb);    // typing keeps it open
     EXPECT_EQ(kb.ShiftOn(), c.Shift);  // Shift stays latched while typing
     EXPECT_EQ(form->ActiveControl(), &form->txtPass);
+  }
+}
+
+TEST_F(OnScreenKeyboard, KeysComeFromTheLayoutAndACharacterWithoutOneComesAlone) {
+  // A layout with keys of its own ("a" on the Q key, "(" unshifted on the 5 key, as a
+  // French one has them) and none for the characters whose codes are the Left, Up and
+  // Right, Insert and Delete keys.
+  const std::function<std::optional<TKeyStroke>(char32_t)> layout =
+      [](char32_t ch) -> std::optional<TKeyStroke> {
+    switch (ch) {
+      case 'a':
+        return TKeyStroke{'Q', 0, 0x10};
+      case '(':
+        return TKeyStroke{'5', 0, 0x06};
+      case '%':
+      case '&':
+      case '\'':
+      case '-':
+      case '.':
+        return std::nullopt;
+      default:
+        return KeyStrokeOfChar(ch);
+    }
+  };
+  struct TDown {
+    TKeyCode Key;
+    TShiftState Shift;
+    bool operator==(const TDown&) const = default;
+  };
+  struct Case {
+    const char* Caption;
+    bool Shift;                // the keyboard's Shift, to show the character
+    bool OwnLayout;            // the layout above, or the US keyboard
+    std::vector<TDown> Downs;  // what the form's key-down handler saw
+    std::uint8_t ScanCode;     // in the key data
+  };
+  std::vector<TDown> downs;
+  std::vector<TKeyCode> ups;
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [&](TComponent&, TKeyCode& key, TShiftState shift) { downs.push_back({key, shift}); };
+  form->OnKeyUp = [&](TComponent&, TKeyCode& key, TShiftState) { ups.push_back(key); };
+  for (const Case& c : {
+           Case{"a", false, false, {{'A', 0}}, 0x1E},
+           Case{"%", true, false, {{'5', ssShift}}, 0x06},
+           Case{"a", false, true, {{'Q', 0}}, 0x10},
+           Case{"(", true, true, {{'5', 0}}, 0x06},
+           Case{"%", true, true, {}, 0},
+           Case{"&&", true, true, {}, 0},
+           Case{"'", false, true, {}, 0},
+           Case{"-", false, true, {}, 0},
+           Case{".", false, true, {}, 0},
+       }) {
+    const std::string typed = c.Caption == std::string("&&") ? "&" : c.Caption;
+    SCOPED_TRACE(typed + (c.OwnLayout ? " (own layout)" : " (US)"));
+    ui.KeyLayout = c.OwnLayout ? layout : nullptr;
+    TfFormSK& kb = Open();
+    if (c.Shift) ui.Click(kb.Btn_Shift);
+    form->txtPass.SetText("12");
+    form->txtPass.SetSelection(0, 0);
+    downs.clear();
+    ups.clear();
+    const std::size_t before = ui.InjectedKeys().size();
+    ui.Click(KeyShowing(kb, c.Caption));
+    ui.ProcessPosted();
+    EXPECT_EQ(form->txtPass.Text(), typed + "12");
+    EXPECT_EQ(form->ActiveControl(), &form->txtPass);  // no arrow moved the focus
+    EXPECT_EQ(downs, c.Downs);
+    EXPECT_EQ(ups.size(), c.Downs.size());
+    // Repeat count 1 and the scan code of the layout's key, on every message.
+    const std::vector<TKeyInjection> sent(ui.InjectedKeys().begin() + static_cast<std::ptrdiff_t>(before),
+                                          ui.InjectedKeys().end());
+    ASSERT_EQ(sent.size(), c.Downs.empty() ? 1u : 3u);
+    for (const TKeyInjection& key : sent) EXPECT_EQ(key.KeyData, 1u + c.ScanCode * 65536u + 0xFF000000u);
   }
 }
 

@@ -8,12 +8,17 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "controls/on_screen_keyboard.h"
 #include "desktop_lock_win.h"
 #include "message_pump_win.h"
 #include "ui/application.h"
+#include "ui/backend.h"
 #include "ui/form.h"
 #include "ui/std_controls.h"
 #include "win32/win32_backend.h"
@@ -149,6 +154,126 @@ TEST_F(OnScreenKeyboardWin, ClicksTypeIntoTheNativeEditAndEnterClosesIt) {
   EXPECT_EQ(SoftKeyboard(), nullptr);
   Application().FreeReleasedForms();
   EXPECT_EQ(TextOf(edit), L"2");
+}
+
+TEST_F(OnScreenKeyboardWin, KeyStrokesAreThoseOfTheActiveLayout) {
+  // Every character the keyboard types, and Chinese text, which no key of a Western
+  // layout types. (The layout Wine takes from Xvfb has no key for "(" and ")".)
+  std::wstring chars = L"\b\t\r 中";
+  for (wchar_t ch = 0x21; ch < 0x7F; ++ch) chars += ch;
+  int missing = 0;
+  for (const wchar_t ch : chars) {
+    SCOPED_TRACE(static_cast<int>(ch));
+    const SHORT expected = VkKeyScanW(ch);
+    const std::optional<TKeyStroke> stroke = backend.KeyStrokeOf(ch);
+    if (expected == -1) {
+      ++missing;
+      EXPECT_FALSE(stroke.has_value());
+      continue;
+    }
+    ASSERT_TRUE(stroke.has_value());
+    EXPECT_EQ(stroke->Key, LOBYTE(expected));
+    EXPECT_EQ((stroke->Shift & ssShift) != 0, (HIBYTE(expected) & 1) != 0);
+    EXPECT_EQ(stroke->ScanCode, MapVirtualKeyW(LOBYTE(expected), MAPVK_VK_TO_VSC));
+    EXPECT_NE(stroke->ScanCode, 0);
+  }
+  EXPECT_GE(missing, 1);  // 中 at least
+}
+
+// The services of the Win32 backend, with a keyboard layout that has no key for the
+// characters in Missing.
+class TLayoutWithout final : public IServices {
+ public:
+  explicit TLayoutWithout(TWin32Backend& backend) : b_(backend) {}
+  std::u32string Missing;
+  std::optional<TKeyStroke> KeyStrokeOf(char32_t ch) override {
+    if (Missing.find(ch) != std::u32string::npos) return std::nullopt;
+    return b_.KeyStrokeOf(ch);
+  }
+  int ShowMessageDialog(TForm* owner, const std::string& text, const std::string& title,
+                        unsigned flags) override {
+    return b_.ShowMessageDialog(owner, text, title, flags);
+  }
+  std::optional<TSaveDialogResult> SaveDialog(TForm* owner, const TSaveDialogOptions& options) override {
+    return b_.SaveDialog(owner, options);
+  }
+  std::optional<TFont> FontDialog(TForm* owner, const TFont& initial) override {
+    return b_.FontDialog(owner, initial);
+  }
+  std::optional<TColor> ColorDialog(TForm* owner, TColor initial, bool fullOpen) override {
+    return b_.ColorDialog(owner, initial, fullOpen);
+  }
+  void SetClipboardText(const std::string& text) override { b_.SetClipboardText(text); }
+  std::string ClipboardText() override { return b_.ClipboardText(); }
+  void OpenUrl(TForm* owner, const std::string& url) override { b_.OpenUrl(owner, url); }
+  TRect WorkArea() override { return b_.WorkArea(); }
+  TSize ScreenSize() override { return b_.ScreenSize(); }
+  TPoint CursorPos() override { return b_.CursorPos(); }
+  bool CapsLockOn() override { return b_.CapsLockOn(); }
+  void DebugOutput(std::string_view text) override { b_.DebugOutput(text); }
+
+ private:
+  TWin32Backend& b_;
+};
+
+TEST_F(OnScreenKeyboardWin, NoCharacterComesOutAsAnArrowInsertOrDeleteKey) {
+  // "%" and "(" are the codes of Left and Down, "-" and "." those of Insert and Delete.
+  TLayoutWithout layout(backend);
+  struct TPlatformBack {
+    TApplication::TPlatform Previous;
+    ~TPlatformBack() { Application().Install(Previous); }
+  } back{Application().Install({&backend, &layout})};
+
+  std::vector<std::pair<TKeyCode, TShiftState>> downs;
+  form->SetKeyPreview(true);
+  form->OnKeyDown = [&](TComponent&, TKeyCode& key, TShiftState shift) { downs.emplace_back(key, shift); };
+  ShowSoftKeyboard(*form, true, 80, 90);
+  TfFormSK* kb = SoftKeyboard();
+  ASSERT_NE(kb, nullptr);
+  Pump();
+  HWND edit = backend.WindowOf(form->txtPass);
+
+  struct Case {
+    const char* Caption;
+    bool Shift;    // the keyboard's Shift, to show the character
+    bool Removed;  // taken out of the active layout
+  };
+  for (const Case& c : {Case{"a", false, false}, Case{"%", true, false}, Case{"(", true, false},
+                        Case{".", false, false}, Case{"-", false, false}, Case{"%", true, true},
+                        Case{"(", true, true}, Case{".", false, true}, Case{"-", false, true}}) {
+    const wchar_t ch = static_cast<wchar_t>(c.Caption[0]);
+    layout.Missing = c.Removed ? std::u32string(1, ch) : U"";
+    const SHORT layoutKey = c.Removed ? SHORT(-1) : VkKeyScanW(ch);
+    SCOPED_TRACE(std::string(c.Caption) + (layoutKey == -1 ? " without a key" : " with a key"));
+    if (kb->ShiftOn() != c.Shift) {
+      ClickKey(kb->Btn_Shift);
+      ASSERT_TRUE(PumpUntil([&] { return kb->ShiftOn() == c.Shift; }));
+    }
+    // The caret between the digits: Left or Delete would show in the text.
+    form->txtPass.SetText("12");
+    form->txtPass.SetSelection(1, 0);
+    Pump();
+    downs.clear();
+    TSoftKeyButton* key = KeyShowing(*kb, c.Caption);
+    ASSERT_NE(key, nullptr);
+    ClickKey(*key);
+    const std::wstring expected = std::wstring(L"1") + ch + L"2";
+    ASSERT_TRUE(PumpUntil([&] { return TextOf(edit) == expected; })) << form->txtPass.Text();
+    Pump();
+    EXPECT_EQ(TextOf(edit), expected);
+    EXPECT_EQ(form->ActiveControl(), &form->txtPass);
+    if (layoutKey == -1) {
+      EXPECT_TRUE(downs.empty());  // the character alone
+    } else {
+      ASSERT_EQ(downs.size(), 1u);
+      EXPECT_EQ(downs[0].first, LOBYTE(layoutKey));
+      EXPECT_EQ(downs[0].second & ssShift, (HIBYTE(layoutKey) & 1) != 0 ? ssShift : 0u);
+    }
+    for (const auto& [down, shift] : downs) {
+      for (const TKeyCode navigation : {vk::Left, vk::Up, vk::Right, vk::Down, vk::Insert, vk::Delete})
+        EXPECT_NE(down, navigation);
+    }
+  }
 }
 
 TEST_F(OnScreenKeyboardWin, FollowsADragOfItsBackgroundAndClosesOnThePhysicalEsc) {

@@ -101,7 +101,9 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
         break;
       case DLL_PROCESS_DETACH:
         // At process exit (reserved != null) other threads are gone and the process
-        // releases everything; only an unload by FreeLibrary tidies up.
+        // releases everything; only an unload by FreeLibrary tidies up. Nothing here may
+        // block under the loader lock: the kept socket is closed, but Winsock is never
+        // cleaned up (socket_connection.h).
         if (reserved == nullptr) {
           RestoreApplicationOwner();
           libraryState.reset();
