@@ -91,6 +91,10 @@ void AppendPort(std::string& out, int port) {
 
 unsigned Byte(const std::string& bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
 
+// The connect's own time-out or abandonment, met while waiting for the proxy: no fault
+// of the proxy, so it keeps the connect's words ("Connect timed out.").
+bool EndsTheConnect(const TNetError& e) { return e.Kind() == TKind::Timeout || e.Kind() == TKind::Aborted; }
+
 // Stream operations of a handshake, with errors that say which handshake broke.
 class THandshakeIo {
  public:
@@ -100,6 +104,7 @@ class THandshakeIo {
     try {
       stream_.WriteAll(bytes);
     } catch (const TNetError& e) {
+      if (EndsTheConnect(e)) throw;
       Fail(e.Kind(), who_, std::string("sending to the proxy failed: ") + e.what());
     }
   }
@@ -109,6 +114,7 @@ class THandshakeIo {
     try {
       bytes = stream_.ReadExact(n);
     } catch (const TNetError& e) {
+      if (EndsTheConnect(e)) throw;
       Fail(e.Kind(), who_, std::string("the proxy connection failed during the handshake: ") + e.what());
     }
     if (bytes.size() != n) Fail(TKind::Lost, who_, "the proxy closed the connection during the handshake");
@@ -353,6 +359,7 @@ void HttpConnectHandshake(IByteStream& proxy, const TSocksInfo& info, const std:
   try {
     proxy.WriteAll(request);
   } catch (const TNetError& e) {
+    if (EndsTheConnect(e)) throw;
     throw TNetError(e.Kind(), "HTTP proxy send error");
   }
 
@@ -367,6 +374,7 @@ void HttpConnectHandshake(IByteStream& proxy, const TSocksInfo& info, const std:
     try {
       byte = proxy.ReadExact(1);
     } catch (const TNetError& e) {
+      if (EndsTheConnect(e)) throw;
       throw TNetError(e.Kind(), "HTTP proxy recv error");
     }
     if (byte.size() != 1) throw TNetError(TKind::Lost, "HTTP proxy recv error");

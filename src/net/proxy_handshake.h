@@ -2,7 +2,8 @@
 
 // The proxy handshakes, run over an open connection to the proxy before it carries
 // the middleware traffic. Each throws TNetError (Proxy for a refusal or a broken
-// reply, Usage for names too long to send, Lost when the proxy closes).
+// reply, Usage for names too long to send, Lost when the proxy closes); a Timeout or
+// Aborted of the stream (the connect's bound) passes through unchanged.
 
 #include <string>
 
@@ -13,7 +14,8 @@ namespace vantrel {
 
 // SOCKS 4 (target resolved here to IPv4), 4A (name sent to the proxy) or 5 (RFC 1928,
 // names sent as names, RFC 1929 user name and password when info.Authentication).
-void SocksHandshake(IByteStream& proxy, const TSocksInfo& info, const std::string& targetHost, int targetPort);
+void SocksHandshake(IByteStream& proxy, const TSocksInfo& info, const std::string& targetHost,
+                    int targetPort);
 
 // The CONNECT request exactly as sent (with Proxy-Authorization: Basic when
 // info.Authentication).

@@ -9,17 +9,19 @@ namespace vantrel {
 namespace {
 
 // The handshakes talk to the proxy through this view, so a failing handshake never
-// fires the client's events: the connection was not up yet.
+// fires the client's events: the connection was not up yet. Its waits stay within the
+// bound of the connect that opened the connection.
 class TRawStream : public IByteStream {
  public:
-  TRawStream(TSocketConnection& connection, int readTimeoutMs)
-      : connection_(connection), readTimeoutMs_(readTimeoutMs) {}
-  void WriteAll(std::string_view bytes) override { connection_.WriteAll(bytes); }
-  std::string ReadExact(std::size_t n) override { return connection_.ReadExact(n, readTimeoutMs_); }
+  TRawStream(TSocketConnection& connection, int readTimeoutMs, const TConnectBound& bound)
+      : connection_(connection), readTimeoutMs_(readTimeoutMs), bound_(bound) {}
+  void WriteAll(std::string_view bytes) override { connection_.WriteAll(bytes, bound_); }
+  std::string ReadExact(std::size_t n) override { return connection_.ReadExact(n, readTimeoutMs_, bound_); }
 
  private:
   TSocketConnection& connection_;
   int readTimeoutMs_;
+  const TConnectBound& bound_;
 };
 
 TSocksVersion VersionOfType(std::uint8_t socksType) {
@@ -60,10 +62,12 @@ void TProxyTCPClient::Connect(int timeoutMs) {
   const std::string hopHost = tunnel || socks ? socksInfo_->Host : host_;
   const int hopPort = tunnel || socks ? socksInfo_->Port : port_;
 
-  connection_->Open(hopHost, hopPort, timeoutMs,
-                    [this] { return connectAbort_ != nullptr && connectAbort_->load(); });
+  // One bound for the open and the handshake: a proxy that accepts and then says nothing
+  // ends the connect as a server that never accepts does.
+  const TConnectBound bound(timeoutMs, [this] { return connectAbort_ != nullptr && connectAbort_->load(); });
+  connection_->Open(hopHost, hopPort, bound);
   try {
-    TRawStream proxy(*connection_, readTimeoutMs_);
+    TRawStream proxy(*connection_, readTimeoutMs_, bound);
     if (tunnel) {
       HttpConnectHandshake(proxy, *socksInfo_, host_, port_);
     } else if (socks) {

@@ -45,9 +45,10 @@ class TProxyTCPClient : public IByteStream {
   int Port() const { return port_; }
 
   // Connects to the target (through the proxy when one is applied). timeoutMs 0 or -1
-  // waits for the system; otherwise the wait runs in 125 ms slices. Throws TNetError;
-  // a time-out says "Connect timed out.". With WatchConnectAbort, a set abort flag
-  // abandons the attempt at the next slice (TNetError Aborted, client unconnected).
+  // waits for the system; otherwise the wait runs in 125 ms slices and timeoutMs bounds
+  // the whole connect, proxy handshake included. Throws TNetError; a time-out says
+  // "Connect timed out.". With WatchConnectAbort, a set abort flag abandons the
+  // attempt, handshake included, at the next slice (TNetError Aborted, client unconnected).
   void Connect(int timeoutMs);
   bool Connected() const;
   // Closes the connection; OnDisconnected fires when it was connected. A failed write

@@ -44,7 +44,19 @@ std::string Endpoint(const std::string& host, int port) { return host + ":" + st
 
 [[noreturn]] void ThrowNotOpen() { throw TNetError(TNetError::TKind::Lost, "网络连接未打开"); }
 
+constexpr const char* ConnectAbandoned = "连接尝试已中止";
+
 }  // namespace
+
+TConnectBound::TConnectBound(int timeoutMs, std::function<bool()> abandon)
+    : deadline_(DeadlineAfter(timeoutMs)), abandon_(std::move(abandon)) {}
+
+int TConnectBound::NextSlice() const {
+  if (abandon_ && abandon_()) throw TNetError(TNetError::TKind::Aborted, ConnectAbandoned);
+  const int slice = vantrel::NextSlice(deadline_);
+  if (slice < 0) throw TNetError(TNetError::TKind::Timeout, "Connect timed out.");
+  return slice;
+}
 
 TSocketConnection::TSocketConnection() = default;
 
@@ -94,6 +106,10 @@ void TSocketConnection::ThrowIfAborted(const char* what) const {
 
 void TSocketConnection::Open(const std::string& host, int port, int timeoutMs,
                              const std::function<bool()>& abandon) {
+  Open(host, port, TConnectBound(timeoutMs, abandon));
+}
+
+void TSocketConnection::Open(const std::string& host, int port, const TConnectBound& bound) {
   Close();
   {
     std::lock_guard lock(mutex_);
@@ -105,8 +121,7 @@ void TSocketConnection::Open(const std::string& host, int port, int timeoutMs,
       throw TNetError(TNetError::TKind::Usage, "端口号无效：" + Endpoint(host, port));
     }
     const auto address = ResolveIPv4(host);
-    constexpr const char* abandoned = "连接尝试已中止";
-    ThrowIfAborted(abandoned);
+    ThrowIfAborted(ConnectAbandoned);
 
     auto startup = std::make_unique<socket_os::TStartup>();
     int error = 0;
@@ -120,15 +135,11 @@ void TSocketConnection::Open(const std::string& host, int port, int timeoutMs,
 
     bool done = socket_os::StartConnect(handle, address, port, error);
     if (!done && error != 0) ThrowConnectFailure(host, port, error);
-    const auto deadline = DeadlineAfter(timeoutMs);
     while (!done) {
-      ThrowIfAborted(abandoned);
-      if (abandon && abandon()) throw TNetError(TNetError::TKind::Aborted, abandoned);
-      const int slice = NextSlice(deadline);
-      if (slice < 0) throw TNetError(TNetError::TKind::Timeout, "Connect timed out.");
-      const TWait wait = socket_os::WaitConnect(handle, slice, error);
+      ThrowIfAborted(ConnectAbandoned);
+      const TWait wait = socket_os::WaitConnect(handle, bound.NextSlice(), error);
       // An abort shuts the socket down, which the attempt then reports as its failure.
-      if (wait != TWait::TimedOut) ThrowIfAborted(abandoned);
+      if (wait != TWait::TimedOut) ThrowIfAborted(ConnectAbandoned);
       if (wait == TWait::Failed) ThrowConnectFailure(host, port, error);
       if (wait == TWait::Ready) {
         error = socket_os::ConnectResult(handle);
@@ -142,7 +153,7 @@ void TSocketConnection::Open(const std::string& host, int port, int timeoutMs,
   }
 }
 
-void TSocketConnection::WriteAll(std::string_view bytes) {
+void TSocketConnection::WriteAll(std::string_view bytes, const TConnectBound& bound) {
   const THandle handle = Handle();
   if (handle == InvalidHandle) ThrowNotOpen();
   while (!bytes.empty()) {
@@ -155,14 +166,15 @@ void TSocketConnection::WriteAll(std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
       continue;
     }
-    if (wouldBlock && socket_os::WaitWritable(handle, SliceMs, error) != TWait::Failed) continue;
+    if (wouldBlock && socket_os::WaitWritable(handle, bound.NextSlice(), error) != TWait::Failed) continue;
     // A socket shut down by Abort fails its send; say why.
     ThrowIfAborted("发送已中止");
     ThrowLost("发送数据失败，网络连接已断开", error);
   }
 }
 
-long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutMs) {
+long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutMs,
+                                    const TConnectBound& bound) {
   const THandle handle = Handle();
   if (handle == InvalidHandle) ThrowNotOpen();
   constexpr const char* aborted = "接收已中止";
@@ -178,26 +190,28 @@ long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutM
       return got;
     }
     if (wouldBlock) {
+      // The connect's bound first: once it has run out, the read fails as the connect does.
+      const int boundSlice = bound.NextSlice();
       const int slice = NextSlice(deadline);
       if (slice < 0) {
         throw TNetError(TNetError::TKind::ReadTimeout,
                         "接收数据超时：" + std::to_string(timeoutMs) + " 毫秒内没有收到任何数据");
       }
-      if (socket_os::WaitReadable(handle, slice, error) != TWait::Failed) continue;
+      if (socket_os::WaitReadable(handle, std::min(slice, boundSlice), error) != TWait::Failed) continue;
     }
     ThrowIfAborted(aborted);
     ThrowLost("接收数据失败，网络连接已断开", error);
   }
 }
 
-std::string TSocketConnection::ReadExact(std::size_t n, int timeoutMs) {
+std::string TSocketConnection::ReadExact(std::size_t n, int timeoutMs, const TConnectBound& bound) {
   std::string out;
   if (n == 0) return out;
   // Grown as bytes arrive: a length announced by the peer is not trusted with memory.
   out.reserve(std::min(n, ChunkSize));
   char buffer[ChunkSize];
   while (out.size() < n) {
-    const long got = ReceiveOnce(buffer, std::min(sizeof buffer, n - out.size()), timeoutMs);
+    const long got = ReceiveOnce(buffer, std::min(sizeof buffer, n - out.size()), timeoutMs, bound);
     if (got == 0) throw TNetError(TNetError::TKind::Lost, "网络连接已被对方关闭");
     out.append(buffer, static_cast<std::size_t>(got));
   }
@@ -207,7 +221,7 @@ std::string TSocketConnection::ReadExact(std::size_t n, int timeoutMs) {
 std::string TSocketConnection::ReadSome(std::size_t max, int timeoutMs) {
   std::string out(std::min(max, ChunkSize), '\0');
   if (out.empty()) return out;
-  out.resize(static_cast<std::size_t>(ReceiveOnce(out.data(), out.size(), timeoutMs)));
+  out.resize(static_cast<std::size_t>(ReceiveOnce(out.data(), out.size(), timeoutMs, {})));
   return out;
 }
 

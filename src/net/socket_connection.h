@@ -7,11 +7,13 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -67,6 +69,24 @@ std::string ErrorText(int error);
 
 }  // namespace socket_os
 
+// The bound of one connect as a whole: the TCP open and every write and read of a proxy
+// handshake after it share one deadline, and `abandon` is asked before every slice of
+// their waits. Past the deadline a wait fails with "Connect timed out." (Timeout); when
+// `abandon` says yes it fails as Aborted.
+class TConnectBound {
+ public:
+  TConnectBound() = default;
+  // timeoutMs 0 or less: no deadline, the waits end as the system and the peer decide.
+  explicit TConnectBound(int timeoutMs, std::function<bool()> abandon = {});
+
+  // The next slice to wait (at most 125 ms, never past the deadline), or throws TNetError.
+  int NextSlice() const;
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::function<bool()> abandon_;
+};
+
 class TSocketConnection {
  public:
   TSocketConnection();
@@ -79,6 +99,7 @@ class TSocketConnection {
   // before every slice of the wait; when it says yes the attempt is dropped (Aborted).
   // On any failure the socket is closed. Throws TNetError.
   void Open(const std::string& host, int port, int timeoutMs, const std::function<bool()>& abandon = {});
+  void Open(const std::string& host, int port, const TConnectBound& bound);
   bool IsOpen() const;
   // Closes the socket; harmless when closed.
   void Close() noexcept;
@@ -86,9 +107,11 @@ class TSocketConnection {
   void ShutdownSend() noexcept;
 
   // Both throw TNetError (Lost, ReadTimeout, Aborted) and leave closing to the caller.
-  void WriteAll(std::string_view bytes);
+  // Within a connect's bound (a proxy handshake) they also fail as the bound says once it
+  // runs out or is abandoned (Timeout, Aborted); the default bound never ends a wait.
+  void WriteAll(std::string_view bytes, const TConnectBound& bound = {});
   // timeoutMs > 0: fails when no byte arrives for that long; otherwise waits for ever.
-  std::string ReadExact(std::size_t n, int timeoutMs);
+  std::string ReadExact(std::size_t n, int timeoutMs, const TConnectBound& bound = {});
   // Whatever has arrived, at most `max` bytes, waiting as ReadExact does for the first;
   // empty when the peer has closed.
   std::string ReadSome(std::size_t max, int timeoutMs);
@@ -102,7 +125,7 @@ class TSocketConnection {
   void Adopt(socket_os::THandle handle);
   socket_os::THandle Handle() const;
   void ThrowIfAborted(const char* what) const;
-  long ReceiveOnce(char* buffer, std::size_t size, int timeoutMs);
+  long ReceiveOnce(char* buffer, std::size_t size, int timeoutMs, const TConnectBound& bound);
 
   std::unique_ptr<socket_os::TStartup> startup_;
   mutable std::mutex mutex_;  // guards handle_ and active_ against Abort

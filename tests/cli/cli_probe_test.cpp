@@ -1,8 +1,9 @@
 // vantrel probe in process: the server list of Bank.ini checked against loopback ports
-// that accept or refuse.
+// that accept or refuse, and through a proxy that never answers.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "hanging_server.h"
 #include "json_reader.h"
 #include "net_test_support.h"
 #include "test_support.h"
@@ -28,10 +30,10 @@ class CliProbeTest : public ::testing::Test {
 
   void WriteIni(const std::string& utf8) { WriteFileAtomic(home_.Path() + "Bank.ini", Utf8ToGbk(utf8)); }
 
-  int Probe(cli::TOutputFormat format, std::string& out) {
+  int Probe(cli::TOutputFormat format, std::string& out, const cli::TProxyOverride& proxy = {}) {
     std::ostringstream o, e;
     TNetState net;
-    cli::TCliContext context{AppPath(), format, o, e, net};
+    cli::TCliContext context{AppPath(), format, o, e, net, proxy};
     const int code = cli::RunProbeCommand(context, {});
     out = o.str();
     return code;
@@ -104,6 +106,30 @@ TEST_F(CliProbeTest, TheTableShowsEveryChangeAsItComesThenTheChoice) {
                                "第 3 次  连接超时", "[2] 乙", "第 1 次  连接成功"})
     EXPECT_NE(out.find(expected), std::string::npos) << expected << "\n" << out;
   EXPECT_TRUE(lines.back().starts_with("选用：[2] 乙  127.0.0.1:" + std::to_string(accepting.Port()))) << out;
+}
+
+TEST_F(CliProbeTest, ThroughAProxyThatNeverAnswersEveryServerTimesOutWithinTenSeconds) {
+  nettest::TSilentServer proxy;
+  nettest::TEchoServer accepting;  // reachable directly, never through this proxy
+  WriteIni("[MoneyServer]\nCount=1\n[MoneyServer1]\nServerName=甲\nServerIP=127.0.0.1\nPort=" +
+           std::to_string(accepting.Port()) + "\n");
+  for (const char* kind : {"socks5", "http"}) {
+    SCOPED_TRACE(kind);
+    cli::TProxyOverride option;
+    cli::ParseProxyKind(kind, option);
+    cli::ParseProxyAddress("127.0.0.1:" + std::to_string(proxy.Port()), option);
+    std::string out;
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(Probe(cli::TOutputFormat::Json, out, option), cli::ExitFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+    const TJson result = ParseJson(out);
+    ASSERT_EQ(result["servers"].Items.size(), 1u) << out;
+    EXPECT_EQ(result["servers"].Items[0]["state"].Number, 5) << out;
+    EXPECT_EQ(result["servers"].Items[0]["tries"].Number, 3);
+    EXPECT_TRUE(result["chosen"].IsNull());
+  }
+  EXPECT_GE(proxy.Accepted(), 3);
+  EXPECT_EQ(accepting.Accepted(), 0);
 }
 
 TEST_F(CliProbeTest, NoServerToConnectToEndsWithoutAChoice) {

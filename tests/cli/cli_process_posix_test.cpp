@@ -17,6 +17,7 @@
 
 #include "common/file_system.h"
 #include "common/text.h"
+#include "hanging_server.h"
 #include "json_reader.h"
 #include "net_test_support.h"
 #include "test_support.h"
@@ -268,6 +269,38 @@ TEST_F(CliProcessTest, BadCommandLinesAreUsageErrorsThatShowNoPassword) {
     EXPECT_EQ(run.Err.find("S3cret-pw"), std::string::npos) << run.Err;
     EXPECT_NE(run.Err.find("用法"), std::string::npos) << run.Err;
   }
+}
+
+TEST_F(CliProcessTest, ThroughAProxyThatNeverAnswersAProbeTimesOutAndALoginFailsInTime) {
+  nettest::TSilentServer proxy;
+  const std::vector<std::string> through{
+      VANTREL_CLI_EXE, "--home",  home_.Path(), "--format",
+      "json",          "--proxy", "socks5",     "127.0.0.1:" + std::to_string(proxy.Port())};
+
+  // The sample's servers, each given three attempts of two seconds.
+  auto argv = through;
+  argv.push_back("probe");
+  auto began = std::chrono::steady_clock::now();
+  const auto probe = RunWithInput(argv, "", work_.Path());
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(10));
+  EXPECT_EQ(probe.ExitCode, 1) << probe.Err;
+  const TJson checked = ParseJson(probe.Out);
+  ASSERT_FALSE(checked["servers"].Items.empty()) << probe.Out;
+  for (const auto& server : checked["servers"].Items) EXPECT_EQ(server["state"].Number, 5) << probe.Out;
+
+  // The sample's TimeOut is 5000 ms.
+  argv = through;
+  argv.push_back("session");
+  began = std::chrono::steady_clock::now();
+  const auto login =
+      RunWithInput(argv, "login A001 123456 127.0.0.1 " + std::to_string(port_) + "\n", work_.Path());
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(5000 + 1000));
+  EXPECT_EQ(login.ExitCode, 1) << login.Err;
+  const auto results = JsonLines(login.Out);
+  ASSERT_EQ(results.size(), 1u) << login.Out;
+  EXPECT_FALSE(results[0]["ok"].Bool);
+  EXPECT_EQ(results[0]["lastMsg"].String, "连接资金中间件失败：");  // the sample's hn0001
+  EXPECT_NE(login.Err.find("Connect timed out."), std::string::npos) << login.Err;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -17,6 +18,7 @@
 #include "common/record_set.h"
 #include "common/text.h"
 #include "fake_middleware.h"
+#include "hanging_server.h"
 #include "json_reader.h"
 #include "net_test_support.h"
 #include "protocol/session.h"
@@ -510,6 +512,32 @@ TEST_F(CliSessionTest, TheCommandLineProxyReplacesTheOneOfBankIni) {
   EXPECT_EQ(Run("login A001 pw\n", cli::TOutputFormat::Json, direct).ExitCode, cli::ExitOk);
   EXPECT_TRUE(iniProxy.Got().starts_with("\x05"));
   EXPECT_EQ(server_.Requests().size(), 1u);
+}
+
+TEST_F(CliSessionTest, ALoginThroughAProxyThatNeverAnswersFailsWithinItsTimeOut) {
+  std::string ini = fakemw::TestIniText();
+  ini.replace(ini.find("TimeOut=3000"), 12, "TimeOut=1500");
+  fakemw::WriteTestIni(home_.Path(), ini);
+  for (const char* kind : {"socks4", "socks5", "http"}) {
+    SCOPED_TRACE(kind);
+    nettest::TSilentServer proxy;
+    cli::TProxyOverride option;
+    cli::ParseProxyKind(kind, option);
+    cli::ParseProxyAddress("127.0.0.1:" + std::to_string(proxy.Port()), option);
+    const auto began = std::chrono::steady_clock::now();
+    const auto run = Run("login A001 pw 127.0.0.1 " + std::to_string(server_.Port()) + "\n",
+                         cli::TOutputFormat::Json, option);
+    EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::milliseconds(1500 + 1000));
+    EXPECT_EQ(run.ExitCode, cli::ExitFailed);
+    ASSERT_EQ(run.Results.size(), 1u) << run.Out;
+    EXPECT_FALSE(run.Results[0]["ok"].Bool);
+    EXPECT_EQ(run.Results[0]["lastMsg"].String, "连接资金中间件失败：");  // the hn0001 text
+    // The log block: the hn0001 text followed directly by the connect's error.
+    EXPECT_NE(run.Err.find("连接资金中间件失败：Connect timed out."), std::string::npos) << run.Err;
+    EXPECT_EQ(proxy.Accepted(), 1);
+    ReleaseSession();
+  }
+  EXPECT_TRUE(server_.Requests().empty());
 }
 
 TEST(CliProxyOptionTest, BadKindsAndAddressesAreUsageErrors) {

@@ -433,6 +433,30 @@ TEST_F(HostCheckTest, ProbesConnectThroughTheConfiguredProxy) {
   EXPECT_EQ(proxy.Received(), proxy.Expected());
 }
 
+TEST_F(HostCheckTest, ProbesThroughASilentProxyEndInStateFiveAfterThreeTimeOuts) {
+  // The proxy takes every connection and never answers its handshake.
+  nettest::TSilentServer proxy;
+  TTcpListener target(0, 16);
+  TSocksParam settings;
+  settings.UseSocks = true;
+  settings.SocksType = 2;
+  settings.SocksHost = "127.0.0.1";
+  settings.SocksPort = proxy.Port();
+  net_.SetSocksSettings(settings);
+
+  ASSERT_TRUE(check_->AddHost(1, "127.0.0.1", target.Port()));
+  const auto began = std::chrono::steady_clock::now();
+  check_->Start(1, false);  // the default time-out: three attempts of two seconds
+  ASSERT_TRUE(WaitForFinalStates({1}));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+
+  EXPECT_EQ(AttemptsOf(sink_.Drain(), 1), kThreeFailedAttempts);
+  const auto h = check_->FindHost(1);
+  EXPECT_EQ(h->State, host_state::TimedOut);
+  EXPECT_EQ(h->Tries, 3);
+  EXPECT_GE(proxy.Accepted(), 1);
+}
+
 TEST_F(HostCheckTest, AStoppedCheckLeavesOtherClientsConnecting) {
   THangingServer silent;
   ASSERT_TRUE(silent.Full()) << "the accept queue never filled";

@@ -22,6 +22,7 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#include <sys/select.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -171,6 +172,18 @@ std::string TTestSocket::RecvUntil(std::string_view end, std::size_t limit) {
     if (bytes.size() >= end.size() && bytes.compare(bytes.size() - end.size(), end.size(), end) == 0) break;
   }
   return bytes;
+}
+
+bool TTestSocket::WaitReadable(std::chrono::milliseconds limit) {
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(Native(handle_), &readable);
+  const auto ms = limit.count();
+  timeval tv{};
+  tv.tv_sec = static_cast<decltype(tv.tv_sec)>(ms / 1000);
+  tv.tv_usec = static_cast<decltype(tv.tv_usec)>((ms % 1000) * 1000);
+  // The first argument is ignored by Winsock.
+  return ::select(static_cast<int>(Native(handle_)) + 1, &readable, nullptr, nullptr, &tv) != 0;
 }
 
 void TTestSocket::ShutdownSend() {

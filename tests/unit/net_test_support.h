@@ -43,6 +43,8 @@ class TTestSocket {
   std::string RecvSome(std::size_t max = 65536);
   // Up to and including `end` (or whatever came before the peer closed).
   std::string RecvUntil(std::string_view end, std::size_t limit = 65536);
+  // true when a receive would not block (bytes, a close, an error); false after `limit`.
+  bool WaitReadable(std::chrono::milliseconds limit);
   // The peer reads an orderly close; reading goes on.
   void ShutdownSend();
   // Wakes a Recv blocked in another thread.

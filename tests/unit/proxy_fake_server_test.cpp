@@ -1,19 +1,26 @@
 // The client through scripted fake proxies on loopback sockets: replies that arrive one
-// byte at a time, refusals, a proxy that hangs up, and tunnel bytes right behind the
-// proxy's reply. Runs natively and under Wine (Winsock).
+// byte at a time, refusals, a proxy that hangs up, tunnel bytes right behind the proxy's
+// reply, and proxies that accept but never answer or answer too slowly, which the
+// connect's time-out must end. Runs natively and under Wine (Winsock).
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
+#include "hanging_server.h"
 #include "net/net_error.h"
 #include "net/proxy_handshake.h"
 #include "net/proxy_tcp_client.h"
+#include "net/socks_param.h"
 #include "net_test_support.h"
 
 namespace vantrel {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace std::string_literals;
 using nettest::TExchange;
 using nettest::TScriptedProxyServer;
@@ -22,7 +29,7 @@ using TKind = TNetError::TKind;
 constexpr int kTargetPort = 12345;  // never opened: the fake proxy plays the target too
 const std::string kPayload = "middleware request \x00\x08\xFF"s;
 
-TSocksParam Through(const TScriptedProxyServer& proxy, std::uint8_t type) {
+TSocksParam Through(const nettest::TLoopbackServer& proxy, std::uint8_t type) {
   TSocksParam settings;
   settings.UseSocks = true;
   settings.SocksType = type;
@@ -162,6 +169,118 @@ TEST_F(ProxyFakeServer, AProxyHangingUpMidHandshakeIsALostConnection) {
   const TNetError e = ConnectFails(Through(http, 3));
   EXPECT_EQ(std::string(e.what()), "HTTP proxy recv error");
   EXPECT_FALSE(client.Connected());
+}
+
+// ---- proxies that accept and then keep the client waiting ----
+
+struct TProxyKind {
+  std::uint8_t Type;
+  const char* Name;
+};
+constexpr TProxyKind kEveryKind[] = {{0, "SOCKS 4"}, {1, "SOCKS 4A"}, {2, "SOCKS 5"}, {3, "HTTP CONNECT"}};
+
+// How a connect through `settings` with time-out `timeoutMs` ended, and how long it took.
+struct TConnectEnd {
+  TKind Kind = TKind::Usage;
+  std::string Message;
+  std::chrono::steady_clock::duration Took{};
+};
+
+TConnectEnd ConnectThrough(TProxyTCPClient& client, const TSocksParam& settings, int timeoutMs) {
+  ApplySocksSettings(client, &settings);
+  client.SetHost("127.0.0.1");
+  client.SetPort(kTargetPort);
+  TConnectEnd end;
+  const auto began = std::chrono::steady_clock::now();
+  try {
+    client.Connect(timeoutMs);
+    ADD_FAILURE() << "the connect succeeded";
+  } catch (const TNetError& e) {
+    end.Kind = e.Kind();
+    end.Message = e.what();
+  }
+  end.Took = std::chrono::steady_clock::now() - began;
+  return end;
+}
+
+TEST_F(ProxyFakeServer, ASilentProxyEndsTheConnectWithinItsTimeOut) {
+  for (const auto& kind : kEveryKind) {
+    SCOPED_TRACE(kind.Name);
+    nettest::TSilentServer proxy;
+    client.OnConnected = [this] { ++connectedEvents; };
+    // No read time-out, as on the probes' clients: only the connect's own bound can end it.
+    client.SetReadTimeout(0);
+    const TConnectEnd end = ConnectThrough(client, Through(proxy, kind.Type), 800);
+    EXPECT_EQ(end.Kind, TKind::Timeout) << end.Message;
+    EXPECT_EQ(end.Message, "Connect timed out.");
+    EXPECT_LT(end.Took, 800ms + 1s);
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(connectedEvents, 0);
+    // The proxy took the connection: it was the handshake that waited. The client let go.
+    EXPECT_EQ(proxy.Accepted(), 1);
+    EXPECT_TRUE(proxy.WaitIdle());
+  }
+}
+
+TEST_F(ProxyFakeServer, AProxyAnsweringTooSlowlyEndsTheConnectWithinItsTimeOut) {
+  // Each byte of the SOCKS 5 reply comes well within the read time-out; all of them
+  // take about three seconds.
+  nettest::TLoopbackServer proxy([](nettest::TTestSocket& s) {
+    if (s.Recv(3).size() != 3 || !s.SendAll("\x05\x00"s) || s.Recv(10).size() != 10) return;
+    for (const char c : "\x05\x00\x00\x01\x7F\x00\x00\x01\x30\x39"s) {
+      if (!s.SendAll(std::string(1, c))) return;
+      if (s.WaitReadable(300ms) && s.RecvSome().empty()) return;
+    }
+    while (!s.RecvSome().empty()) {
+    }
+  });
+  client.SetReadTimeout(1000);
+  const TConnectEnd end = ConnectThrough(client, Through(proxy, 2), 1000);
+  EXPECT_EQ(end.Kind, TKind::Timeout) << end.Message;
+  EXPECT_EQ(end.Message, "Connect timed out.");
+  EXPECT_LT(end.Took, 1000ms + 1s);
+  EXPECT_FALSE(client.Connected());
+}
+
+TEST_F(ProxyFakeServer, ConnectAbortAndAbortSocketEndAConnectWaitingForTheProxy) {
+  struct TCase {
+    const char* Name;
+    bool Watch;
+    bool Flag;      // raise the abort flag once the proxy has the connection
+    bool Abort;     // call AbortSocket then
+    int TimeOutMs;  // long where only the abort may end the connect before it
+    TKind Expected;
+  };
+  const TCase cases[] = {
+      {"a probe's client and the flag", true, true, false, 60000, TKind::Aborted},
+      {"the shared client ignores the flag", false, true, false, 800, TKind::Timeout},
+      {"AbortSocket from another thread", false, false, true, 60000, TKind::Aborted},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::atomic<bool> connectAbort{false};
+    nettest::TSilentServer proxy;
+    client.SetWatchConnectAbort(c.Watch ? &connectAbort : nullptr);
+    std::atomic<bool> done{false};
+    std::thread aborter([&] {
+      while (!done && proxy.Accepted() == 0) std::this_thread::sleep_for(5ms);
+      if (c.Flag) connectAbort = true;
+      while (!done && c.Abort) {
+        client.AbortSocket();
+        std::this_thread::sleep_for(10ms);
+      }
+    });
+    const TConnectEnd end = ConnectThrough(client, Through(proxy, 2), c.TimeOutMs);
+    done = true;
+    aborter.join();
+    EXPECT_EQ(end.Kind, c.Expected) << end.Message;
+    if (c.Expected == TKind::Aborted) {
+      EXPECT_NE(end.Message, "Connect timed out.");
+    }
+    EXPECT_LT(end.Took, 5s);
+    EXPECT_FALSE(client.Connected());
+    EXPECT_EQ(proxy.Accepted(), 1);
+  }
 }
 
 }  // namespace
