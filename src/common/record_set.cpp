@@ -315,13 +315,13 @@ void TRecordSet::ClearFieldDefs() {
   Notify(kLayout);
 }
 
-void TRecordSet::AddFieldDef(std::string_view name, TFieldType type, int size) {
+void TRecordSet::AddFieldDef(std::string_view name, TFieldType type, int size, TStringSize sizeRule) {
   CheckInactive();
   if (Trim(name).empty()) throw TRecordSetError("字段名不能为空");
   if (FieldIndex(name) >= 0) throw TRecordSetError("字段名重复: " + std::string(name));
   if (type == TFieldType::String && size < 1)
     throw TRecordSetError("字段 " + std::string(name) + " 的长度无效: " + std::to_string(size));
-  defs_.push_back(TFieldDef{std::string(name), type, type == TFieldType::String ? size : 0});
+  defs_.push_back(TFieldDef{std::string(name), type, type == TFieldType::String ? size : 0, sizeRule});
 }
 
 const TFieldDef& TRecordSet::FieldDef(int index) const {
@@ -423,7 +423,8 @@ void TRecordSet::Post() {
   if (state_ == TDataSetState::Browse) return;
   for (std::size_t i = 0; i < defs_.size(); ++i) {
     const TFieldDef& def = defs_[i];
-    if (def.DataType == TFieldType::String && utf8::Length(pending_[i]) > static_cast<std::size_t>(def.Size))
+    if (def.DataType == TFieldType::String && def.SizeRule == TStringSize::Limit &&
+        utf8::Length(pending_[i]) > static_cast<std::size_t>(def.Size))
       throw TRecordSetError("字段 " + def.Name + " 的值超过 " + std::to_string(def.Size) + " 个字符");
   }
   RowBuffer buffer{PackRow(pending_)};
@@ -1030,24 +1031,6 @@ void TRecordSet::SetCurrentPos(std::size_t pos) const {
 void TRecordSet::CopyFrom(const TRecordSet& source) {
   if (&source == this) return;
   const int fieldCount = source.FieldCount();
-  int filterField = -1;
-  std::vector<int> indexFields;
-  if (source.Active()) {
-    // Check this set's filter and index against the incoming fields before changing anything.
-    if (filtered_ && filter_) {
-      filterField = FindFieldIn(source.defs_, filter_->FieldName);
-      if (filterField < 0)
-        throw TRecordSetError("过滤条件 " + Quote(filterText_) + " 中的字段不存在: " + filter_->FieldName);
-    }
-    if (!indexName_.empty()) {
-      const TIndexDef& def = *FindIndex(indexName_);
-      for (std::string_view name : SplitFieldList(def.Fields)) {
-        const int field = FindFieldIn(source.defs_, name);
-        if (field < 0) throw TRecordSetError("索引 " + def.Name + " 的字段不存在: " + std::string(name));
-        indexFields.push_back(field);
-      }
-    }
-  }
   std::vector<RowBuffer> rows;
   rows.reserve(source.rows_.size());
   for (const RowBuffer& r : source.rows_) {
@@ -1056,10 +1039,43 @@ void TRecordSet::CopyFrom(const TRecordSet& source) {
     std::memcpy(copy.Data.get(), r.Data.get(), size);
     rows.push_back(std::move(copy));
   }
+  ReplaceContent(source.defs_, source.Active(), std::move(rows));
+}
 
-  defs_ = source.defs_;
+void TRecordSet::TakeFrom(TRecordSet& source) {
+  if (&source == this) return;
+  if (source.State() == TDataSetState::Edit || source.State() == TDataSetState::Insert)
+    throw TRecordSetError("记录集正在编辑或追加，不能移交");
+  // The rows leave `source` only once this set has accepted the fields.
+  ReplaceContent(source.defs_, source.Active(), std::move(source.rows_));
+  source.rows_.clear();
+  source.Close();
+}
+
+void TRecordSet::ReplaceContent(const std::vector<TFieldDef>& defs, bool active,
+                                std::vector<RowBuffer>&& rows) {
+  int filterField = -1;
+  std::vector<int> indexFields;
+  if (active) {
+    // Check this set's filter and index against the incoming fields before changing anything.
+    if (filtered_ && filter_) {
+      filterField = FindFieldIn(defs, filter_->FieldName);
+      if (filterField < 0)
+        throw TRecordSetError("过滤条件 " + Quote(filterText_) + " 中的字段不存在: " + filter_->FieldName);
+    }
+    if (!indexName_.empty()) {
+      const TIndexDef& def = *FindIndex(indexName_);
+      for (std::string_view name : SplitFieldList(def.Fields)) {
+        const int field = FindFieldIn(defs, name);
+        if (field < 0) throw TRecordSetError("索引 " + def.Name + " 的字段不存在: " + std::string(name));
+        indexFields.push_back(field);
+      }
+    }
+  }
+
+  defs_ = defs;
   rows_ = std::move(rows);
-  state_ = source.Active() ? TDataSetState::Browse : TDataSetState::Inactive;
+  state_ = active ? TDataSetState::Browse : TDataSetState::Inactive;
   modified_ = false;
   pending_.assign(defs_.size(), std::string());
   filterField_ = filterField;

@@ -17,7 +17,8 @@
 // in shortest fixed notation, dates as "yyyy-mm-dd"; an empty text is a null value.
 // String sizes count characters, not bytes, and are checked on Post: a value that is
 // too long is an error, not cut short, because a shortened account number or amount
-// would look complete and be wrong.
+// would look complete and be wrong. A field may instead declare its size only
+// (TStringSize::Declared): what another system sent is kept whole, however long.
 
 #include <cstdint>
 #include <memory>
@@ -41,10 +42,17 @@ class TRecordSetError : public std::runtime_error {
 // Unknown is accepted as a definition but refused by CreateDataSet.
 enum class TFieldType { Unknown, String, Integer, Float, Date };
 
+// What the Size of a String field means.
+enum class TStringSize : std::uint8_t {
+  Limit,     // Post refuses a longer value
+  Declared,  // the size the field declares; a longer value is stored whole
+};
+
 struct TFieldDef {
   std::string Name;  // case kept; look-ups ignore ASCII case
   TFieldType DataType = TFieldType::String;
-  int Size = 0;  // maximum characters for String fields, unused otherwise
+  int Size = 0;  // characters of String fields, unused otherwise
+  TStringSize SizeRule = TStringSize::Limit;
 };
 
 struct TIndexOptions {
@@ -96,7 +104,8 @@ class TRecordSet {
   // --- Field definitions (only while closed) ---
   void ClearFieldDefs();
   // Throws on an empty or repeated name (case ignored) or a String size below 1.
-  void AddFieldDef(std::string_view name, TFieldType type, int size = 0);
+  void AddFieldDef(std::string_view name, TFieldType type, int size = 0,
+                   TStringSize sizeRule = TStringSize::Limit);
   const std::vector<TFieldDef>& FieldDefs() const { return defs_; }
   int FieldCount() const { return static_cast<int>(defs_.size()); }
   const TFieldDef& FieldDef(int index) const;
@@ -188,6 +197,9 @@ class TRecordSet {
   // Replaces field definitions and rows (all committed rows of `source`, in arrival order,
   // whatever its filter). This record set's filter and indexes stay; it ends on its first row.
   void CopyFrom(const TRecordSet& source);
+  // As CopyFrom, but the rows move: `source` is left closed, with its field definitions
+  // and no rows. On an error (this set's filter or index does not fit) neither changes.
+  void TakeFrom(TRecordSet& source);
 
   // Bytes held for rows and the view (buffers as requested, without allocator overhead).
   std::size_t MemoryBytes() const;
@@ -228,6 +240,8 @@ class TRecordSet {
   void PlaceInView(std::uint32_t row) const;
   void SetCurrentPos(std::size_t pos) const;
   void AfterRowsReplaced();
+  // The content of another set, checked against this set's filter and index first.
+  void ReplaceContent(const std::vector<TFieldDef>& defs, bool active, std::vector<RowBuffer>&& rows);
 
   void Notify(unsigned change);
   void SendToSources(unsigned change);

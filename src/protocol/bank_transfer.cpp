@@ -27,16 +27,15 @@ class TProtocolError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// A value of a reply that cannot be formatted as its field asks.
-class TDecodeError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 constexpr std::string_view kNothingSent = "请求未发送，资金没有变动。";
 constexpr std::string_view kOutcomeUnknown =
     "请求已发出，但没有收到完整的应答，本笔业务的结果未知。请先查询转账明细，核实本笔业务是否已经办理，"
     "再决定是否重新提交。";
+constexpr std::string_view kReplyNotShown = "已办理成功，但应答数据无法完整显示（";
+constexpr std::string_view kDoNotRepeat = "）。请勿重复提交，可查询明细核实。";
+
+// Reply fields declare this many characters; longer values are kept whole.
+constexpr int kReplyFieldSize = 600;
 
 // Blanks and control characters (every byte up to 0x20) removed from both ends: what
 // counts as an empty body and how a log block is trimmed for the file.
@@ -205,22 +204,23 @@ std::string TBankTransfer::FormatDate(std::string_view text) { return Regroup(te
 
 std::string TBankTransfer::FormatTime(std::string_view text) { return Regroup(text, {2, 2, 2}, ':'); }
 
-TBankTransfer::TValueFormat TBankTransfer::ColumnFormat(int column) const {
-  const std::string name = AsciiUpper(Trim(DataSet.FieldDef(column).Name));
+TBankTransfer::TValueFormat TBankTransfer::ColumnFormat(const std::string& fieldName) const {
+  const std::string name = AsciiUpper(Trim(fieldName));
   if (InFieldList(Paras.MoneyFields, name)) return TValueFormat::Money;
   if (InFieldList(Paras.DataFields, name)) return TValueFormat::Date;
   if (InFieldList(Paras.TimeFields, name)) return TValueFormat::Time;
   return TValueFormat::AsReceived;
 }
 
-std::string TBankTransfer::FormatDecodedValue(TValueFormat format, int column, std::string value) const {
+std::string TBankTransfer::FormatDecodedValue(TValueFormat format, const std::string& fieldName,
+                                              std::string value) {
   switch (format) {
     case TValueFormat::Money: {
       const std::string_view trimmed = Trim(value);
       if (trimmed.empty()) return "0";
       const auto fen = DecimalToWhole(trimmed);
       // The value itself stays out of the message: it goes to the log.
-      if (!fen) throw TDecodeError("金额字段 " + DataSet.FieldDef(column).Name + " 的值不是有效的数字");
+      if (!fen) throw TReplyDecodeError("金额字段 " + fieldName + " 的值不是有效的数字");
       return FenToYuan(*fen);
     }
     case TValueFormat::Date:
@@ -241,40 +241,40 @@ std::string TBankTransfer::GetReplyValue(const std::vector<std::string>& items, 
   return index < items.size() ? items[index] : std::string();
 }
 
-bool TBankTransfer::FillDataSet(const std::vector<std::string>& items, std::size_t fieldCount, bool rebuild) {
+bool TBankTransfer::FillDataSet(TRecordSet& target, const std::vector<std::string>& items,
+                                std::size_t fieldCount, bool rebuild) {
   const std::size_t n = items.size();
   bool rebuilt = false;
   // Errors of the field definitions (a repeated or empty name) fail the whole request.
   if (fieldCount > 0 && rebuild && n >= fieldCount) {
-    if (DataSet.Active()) DataSet.Close();
-    DataSet.ClearFieldDefs();
+    if (target.Active()) target.Close();
+    target.ClearFieldDefs();
     for (std::size_t i = 0; i < fieldCount; ++i)
-      DataSet.AddFieldDef(GbkToUtf8(items[i]), TFieldType::String, 600);
-    DataSet.CreateDataSet();
-    DataSet.EmptyDataSet();
+      target.AddFieldDef(GbkToUtf8(items[i]), TFieldType::String, kReplyFieldSize, TStringSize::Declared);
+    target.CreateDataSet();
+    target.EmptyDataSet();
     rebuilt = true;
   }
   try {
-    if (fieldCount == 0) throw TDecodeError("应答的字段数为 0");
-    TDisableControlsScope quiet(DataSet);
+    if (fieldCount == 0) throw TReplyDecodeError("应答的字段数为 0");
+    TDisableControlsScope quiet(target);
     std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
     for (std::size_t b = fieldCount; b < n; ++b) {
       const auto column = static_cast<int>(b % fieldCount);
-      if (column == 0) DataSet.Append();
+      if (column == 0) target.Append();
       std::string value = GbkToUtf8(items[b]);
       if (DecodeMode != 0) {
+        const std::string& name = target.FieldDef(column).Name;
         TValueFormat& format = formats[static_cast<std::size_t>(column)];
-        if (format == TValueFormat::Unknown) format = ColumnFormat(column);
-        value = FormatDecodedValue(format, column, std::move(value));
+        if (format == TValueFormat::Unknown) format = ColumnFormat(name);
+        value = FormatDecodedValue(format, name, std::move(value));
       }
-      DataSet.SetText(column, value);
+      target.SetText(column, value);
     }
-    if (DataSet.State() == TDataSetState::Insert || DataSet.State() == TDataSetState::Edit) DataSet.Post();
+    if (target.State() == TDataSetState::Insert || target.State() == TDataSetState::Edit) target.Post();
   } catch (const std::exception& e) {
-    // A row that could not be stored is dropped; the rows before it stay.
-    if (DataSet.State() == TDataSetState::Insert || DataSet.State() == TDataSetState::Edit) DataSet.Cancel();
-    LastMsg = ValueText("hn0004");
-    LogEvent(LastMsg + " : " + e.what(), 1);
+    if (target.State() == TDataSetState::Insert || target.State() == TDataSetState::Edit) target.Cancel();
+    throw TReplyDecodeError(e.what());
   }
   return rebuilt;
 }
@@ -364,6 +364,7 @@ bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
 bool TBankTransfer::Execute() {
   ReturnCode.clear();
   ReturnMsg.clear();
+  ReplyIncomplete = false;
   tradeCode_.clear();
   try {
     TRequestLayout layout;
@@ -404,14 +405,52 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   bool result = false;
   bool written = false;
   TProxyTCPClient& client = Session.SharedClient;
+
+  // The reply is decoded aside: DataSet shows it only once every value of it decoded,
+  // and its successful packets are announced (Quiet false) only then.
+  TRecordSet reply;
+  bool fieldsBuilt = false;   // this reply has replaced the fields of `reply`
+  std::string decodeError;    // why a value of this reply could not be decoded
+  std::size_t successes = 0;  // successful packets not yet announced
+  bool replyTaken = false;
+  const auto takeReply = [&] {
+    if (replyTaken) return;
+    replyTaken = true;
+    if (decodeError.empty() && fieldsBuilt) {
+      try {
+        DataSet.TakeFrom(reply);
+      } catch (const TRecordSetError& e) {
+        decodeError = e.what();  // the fields do not fit the filter or index of DataSet
+      }
+    }
+    if (!decodeError.empty() && !MovesMoney(tradeCode)) {
+      // DataSet keeps the previous reply, so a bound grid never shows a part as the whole.
+      result = false;
+      LastMsg = ValueText("hn0004") + " : " + decodeError;
+      LogEvent(LastMsg, 1);
+      return;
+    }
+    for (; successes > 0; --successes) {
+      LastMsg = Caption + ValueText("hn0008");
+      LogEvent(LastMsg, 0);
+    }
+    if (!decodeError.empty()) {
+      // The money has moved: a failure now would invite a second transfer. No rows are
+      // shown, none of an earlier reply either, which would pass for this one's.
+      ReplyIncomplete = true;
+      if (DataSet.Active()) DataSet.EmptyDataSet();
+      LastMsg = Caption + std::string(kReplyNotShown) + decodeError + std::string(kDoNotRepeat);
+      LogEvent(LastMsg, 2);
+    }
+  };
+
   try {
     client.SetReadTimeout(Paras.ReadTimeOut);
     written = true;  // from here on the middleware may have the request
     client.WriteAll(BuildPrefix(data.size()) + data);
     data.clear();
 
-    bool fieldsBuilt = false;  // this reply has replaced the record set's fields
-    bool answered = false;     // a packet other than a key packet arrived
+    bool answered = false;  // a packet other than a key packet arrived
     for (std::size_t packet = 0;; ++packet) {
       const std::string prefix = client.ReadExact(PrefixSize);
       const auto length = ParsePrefixLength(prefix);
@@ -436,6 +475,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
         const auto fieldCount =
             static_cast<std::size_t>(static_cast<unsigned char>(header[HdrFieldCountOffset]));
         if (header.compare(HdrReturnCode.Offset, HdrReturnCode.Width, SuccessCode) != 0) {
+          takeReply();  // what succeeded before this packet
           const std::vector<std::string> items = SplitBody(packetBody);
           ReturnCode = GbkToUtf8(GetReplyValue(items, fieldCount, 0));
           ReturnMsg = GbkToUtf8(GetReplyValue(items, fieldCount, 1));
@@ -444,22 +484,30 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
           LogEvent(LastMsg, 0);
           break;
         }
-        if (!TrimControls(packetBody).empty()) {
+        // After a value that could not be decoded the rest of the reply is only read.
+        if (!TrimControls(packetBody).empty() && decodeError.empty()) {
           // The first packet with a body rebuilds the fields, whatever its number, so a
           // leading empty packet never lets rows join the previous reply's.
-          if (FillDataSet(SplitBody(packetBody), fieldCount, !fieldsBuilt)) fieldsBuilt = true;
+          try {
+            if (FillDataSet(reply, SplitBody(packetBody), fieldCount, !fieldsBuilt)) fieldsBuilt = true;
+          } catch (const TReplyDecodeError& e) {
+            decodeError = e.what();
+          }
         }
         result = true;
-        if (!Quiet) {
-          LastMsg = Caption + ValueText("hn0008");
-          LogEvent(LastMsg, 0);
-        }
+        if (!Quiet) ++successes;
       }
       if (header[HdrMorePackets.Offset] == 'N') break;
     }
     if (!answered) throw TProtocolError("应答中只有密钥包，没有业务结果");
+    takeReply();
     if (!Session.KeepConnection) client.Disconnect();
   } catch (const std::exception& e) {
+    // What had arrived of the reply before the break is taken as it would have been.
+    try {
+      takeReply();
+    } catch (...) {
+    }
     // What is left of a broken reply must not reach the next request.
     if (client.Connected()) {
       try {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +22,13 @@
 #include "protocol/transfer_sink.h"
 
 namespace vantrel {
+
+// A value of a reply that cannot be decoded (a money field that is no number, a row the
+// record set cannot store). The message names the field, never the value.
+class TReplyDecodeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class TBankTransfer {
  public:
@@ -50,9 +58,17 @@ class TBankTransfer {
   std::string ReturnCode;  // of this Execute's failed reply; cleared when Execute starts
   bool Quiet = true;
   std::string ReturnMsg;  // likewise
+  // True after an Execute that returned true although a value of its reply could not be
+  // decoded (or its fields do not fit the filter or index of DataSet): only a request
+  // that moves money does that, because the middleware has done what it asked (failing
+  // it would invite the trader to send it again). DataSet then holds no rows, neither of
+  // this reply nor of an earlier one, and LastMsg and a log block at level 2 say that
+  // the reply could not be shown. Cleared when Execute starts.
+  bool ReplyIncomplete = false;
 
   // Describe -> check and encode the request (nothing is sent when a value cannot go on
-  // the wire) -> OpenConnection -> SendRequest. ReturnCode and ReturnMsg are cleared first.
+  // the wire) -> OpenConnection -> SendRequest. ReturnCode, ReturnMsg and ReplyIncomplete
+  // are cleared first.
   virtual bool Execute();
 
   // One property of a request, by the name of the body field (or selector) it carries.
@@ -126,12 +142,23 @@ class TBankTransfer {
   // Sets the client's read time-out from Paras.ReadTimeOut first. After an error of the
   // cycle the connection is closed; for a trade code that moves money LastMsg then says
   // the outcome is unknown when no packet had succeeded.
+  // The reply is decoded aside and DataSet takes it when every value of it decoded, so a
+  // bound grid never shows part of a reply as the whole; the successes of its packets
+  // (Quiet false) are logged then. A value that cannot be decoded (or fields that do not
+  // fit the filter or index of DataSet) fails the request: LastMsg := hn0004 + " : " +
+  // the reason, logged at level 1, no success logged, and DataSet keeps the previous
+  // reply. For a trade code that moves money the request stays a success with
+  // ReplyIncomplete set. The rest of the reply is read all the same.
   bool SendRequest(std::string header, const std::string& body, std::string_view tradeCode);
 
   // Decoding of one successful packet's body items (GBK, as SplitBody gives them) into
-  // DataSet. With rebuild true and at least fieldCount items the fields are replaced;
-  // returns whether they were. A decoding error sets LastMsg to hn0004 and logs it.
-  bool FillDataSet(const std::vector<std::string>& items, std::size_t fieldCount, bool rebuild);
+  // `target`. With rebuild true and at least fieldCount items the fields are replaced
+  // (string fields declaring 600 characters that keep longer values whole); returns
+  // whether they were. A value that cannot be decoded throws TReplyDecodeError, and
+  // what `target` then holds is no reply to show; names that cannot form fields (repeated
+  // or empty) throw the record set's error.
+  bool FillDataSet(TRecordSet& target, const std::vector<std::string>& items, std::size_t fieldCount,
+                   bool rebuild);
   // Item fieldCount + column of the items, or empty.
   static std::string GetReplyValue(const std::vector<std::string>& items, std::size_t fieldCount,
                                    std::size_t column);
@@ -142,8 +169,8 @@ class TBankTransfer {
   void ClientDisconnected();
   // How a decoded column is shown: looked up once per packet, not once per value.
   enum class TValueFormat : std::uint8_t { Unknown, AsReceived, Money, Date, Time };
-  TValueFormat ColumnFormat(int column) const;
-  std::string FormatDecodedValue(TValueFormat format, int column, std::string value) const;
+  TValueFormat ColumnFormat(const std::string& fieldName) const;
+  static std::string FormatDecodedValue(TValueFormat format, const std::string& fieldName, std::string value);
 
   std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
 };

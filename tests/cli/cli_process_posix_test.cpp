@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -101,9 +102,16 @@ std::string Cell(const TJson& result, size_t row, const std::string& field) {
 
 class CliProcessTest : public ::testing::Test {
  protected:
-  CliProcessTest() {
-    simulator_ = std::make_unique<nettest::TDaemon>(
-        std::vector<std::string>{VANTREL_MIDDLEWARE_EXE, "--port", "0"}, work_.Path() + "simulator.log");
+  CliProcessTest() : CliProcessTest(std::string()) {}
+  // The simulator serves `scenario` (the text of a scenario file), or its shipped one
+  // when that is empty.
+  explicit CliProcessTest(const std::string& scenario) {
+    std::vector<std::string> argv{VANTREL_MIDDLEWARE_EXE, "--port", "0"};
+    if (!scenario.empty()) {
+      WriteFileAtomic(work_.Path() + "scenario.ini", scenario);
+      argv.insert(argv.end(), {"--scenario", work_.Path() + "scenario.ini"});
+    }
+    simulator_ = std::make_unique<nettest::TDaemon>(argv, work_.Path() + "simulator.log");
     // "listening on 127.0.0.1:PORT" once it accepts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const std::string marker = "listening on 127.0.0.1:";
@@ -301,6 +309,51 @@ TEST_F(CliProcessTest, ThroughAProxyThatNeverAnswersAProbeTimesOutAndALoginFails
   EXPECT_FALSE(results[0]["ok"].Bool);
   EXPECT_EQ(results[0]["lastMsg"].String, "连接资金中间件失败：");  // the sample's hn0001
   EXPECT_NE(login.Err.find("Connect timed out."), std::string::npos) << login.Err;
+}
+
+// A value longer than the 600 characters that reply fields declare: a transfer of the
+// scenario whose memo has 700 characters is listed whole, with every other row.
+class CliLongValueTest : public CliProcessTest {
+ protected:
+  CliLongValueTest() : CliProcessTest(Scenario()) {}
+
+  static std::string Memo() {
+    std::string memo;
+    for (int i = 0; i < 100; ++i) memo += "M" + std::to_string(i % 10) + "长备注ab";  // 7 characters each
+    return memo;
+  }
+  // The shipped scenario with one more transfer of A001.
+  static std::string Scenario() {
+    return ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/tools/vantrel-middleware/scenario.ini")
+               .value_or("") +
+           "\n[transfer]\nTrader=A001\nAccount=6222020012345678\nDate=20240131\nTime=080000\nType=1\n"
+           "Money=12.34\nState=0\nCheckState=1\nCompWaterID=2024013100000999\nBankWaterID=00220240131000099\n"
+           "Memo=" +
+           Memo() + "\n";
+  }
+};
+
+TEST_F(CliLongValueTest, ASevenHundredCharacterValueArrivesWhole) {
+  ASSERT_EQ(Utf8ToGbk(Memo()).size(), 1000u);  // 700 characters, 300 of them Chinese
+  const auto run = Session(
+      "login A001 123456\n"
+      "request TQueryTransferMore CustTradeID=A001 CustMoneyPwd=123456\n");
+  EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 2u) << run.Out;
+
+  const TJson& details = results[1];
+  EXPECT_TRUE(details["ok"].Bool) << run.Out;
+  ASSERT_EQ(details["rows"].Items.size(), 3u) << run.Out;  // two of the shipped scenario, and this
+  std::vector<std::string> memos;
+  for (size_t row = 0; row < details["rows"].Items.size(); ++row) {
+    memos.push_back(Cell(details, row, "Memo"));
+    if (Cell(details, row, "CompWaterID") == "2024013100000999") {
+      EXPECT_EQ(Cell(details, row, "ChangeMoney"), "12.34");
+    }
+  }
+  EXPECT_NE(std::find(memos.begin(), memos.end(), Memo()), memos.end());
+  EXPECT_NE(std::find(memos.begin(), memos.end(), "追加保证金"), memos.end());
 }
 
 }  // namespace

@@ -199,6 +199,44 @@ TEST_F(CliSessionTest, EachCommandPrintsOneObjectWithTheRecordSetAsAGridShowsIt)
   EXPECT_EQ(details["rows"].Items[1].Strings(), (std::vector<std::string>{"2024-02-01", "0.05", "b"}));
 }
 
+// A value longer than the declared 600 characters arrives whole; a value that cannot be
+// decoded fails a query with a message and shows the previous reply, never a part of
+// its own; a transfer whose reply said "00000" stays a success and says so.
+TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
+  std::string memo;
+  for (int i = 0; i < 100; ++i) memo += "长备注-" + std::to_string(i % 10) + "xy";  // 700 characters
+  const std::vector<std::string> names = {"ChangeMoney", "Memo"};
+  PushLoginReply();
+  PushSuccess(names, {{"100", memo}, {"200", "b"}});
+  PushSuccess(names, {{"300", "c"}, {"3OO", "d"}, {"400", "e"}});
+  server_.Push({TStep::Packet(fakemw::ReplyHeader("00000", false, 0) + "f\bg\b")});  // no field count
+  const auto run =
+      Run("login A001 pw\n"
+          "request TQueryTransferMore\n"
+          "request TQueryTransferMore\n"
+          "request TVantrel Direction=1 ChangeMoney=500\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitFailed);
+  ASSERT_EQ(run.Results.size(), 4u) << run.Out;
+
+  const TJson& whole = run.Results[1];
+  EXPECT_TRUE(whole["ok"].Bool);
+  ASSERT_EQ(whole["rows"].Items.size(), 2u);
+  EXPECT_EQ(whole["rows"].Items[0].Strings(), (std::vector<std::string>{"1.00", memo}));
+  EXPECT_EQ(whole["rows"].Items[1].Strings(), (std::vector<std::string>{"2.00", "b"}));
+
+  const TJson& failed = run.Results[2];
+  EXPECT_FALSE(failed["ok"].Bool);
+  EXPECT_EQ(failed["lastMsg"].String, "应答数据解析失败 : 金额字段 ChangeMoney 的值不是有效的数字");
+  EXPECT_EQ(failed["rows"].Items.size(), 2u);  // the previous reply, as a grid keeps it
+  EXPECT_EQ(run.Err.find("3OO"), std::string::npos);
+
+  const TJson& transfer = run.Results[3];
+  EXPECT_TRUE(transfer["ok"].Bool);
+  EXPECT_NE(transfer["lastMsg"].String.find("已办理成功，但应答数据无法完整显示"), std::string::npos)
+      << transfer["lastMsg"].String;
+  EXPECT_TRUE(transfer["rows"].Items.empty());
+}
+
 TEST_F(CliSessionTest, OneLongLivedObjectPerClassKeepsWhatEarlierCommandsSet) {
   PushLoginReply();
   PushSuccess({"A", "B"}, {{"1", "2"}, {"3", "4"}});

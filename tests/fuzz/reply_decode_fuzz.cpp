@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <string>
 
 #include "common/paths.h"
+#include "common/record_set.h"
 #include "protocol/bank_transfer.h"
 #include "protocol/wire.h"
 
@@ -48,8 +48,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto items = SplitBody(body);
   transfer->DecodeMode = static_cast<std::uint8_t>(size % 8);
   try {
-    transfer->FillDataSet(items, fieldCount, (size & 8) != 0);
-  } catch (const std::exception&) {
+    transfer->FillDataSet(transfer->DataSet, items, fieldCount, (size & 8) != 0);
+  } catch (const TReplyDecodeError&) {
+    // A value that cannot be decoded: the send/receive cycle reports it.
+  } catch (const TRecordSetError&) {
     // Field names that cannot form a record set (repeated, empty) fail the request
     // in the send/receive cycle; anything else escaping here is a fault.
   }

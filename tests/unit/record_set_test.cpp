@@ -132,6 +132,37 @@ TEST(RecordSet, StringSizeCountsCharactersAndRefusesLongValues) {
   EXPECT_EQ(Walk(rs, "Name"), (Texts{"工商银行"}));
 }
 
+// A declared size is kept in the definition, also by a copy, but never refuses or cuts
+// a value: what another system sent is stored whole.
+TEST(RecordSet, DeclaredStringSizeKeepsLongerValuesWhole) {
+  TRecordSet rs;
+  rs.AddFieldDef("Memo", TFieldType::String, 4, TStringSize::Declared);
+  rs.AddFieldDef("Code", TFieldType::String, 4);
+  rs.CreateDataSet();
+  const std::string longMemo = std::string(700, 'x') + "中国银行总行";
+  rs.Append();
+  rs.SetText(0, longMemo);
+  rs.SetText(1, "1234");
+  EXPECT_NO_THROW(rs.Post());
+  rs.Append();
+  rs.SetText(0, "ok");
+  rs.SetText(1, "12345");
+  EXPECT_THROW(rs.Post(), TRecordSetError);  // the other field still limits
+  rs.Cancel();
+
+  TRecordSet copy;
+  copy.CopyFrom(rs);
+  EXPECT_EQ(copy.FieldDef(0).Size, 4);
+  EXPECT_EQ(copy.FieldDef(0).SizeRule, TStringSize::Declared);
+  EXPECT_EQ(copy.FieldDef(1).SizeRule, TStringSize::Limit);
+  EXPECT_EQ(Cells(copy, 0), (Texts{longMemo}));
+  copy.First();
+  copy.Edit();
+  copy.SetText(0, longMemo + longMemo);
+  EXPECT_NO_THROW(copy.Post());
+  EXPECT_EQ(copy.CellText(0, 0), longMemo + longMemo);
+}
+
 TEST(RecordSet, TypedFieldsNormaliseAndCheckTheirValues) {
   TRecordSet rs;
   rs.AddFieldDef("N", TFieldType::Integer);
@@ -582,6 +613,36 @@ TEST(RecordSet, CopyReplacesFieldsAndRowsAndKeepsOwnFilter) {
   ASSERT_EQ(plain.FieldCount(), 1);
   EXPECT_EQ(plain.FieldIndex("Old"), -1);
   EXPECT_EQ(Walk(plain, "Unrelated"), (Texts{"u"}));
+}
+
+// Taking moves the rows: the taker shows them under its own filter and tells its
+// viewers once; the source is left closed with its fields. A taker whose filter does not
+// fit the fields refuses, and neither set changes.
+TEST(RecordSet, TakeMovesRowsAndLeavesTheSourceClosed) {
+  TRecordSet reply, shown;
+  Build(reply, {"TradeType", "Code"}, {{"1", "a"}, {"0", "b"}, {"1", "c"}});
+  Build(shown, {"TradeType", "Code"}, {{"1", "old"}});
+  shown.SetFilter("TRADETYPE=1");
+  shown.SetFiltered(true);
+  TDataSource ds(&shown);
+  CountingViewer viewer;
+  viewer.SetDataSource(&ds);
+  viewer.Reset();
+
+  shown.TakeFrom(reply);
+  EXPECT_EQ(Cells(shown, 1), (Texts{"a", "c"}));
+  EXPECT_EQ(viewer.Total(), 1);
+  EXPECT_FALSE(reply.Active());
+  EXPECT_EQ(reply.FieldCount(), 2);
+  reply.CreateDataSet();
+  EXPECT_TRUE(reply.IsEmpty());
+
+  TRecordSet other;
+  Build(other, {"Unrelated"}, {{"u"}, {"v"}});
+  EXPECT_THROW(shown.TakeFrom(other), TRecordSetError);
+  EXPECT_EQ(Cells(shown, 1), (Texts{"a", "c"}));
+  EXPECT_EQ(Cells(other, 0), (Texts{"u", "v"}));
+  EXPECT_TRUE(other.Active());
 }
 
 // --- display updates and data sources ---

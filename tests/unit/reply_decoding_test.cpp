@@ -47,7 +47,7 @@ class ReplyDecodingTest : public ::testing::Test, public TSessionFixture {
 
 TEST_F(ReplyDecodingTest, ItemsBecomeRowsOfKFields) {
   TTestTransfer request(Session());
-  EXPECT_TRUE(request.FillDataSet(Items({"Code", "Name", "1", "A", "2", "B"}), 2, true));
+  EXPECT_TRUE(request.FillDataSet(request.DataSet, Items({"Code", "Name", "1", "A", "2", "B"}), 2, true));
   ASSERT_EQ(request.DataSet.FieldCount(), 2);
   EXPECT_EQ(request.DataSet.FieldDef(0).Name, "Code");
   EXPECT_EQ(request.DataSet.FieldDef(1).Size, 600);
@@ -56,17 +56,17 @@ TEST_F(ReplyDecodingTest, ItemsBecomeRowsOfKFields) {
 
 TEST_F(ReplyDecodingTest, NamesOnlyGiveAnEmptyRecordSetAndAShortLastRecordIsKept) {
   TTestTransfer request(Session());
-  request.FillDataSet(Items({"A", "B", "C"}), 3, true);
+  request.FillDataSet(request.DataSet, Items({"A", "B", "C"}), 3, true);
   EXPECT_EQ(request.DataSet.FieldCount(), 3);
   EXPECT_EQ(request.DataSet.RecordCount(), 0);
-  request.FillDataSet(Items({"A", "B", "C", "1", "2", "3", "4"}), 3, true);
+  request.FillDataSet(request.DataSet, Items({"A", "B", "C", "1", "2", "3", "4"}), 3, true);
   EXPECT_EQ(Rows(request.DataSet), (TRows{{"1", "2", "3"}, {"4", "", ""}}));
 }
 
 TEST_F(ReplyDecodingTest, LaterPacketsAppendByPositionUnderTheFirstNames) {
   TTestTransfer request(Session());
-  request.FillDataSet(Items({"Code", "Name", "1", "A"}), 2, true);
-  EXPECT_FALSE(request.FillDataSet(Items({"Other", "Names", "2", "B"}), 2, false));
+  request.FillDataSet(request.DataSet, Items({"Code", "Name", "1", "A"}), 2, true);
+  EXPECT_FALSE(request.FillDataSet(request.DataSet, Items({"Other", "Names", "2", "B"}), 2, false));
   EXPECT_EQ(request.DataSet.FieldDef(0).Name, "Code");
   EXPECT_EQ(Rows(request.DataSet), (TRows{{"1", "A"}, {"2", "B"}}));
 }
@@ -89,57 +89,154 @@ TEST_F(ReplyDecodingTest, FormattingByTheLists) {
     std::vector<std::string> items = names;
     items.insert(items.end(), c.values.begin(), c.values.end());
     TTestTransfer plain(Session());
-    plain.FillDataSet(Items(items), names.size(), true);
+    plain.FillDataSet(plain.DataSet, Items(items), names.size(), true);
     EXPECT_EQ(Rows(plain.DataSet), TRows{c.values});
     for (const std::uint8_t mode : {1, 7}) {
       TTestTransfer formatted(Session());
       formatted.DecodeMode = mode;
-      formatted.FillDataSet(Items(items), names.size(), true);
+      formatted.FillDataSet(formatted.DataSet, Items(items), names.size(), true);
       EXPECT_EQ(Rows(formatted.DataSet), TRows{c.decoded}) << "mode " << int(mode);
     }
   }
 }
 
-TEST_F(ReplyDecodingTest, MoneyThatIsNoNumberStopsThePacketAndKeepsEarlierRows) {
+TEST_F(ReplyDecodingTest, AValueThatCannotBeDecodedThrowsNamingItsFieldNotItsValue) {
   fakemw::TRecordingSink sink;
   TTestTransfer request(Session());
   request.NotifyWnd = &sink;
   request.DecodeMode = 1;
-  request.FillDataSet(Items({"ChangeMoney", "Name", "100", "A", "1,000", "B", "300", "C"}), 2, true);
-  EXPECT_EQ(Rows(request.DataSet), (TRows{{"1.00", "A"}}));
-  EXPECT_EQ(request.LastMsg, "应答数据解析失败");
-  ASSERT_EQ(sink.Got.size(), 2u);
-  EXPECT_EQ(sink.Got[1].Text.rfind("应答数据解析失败 : ", 0), 0u) << sink.Got[1].Text;
-  EXPECT_EQ(sink.Got[1].Level, 1);
-  EXPECT_EQ(sink.Got[1].Text.find("1,000"), std::string::npos);  // values stay out of the log
-  EXPECT_FALSE(request.DataSet.ControlsDisabled());
-}
-
-TEST_F(ReplyDecodingTest, TooLongValueDropsItsRowOnly) {
-  TTestTransfer request(Session());
-  request.FillDataSet(Items({"Name", "A", std::string(601, 'x'), "C"}), 1, true);
-  EXPECT_EQ(Rows(request.DataSet), (TRows{{"A"}}));
+  try {
+    request.FillDataSet(request.DataSet, Items({"ChangeMoney", "Name", "100", "A", "1,000", "B", "300", "C"}),
+                        2, true);
+    FAIL() << "1,000 was read as a number";
+  } catch (const TReplyDecodeError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("ChangeMoney"), std::string::npos) << what;
+    EXPECT_EQ(what.find("1,000"), std::string::npos) << what;  // values stay out of messages
+  }
   EXPECT_EQ(request.DataSet.State(), TDataSetState::Browse);
-  EXPECT_EQ(request.LastMsg, "应答数据解析失败");
+  EXPECT_FALSE(request.DataSet.ControlsDisabled());
+  EXPECT_TRUE(sink.Got.empty());  // the send/receive cycle reports it, once for the reply
+
+  EXPECT_THROW(request.FillDataSet(request.DataSet, Items({"A", "B", "C"}), 0, true), TReplyDecodeError);
 }
 
-TEST_F(ReplyDecodingTest, ZeroFieldCountIsADecodingErrorNotACrash) {
+TEST_F(ReplyDecodingTest, ALongValueIsStoredWholeAndEveryRowIsKept) {
+  const std::string ascii(601, 'x');
+  std::string chinese;
+  for (int i = 0; i < 700; ++i) chinese += "长";
   TTestTransfer request(Session());
-  request.FillDataSet(Items({"Code", "1"}), 1, true);
-  EXPECT_FALSE(request.FillDataSet(Items({"A", "B", "C"}), 0, true));
-  EXPECT_EQ(request.LastMsg, "应答数据解析失败");
-  EXPECT_EQ(Rows(request.DataSet), (TRows{{"1"}}));
+  request.FillDataSet(request.DataSet, Items({"Name", "A", ascii, chinese, "C"}), 1, true);
+  EXPECT_EQ(Rows(request.DataSet), (TRows{{"A"}, {ascii}, {chinese}, {"C"}}));
+  EXPECT_EQ(request.DataSet.FieldDef(0).Size, 600);
 
-  // The same from the wire, for a success and for a failure.
+  // From the wire, across packets, formatted.
   fakemw::TFakeMiddleware fake;
   LoginInfo() = TLoginInfo{"127.0.0.1", fake.Port(), "A001", 3000};
-  fake.Push({fakemw::TStep::Packet(fakemw::ReplyHeader("00000", false, 0) + "A\bB\b")});
-  fake.Push({fakemw::TStep::Packet(fakemw::ReplyHeader("21002", false, 0) + "A\bB\b")});
+  fake.Push({fakemw::TStep::Packet(fakemw::SuccessData({"ChangeMoney", "Memo"}, {{"100", chinese}}, true)),
+             fakemw::TStep::Packet(fakemw::SuccessData({"ChangeMoney", "Memo"}, {{"200", ascii}}))});
   TTestTransfer wire(Session());
-  EXPECT_TRUE(wire.Execute());
-  EXPECT_EQ(wire.LastMsg, "应答数据解析失败");
-  EXPECT_FALSE(wire.Execute());
-  EXPECT_EQ(wire.ReturnCode, "A");
+  wire.DecodeMode = 1;
+  ASSERT_TRUE(wire.Execute()) << wire.LastMsg;
+  EXPECT_FALSE(wire.ReplyIncomplete);
+  EXPECT_EQ(Rows(wire.DataSet), (TRows{{"1.00", chinese}, {"2.00", ascii}}));
+  ReleaseSession();
+}
+
+// A query whose reply holds a value that cannot be decoded fails, whichever packet holds
+// it; DataSet keeps the previous reply, as a grid bound to it does; the rest of the reply
+// is read, so the next request on the kept connection gets its own answer.
+TEST_F(ReplyDecodingTest, AQueryWithAValueThatCannotBeDecodedFailsAndKeepsThePreviousReply) {
+  using fakemw::SuccessData;
+  using fakemw::TStep;
+  const std::vector<std::string> names = {"ChangeMoney", "Name"};
+  struct TCase {
+    std::string Name;
+    fakemw::TReply Reply;
+    std::string Reason;  // in LastMsg after "应答数据解析失败 : "
+  };
+  const TCase cases[] = {
+      {"one packet",
+       {TStep::Packet(SuccessData(names, {{"100", "A"}, {"1,000", "B"}, {"300", "C"}}))},
+       "ChangeMoney"},
+      {"second of three packets",
+       {TStep::Packet(SuccessData(names, {{"100", "A"}}, true)),
+        TStep::Packet(SuccessData(names, {{"abc", "B"}}, true)),
+        TStep::Packet(SuccessData(names, {{"300", "C"}}))},
+       "ChangeMoney"},
+      {"no field count", {TStep::Packet(fakemw::ReplyHeader("00000", false, 0) + "A\bB\b")}, "字段数为 0"},
+      {"fields that do not fit the grid's filter", {TStep::Packet(SuccessData({"Other"}, {{"1"}}))}, "Name"},
+  };
+  fakemw::WriteTestIni(dir_.Path(), fakemw::TestIniText("ConnectStyle=1\n"));
+  fakemw::TFakeMiddleware fake;
+  LoginInfo() = TLoginInfo{"127.0.0.1", fake.Port(), "A001", 3000};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fakemw::TRecordingSink sink;
+    TTestTransfer request(Session());
+    request.DecodeMode = 1;
+    request.Quiet = false;
+    request.NotifyWnd = &sink;
+    fake.Push({TStep::Packet(SuccessData(names, {{"900", "Z"}, {"800", "Y"}}))});
+    ASSERT_TRUE(request.Execute()) << request.LastMsg;
+    request.DataSet.SetFilter("Name<>''");
+    request.DataSet.SetFiltered(true);
+    sink.Got.clear();
+
+    fake.Push(c.Reply);
+    EXPECT_FALSE(request.Execute());
+    EXPECT_FALSE(request.ReplyIncomplete);
+    EXPECT_EQ(request.LastMsg.rfind("应答数据解析失败 : ", 0), 0u) << request.LastMsg;
+    EXPECT_NE(request.LastMsg.find(c.Reason), std::string::npos) << request.LastMsg;
+    EXPECT_EQ(Rows(request.DataSet), (TRows{{"9.00", "Z"}, {"8.00", "Y"}}));
+    ASSERT_EQ(sink.Got.size(), 2u) << sink.AllText();  // one block, no success before it
+    EXPECT_EQ(sink.Got[1].Text, request.LastMsg);
+    EXPECT_EQ(sink.Got[1].Level, 1);
+
+    fake.Push({TStep::Packet(SuccessData(names, {{"700", "X"}}))});
+    ASSERT_TRUE(request.Execute()) << request.LastMsg;
+    EXPECT_EQ(Rows(request.DataSet), (TRows{{"7.00", "X"}}));
+    ASSERT_TRUE(SharedClient().Connected());
+  }
+  EXPECT_EQ(fake.Connections(), 1);
+  ReleaseSession();
+}
+
+// A transfer whose reply said "00000" has moved the money: it stays a success, says that
+// its reply could not be shown, and shows no rows (an earlier reply's would pass for it).
+TEST_F(ReplyDecodingTest, AMoneyRequestWhoseReplyCannotBeDecodedStaysASuccessAndSaysSo) {
+  using fakemw::SuccessData;
+  using fakemw::TStep;
+  fakemw::TFakeMiddleware fake;
+  LoginInfo() = TLoginInfo{"127.0.0.1", fake.Port(), "A001", 3000};
+  fakemw::TRecordingSink sink;
+  TTestTransfer transfer(Session());
+  transfer.TradeCode = "90004";
+  transfer.DecodeMode = 1;
+  transfer.Quiet = false;
+  transfer.NotifyWnd = &sink;
+  fake.Push({TStep::Packet(SuccessData({"ChangeMoney"}, {{"100"}}))});
+  ASSERT_TRUE(transfer.Execute());
+  sink.Got.clear();
+
+  fake.Push({TStep::Packet(SuccessData({"ChangeMoney"}, {{"200"}, {"2OO"}}))});
+  EXPECT_TRUE(transfer.Execute());
+  EXPECT_TRUE(transfer.ReplyIncomplete);
+  EXPECT_EQ(transfer.LastMsg.rfind("测试已办理成功", 0), 0u) << transfer.LastMsg;
+  EXPECT_NE(transfer.LastMsg.find("ChangeMoney"), std::string::npos) << transfer.LastMsg;
+  EXPECT_NE(transfer.LastMsg.find("请勿重复提交"), std::string::npos) << transfer.LastMsg;
+  EXPECT_TRUE(transfer.DataSet.IsEmpty());
+  std::vector<fakemw::TDelivery> notes;  // after the connection's own block
+  for (const auto& d : sink.Got)
+    if (d.Msg == WM_TRANSFER_NOTIFY) notes.push_back(d);
+  ASSERT_GE(notes.size(), 2u) << sink.AllText();
+  EXPECT_EQ(notes[notes.size() - 2], (fakemw::TDelivery{WM_TRANSFER_NOTIFY, "测试成功!", 0}));
+  EXPECT_EQ(notes.back(), (fakemw::TDelivery{WM_TRANSFER_NOTIFY, transfer.LastMsg, 2}));
+
+  fake.Push({TStep::Packet(SuccessData({"ChangeMoney"}, {{"300"}}))});
+  ASSERT_TRUE(transfer.Execute());
+  EXPECT_FALSE(transfer.ReplyIncomplete);
+  EXPECT_EQ(Rows(transfer.DataSet), (TRows{{"3.00"}}));
   ReleaseSession();
 }
 
