@@ -93,9 +93,15 @@ void TProxyTCPClient::CloseConnection() {
 }
 
 void TProxyTCPClient::WriteAll(std::string_view bytes) {
+  std::size_t written = 0;
+  WriteAll(bytes, written);
+}
+
+void TProxyTCPClient::WriteAll(std::string_view bytes, std::size_t& written) {
+  written = 0;
   if (!connected_) ThrowNotConnected();
   try {
-    connection_->WriteAll(bytes);
+    connection_->WriteAll(bytes, written);
   } catch (const TNetError&) {
     CloseConnection();
     throw;
@@ -111,6 +117,14 @@ std::string TProxyTCPClient::ReadExact(std::size_t n) {
     CloseConnection();
     throw;
   }
+}
+
+TIdleState TProxyTCPClient::CheckIdle() {
+  if (!connected_) return TIdleState::Closed;
+  const TIdleState state = connection_->IdleState();
+  // Unasked bytes would be taken for the next reply: the connection goes with them.
+  if (state != TIdleState::Quiet) CloseConnection();
+  return state;
 }
 
 void TProxyTCPClient::AbortSocket() { connection_->Abort(); }

@@ -31,6 +31,7 @@ struct TSocksInfo {
 enum class TProxyHandlerKind { None, Socket, HttpTunnel };
 
 class TSocketConnection;  // platform socket, defined by the socket layer
+enum class TIdleState;    // defined by the socket layer
 
 class TProxyTCPClient : public IByteStream {
  public:
@@ -56,7 +57,16 @@ class TProxyTCPClient : public IByteStream {
   void Disconnect();
 
   void WriteAll(std::string_view bytes) override;
+  // As above; `written` counts the bytes the socket took, also when it throws, so a
+  // caller can tell a request that never left from one that may have arrived.
+  void WriteAll(std::string_view bytes, std::size_t& written);
   std::string ReadExact(std::size_t n) override;
+
+  // Before an open connection is used again, without waiting: Quiet when it may be
+  // used. When the peer has closed it, it failed, or bytes arrived that no request asked
+  // for, it is closed here (OnDisconnected fires) and the state says why. Closed when
+  // it was not connected.
+  TIdleState CheckIdle();
 
   // 0 = wait for ever. When no byte arrives for this long a read fails (ReadTimeout).
   void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }

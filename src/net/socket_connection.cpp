@@ -154,6 +154,12 @@ void TSocketConnection::Open(const std::string& host, int port, const TConnectBo
 }
 
 void TSocketConnection::WriteAll(std::string_view bytes, const TConnectBound& bound) {
+  std::size_t written = 0;
+  WriteAll(bytes, written, bound);
+}
+
+void TSocketConnection::WriteAll(std::string_view bytes, std::size_t& written, const TConnectBound& bound) {
+  written = 0;
   const THandle handle = Handle();
   if (handle == InvalidHandle) ThrowNotOpen();
   while (!bytes.empty()) {
@@ -164,6 +170,7 @@ void TSocketConnection::WriteAll(std::string_view bytes, const TConnectBound& bo
                                       error, wouldBlock);
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
+      written += static_cast<std::size_t>(sent);
       continue;
     }
     if (wouldBlock && socket_os::WaitWritable(handle, bound.NextSlice(), error) != TWait::Failed) continue;
@@ -223,6 +230,13 @@ std::string TSocketConnection::ReadSome(std::size_t max, int timeoutMs) {
   if (out.empty()) return out;
   out.resize(static_cast<std::size_t>(ReceiveOnce(out.data(), out.size(), timeoutMs, {})));
   return out;
+}
+
+TIdleState TSocketConnection::IdleState() const {
+  const THandle handle = Handle();
+  if (handle == InvalidHandle) return TIdleState::Closed;
+  int error = 0;
+  return socket_os::PeekIdle(handle, error);
 }
 
 TTcpListener::TTcpListener(int port, int backlog, const std::string& address) {

@@ -19,6 +19,15 @@
 
 namespace vantrel {
 
+// What an open connection holds while nobody reads it, seen without waiting and without
+// taking anything from it.
+enum class TIdleState {
+  Quiet,    // nothing arrived: the connection may be used
+  Closed,   // the peer closed it (or it is not open)
+  Pending,  // bytes arrived that nobody asked for
+  Failed,   // reset by the peer, or another error
+};
+
 // The primitives each platform half provides; only the socket layer uses them.
 namespace socket_os {
 
@@ -52,6 +61,8 @@ int ConnectResult(THandle handle);  // 0 or the error the attempt ended with
 
 TWait WaitReadable(THandle handle, int ms, int& error);
 TWait WaitWritable(THandle handle, int ms, int& error);
+// Peeks at one byte without waiting; the byte stays in place.
+TIdleState PeekIdle(THandle handle, int& error);
 
 // Bytes moved (receive: 0 = orderly close), or -1 with `error`; wouldBlock tells a full
 // or empty buffer from a real failure.
@@ -110,11 +121,15 @@ class TSocketConnection {
   // Within a connect's bound (a proxy handshake) they also fail as the bound says once it
   // runs out or is abandoned (Timeout, Aborted); the default bound never ends a wait.
   void WriteAll(std::string_view bytes, const TConnectBound& bound = {});
+  // As above; `written` counts the bytes the socket took, also when it throws.
+  void WriteAll(std::string_view bytes, std::size_t& written, const TConnectBound& bound = {});
   // timeoutMs > 0: fails when no byte arrives for that long; otherwise waits for ever.
   std::string ReadExact(std::size_t n, int timeoutMs, const TConnectBound& bound = {});
   // Whatever has arrived, at most `max` bytes, waiting as ReadExact does for the first;
   // empty when the peer has closed.
   std::string ReadSome(std::size_t max, int timeoutMs);
+  // Whether the peer closed, broke or wrote to the connection since the last read.
+  TIdleState IdleState() const;
 
   // Any thread: ends the connect, read or write in progress (Aborted) and every later
   // one until the socket is closed. Has no effect on a closed, idle connection.

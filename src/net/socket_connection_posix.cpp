@@ -79,6 +79,19 @@ TWait WaitReadable(THandle handle, int ms, int& error) { return Poll(handle, POL
 
 TWait WaitWritable(THandle handle, int ms, int& error) { return Poll(handle, POLLOUT, ms, error); }
 
+TIdleState PeekIdle(THandle handle, int& error) {
+  // The socket is non-blocking: a peek returns at once and leaves any byte in place.
+  char byte = 0;
+  ssize_t got = 0;
+  while ((got = ::recv(Fd(handle), &byte, 1, MSG_PEEK)) < 0 && errno == EINTR) {
+  }
+  if (got > 0) return TIdleState::Pending;
+  if (got == 0) return TIdleState::Closed;
+  if (errno == EAGAIN || errno == EWOULDBLOCK) return TIdleState::Quiet;
+  error = errno;
+  return TIdleState::Failed;
+}
+
 long Send(THandle handle, const char* data, std::size_t size, int& error, bool& wouldBlock) {
   // MSG_NOSIGNAL: a closed peer is an error to report, not a SIGPIPE for the host process.
   const ssize_t n = ::send(Fd(handle), data, size, MSG_NOSIGNAL);

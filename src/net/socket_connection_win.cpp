@@ -125,6 +125,18 @@ TWait WaitWritable(THandle handle, int ms, int& error) {
   return Select(handle, false, true, false, ms, error);
 }
 
+TIdleState PeekIdle(THandle handle, int& error) {
+  // The socket is non-blocking: a peek returns at once and leaves any byte in place.
+  char byte = 0;
+  const int got = recv(Sock(handle), &byte, 1, MSG_PEEK);
+  if (got > 0) return TIdleState::Pending;
+  if (got == 0) return TIdleState::Closed;
+  const int e = WSAGetLastError();
+  if (e == WSAEWOULDBLOCK) return TIdleState::Quiet;
+  error = e;
+  return TIdleState::Failed;
+}
+
 long Send(THandle handle, const char* data, std::size_t size, int& error, bool& wouldBlock) {
   const int n = send(Sock(handle), data, static_cast<int>(size), 0);
   if (n != SOCKET_ERROR) return n;

@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "net/proxy_tcp_client.h"
+#include "net/socket_connection.h"
 #include "net/socks_param.h"
 #include "protocol/format_text.h"
 #include "protocol/session.h"
@@ -357,7 +358,13 @@ bool TBankTransfer::ConnectToServer() {
   return ConnectTo(login.Host, login.Port, login.TimeOut);
 }
 
-bool TBankTransfer::EnsureConnected() { return Session.SharedClient.Connected() || ConnectToServer(); }
+bool TBankTransfer::EnsureConnected() {
+  // A kept connection that the middleware closed (idle time-out, restart) or wrote to
+  // unasked is closed here, with its event, and replaced before a byte is written.
+  TProxyTCPClient& client = Session.SharedClient;
+  if (client.Connected() && client.CheckIdle() == TIdleState::Quiet) return true;
+  return ConnectToServer();
+}
 
 bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
 
@@ -403,7 +410,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   }
 
   bool result = false;
-  bool written = false;
+  std::size_t written = 0;  // once a byte is out, the middleware may have the request
   TProxyTCPClient& client = Session.SharedClient;
 
   // The reply is decoded aside: DataSet shows it only once every value of it decoded,
@@ -446,8 +453,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
 
   try {
     client.SetReadTimeout(Paras.ReadTimeOut);
-    written = true;  // from here on the middleware may have the request
-    client.WriteAll(BuildPrefix(data.size()) + data);
+    client.WriteAll(BuildPrefix(data.size()) + data, written);
     data.clear();
 
     bool answered = false;  // a packet other than a key packet arrived
@@ -516,10 +522,12 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       }
     }
     const std::string text = Caption + ValueText("hn0009");
-    const bool unknown = !result && written && MovesMoney(tradeCode);
-    LastMsg = text + (unknown ? std::string(kOutcomeUnknown) : std::string());
+    std::string note;
+    if (!result && MovesMoney(tradeCode))
+      note = written > 0 ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
+    LastMsg = text + note;
     try {
-      LogEvent(text + e.what() + (unknown ? " " + std::string(kOutcomeUnknown) : std::string()), 2);
+      LogEvent(text + e.what() + (note.empty() ? std::string() : " " + note), 2);
     } catch (...) {
     }
   }

@@ -137,11 +137,15 @@ class TBankTransfer {
   // was sent), logged with the error's message at level 2; false.
   bool ConnectTo(const std::string& host, int port, int timeOut);
   bool ConnectToServer();  // ConnectTo with LoginInfo's Host, Port and TimeOut
-  bool EnsureConnected();  // true at once when connected, else ConnectToServer
+  // True at once when the shared client is connected and the connection is quiet; a
+  // connection the peer closed, broke or wrote to unasked is closed first (the
+  // disconnected event logs it and restores the default key). Else ConnectToServer.
+  bool EnsureConnected();
   // The send/receive cycle over the shared client; true when a reply packet succeeded.
   // Sets the client's read time-out from Paras.ReadTimeOut first. After an error of the
-  // cycle the connection is closed; for a trade code that moves money LastMsg then says
-  // the outcome is unknown when no packet had succeeded.
+  // cycle the connection is closed; for a trade code that moves money, when no packet had
+  // succeeded, LastMsg then says the outcome is unknown once any byte of the request was
+  // written, and that nothing was sent otherwise. Nothing is ever sent again by itself.
   // The reply is decoded aside and DataSet takes it when every value of it decoded, so a
   // bound grid never shows part of a reply as the whole; the successes of its packets
   // (Quiet false) are logged then. A value that cannot be decoded (or fields that do not

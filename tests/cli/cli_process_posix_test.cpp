@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,14 +36,11 @@ struct TProcessRun {
   std::string Err;
 };
 
-// Runs a program with `input` on its standard input and both outputs caught in files.
-TProcessRun RunWithInput(const std::vector<std::string>& argv, const std::string& input,
-                         const std::string& dir) {
-  const std::string inPath = dir + "stdin.txt", outPath = dir + "stdout.txt", errPath = dir + "stderr.txt";
-  WriteFileAtomic(inPath, input);
+// Starts a program with `in` as its standard input and both outputs in files.
+pid_t Spawn(const std::vector<std::string>& argv, int in, const std::string& outPath,
+            const std::string& errPath) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int in = ::open(inPath.c_str(), O_RDONLY);
     const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) ::_exit(126);
@@ -55,6 +53,11 @@ TProcessRun RunWithInput(const std::vector<std::string>& argv, const std::string
     ::execv(args[0], args.data());
     ::_exit(127);
   }
+  return pid;
+}
+
+// Waits for the program's end and collects what it wrote.
+TProcessRun Collect(pid_t pid, const std::string& outPath, const std::string& errPath) {
   TProcessRun run;
   if (pid < 0) return run;
   int status = 0;
@@ -65,6 +68,58 @@ TProcessRun RunWithInput(const std::vector<std::string>& argv, const std::string
   run.Err = ReadWholeFile(errPath).value_or("");
   return run;
 }
+
+// Runs a program with `input` on its standard input and both outputs caught in files.
+TProcessRun RunWithInput(const std::vector<std::string>& argv, const std::string& input,
+                         const std::string& dir) {
+  const std::string inPath = dir + "stdin.txt", outPath = dir + "stdout.txt", errPath = dir + "stderr.txt";
+  WriteFileAtomic(inPath, input);
+  const int in = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+  const pid_t pid = Spawn(argv, in, outPath, errPath);
+  if (in >= 0) ::close(in);
+  return Collect(pid, outPath, errPath);
+}
+
+// A program whose standard input the test writes bit by bit, so it can act between lines.
+class TPipedRun {
+ public:
+  TPipedRun(const std::vector<std::string>& argv, const std::string& dir)
+      : outPath_(dir + "stdout.txt"), errPath_(dir + "stderr.txt") {
+    // A program that ends early makes a write fail instead of killing the test.
+    ::signal(SIGPIPE, SIG_IGN);
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    pid_ = Spawn(argv, fds[0], outPath_, errPath_);
+    ::close(fds[0]);
+    in_ = fds[1];
+  }
+  ~TPipedRun() { Finish(); }
+  TPipedRun(const TPipedRun&) = delete;
+  TPipedRun& operator=(const TPipedRun&) = delete;
+
+  bool Write(std::string_view text) {
+    while (!text.empty() && in_ >= 0) {
+      const ssize_t n = ::write(in_, text.data(), text.size());
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return false;
+      text.remove_prefix(static_cast<size_t>(n));
+    }
+    return text.empty();
+  }
+  // Ends the input and waits for the program to end.
+  TProcessRun Finish() {
+    if (in_ >= 0) ::close(in_);
+    in_ = -1;
+    TProcessRun run = Collect(pid_, outPath_, errPath_);
+    pid_ = -1;
+    return run;
+  }
+
+ private:
+  std::string outPath_, errPath_;
+  int in_ = -1;
+  pid_t pid_ = -1;
+};
 
 std::vector<TJson> JsonLines(const std::string& out) {
   std::vector<TJson> lines;
@@ -105,13 +160,22 @@ class CliProcessTest : public ::testing::Test {
   CliProcessTest() : CliProcessTest(std::string()) {}
   // The simulator serves `scenario` (the text of a scenario file), or its shipped one
   // when that is empty.
-  explicit CliProcessTest(const std::string& scenario) {
+  explicit CliProcessTest(const std::string& scenario) : scenario_(scenario) { StartSimulator({}); }
+
+  // (Re)starts the simulator with `options` and writes the sample Bank.ini into the home
+  // with its [system] Port on the simulator and `connectStyle` as ConnectStyle.
+  void StartSimulator(const std::vector<std::string>& options, const std::string& connectStyle = "0") {
     std::vector<std::string> argv{VANTREL_MIDDLEWARE_EXE, "--port", "0"};
-    if (!scenario.empty()) {
-      WriteFileAtomic(work_.Path() + "scenario.ini", scenario);
+    if (!scenario_.empty()) {
+      WriteFileAtomic(work_.Path() + "scenario.ini", scenario_);
       argv.insert(argv.end(), {"--scenario", work_.Path() + "scenario.ini"});
     }
-    simulator_ = std::make_unique<nettest::TDaemon>(argv, work_.Path() + "simulator.log");
+    argv.insert(argv.end(), options.begin(), options.end());
+    simulator_.reset();
+    port_ = 0;
+    // A log of its own: the marker below must be this simulator's.
+    simulator_ = std::make_unique<nettest::TDaemon>(
+        argv, work_.Path() + "simulator" + std::to_string(++simulatorStarts_) + ".log");
     // "listening on 127.0.0.1:PORT" once it accepts.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     const std::string marker = "listening on 127.0.0.1:";
@@ -124,13 +188,27 @@ class CliProcessTest : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 
-    // The sample Bank.ini with its [system] Port on the simulator.
     std::string ini = ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini").value_or("");
     const size_t system = ini.find("[system]");
-    const size_t port = ini.find("\nPort=", system);
-    if (system != std::string::npos && port != std::string::npos)
-      ini.replace(port + 6, ini.find('\r', port) - port - 6, std::to_string(port_));
+    const auto setSystemKey = [&](const std::string& key, const std::string& value) {
+      const size_t at = ini.find("\n" + key + "=", system);
+      if (system == std::string::npos || at == std::string::npos) return;
+      const size_t start = at + key.size() + 2;
+      ini.replace(start, ini.find('\r', start) - start, value);
+    };
+    setSystemKey("Port", std::to_string(port_));
+    setSystemKey("ConnectStyle", connectStyle);
     WriteFileAtomic(home_.Path() + "Bank.ini", ini);
+  }
+
+  // Waits until the simulator's log holds `text`.
+  bool WaitForSimulatorLog(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (simulator_->Log().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
   }
 
   void SetUp() override { ASSERT_NE(port_, 0) << simulator_->Log(); }
@@ -150,6 +228,8 @@ class CliProcessTest : public ::testing::Test {
   TempDir home_;
   TempDir work_;
   std::unique_ptr<nettest::TDaemon> simulator_;
+  std::string scenario_;
+  int simulatorStarts_ = 0;
   int port_ = 0;
 };
 
@@ -224,6 +304,34 @@ TEST_F(CliProcessTest, AScriptedSessionAgainstTheSimulator) {
     EXPECT_EQ(text->find(wrongPassword), std::string::npos) << *text;
     EXPECT_TRUE(OnlyInsideLongerNumbers(*text, "123456")) << *text;
   }
+}
+
+TEST_F(CliProcessTest, AKeptConnectionTheMiddlewareClosedIsReplacedForTheNextTransfer) {
+  StartSimulator({"--fault", "hangup", "--fault-on", "90001", "--fault-times", "1"}, "1");
+  ASSERT_NE(port_, 0) << simulator_->Log();
+  TPipedRun run({VANTREL_CLI_EXE, "--home", home_.Path(), "--format", "json", "session"}, work_.Path());
+  ASSERT_TRUE(run.Write("login A001 123456\n"));
+  // The transfer is typed only once the middleware has closed the kept connection.
+  ASSERT_TRUE(WaitForSimulatorLog("故障：应答之后断开连接")) << simulator_->Log();
+  ASSERT_TRUE(
+      run.Write("request TVantrel CustTradeID=A001 CustMoneyPwd=123456 CustBankAcctNo=6222020012345678 "
+                "BankID=002 Direction=1 ChangeMoney=10000\n"));
+  const TProcessRun done = run.Finish();
+  EXPECT_EQ(done.ExitCode, 0) << done.Out << done.Err;
+  const auto results = JsonLines(done.Out);
+  ASSERT_EQ(results.size(), 2u) << done.Out;
+  EXPECT_TRUE(results[0]["ok"].Bool) << done.Out;
+  EXPECT_TRUE(results[1]["ok"].Bool) << done.Out;
+  EXPECT_EQ(results[1]["lastMsg"].String, "入金成功!");
+
+  // The close is logged, then the transfer goes out on a second connection.
+  const std::string where = "127.0.0.1:" + std::to_string(port_);
+  const size_t closed = done.Err.find("已断开与资金中间件 " + where + " 的连接");
+  const size_t reconnected = done.Err.rfind("已连接到资金中间件 " + where);
+  ASSERT_NE(closed, std::string::npos) << done.Err;
+  ASSERT_NE(reconnected, std::string::npos) << done.Err;
+  EXPECT_LT(closed, reconnected) << done.Err;
+  EXPECT_NE(simulator_->Log().find("#2 90004 A001 -> 00000"), std::string::npos) << simulator_->Log();
 }
 
 TEST_F(CliProcessTest, AFailedLoginGivesTheSimulatorsCodeAndExitCodeOne) {

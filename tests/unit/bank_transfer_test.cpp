@@ -234,6 +234,102 @@ TEST_F(BankTransferTest, SucceededMoneyRequestIsNotCalledUnknownWhenTheRestIsLos
   EXPECT_EQ(request.LastMsg, "测试通讯异常：");
 }
 
+TEST_F(BankTransferTest, KeptConnectionThePeerEndedOrWroteToIsReplacedBeforeTheRequestGoesOut) {
+  WriteIni("ConnectStyle=1\n");
+  // A packet framed as the fake frames it, for replies sent in one piece.
+  const auto framed = [](const std::string& data, TPacketMode mode) {
+    return BuildReplyPrefix(data.size(), mode) + data;
+  };
+  const std::string keyThenOne = framed(ReplyHeader("00000", true) + "KEPT-KEY", TPacketMode::KeyPlain) +
+                                 framed(SuccessData({"Code"}, {{"1"}}), TPacketMode::Plain);
+  struct TCase {
+    const char* what;
+    fakemw::TReply first;  // the reply that leaves the kept connection unusable
+    bool peerEnds;         // the fake's side of that connection ends on its own
+  };
+  const TCase cases[] = {
+      {"closed by the peer", {TStep::Raw(keyThenOne), TStep::Close()}, true},
+      {"reset by the peer", {TStep::Raw(keyThenOne), TStep::Reset()}, true},
+      // Sent with the reply in one piece, so it is there before the next request.
+      {"unasked bytes waiting",
+       {TStep::Raw(keyThenOne + framed(SuccessData({"Code"}, {{"stale"}}), TPacketMode::Plain))},
+       false},
+  };
+  const std::string where = "127.0.0.1:" + std::to_string(fake_.Port());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fakemw::TRecordingSink sink;
+    TTestTransfer request(Session());
+    request.NotifyWnd = &sink;
+    fake_.Push(c.first);
+    ASSERT_TRUE(request.Execute()) << request.LastMsg;
+    ASSERT_TRUE(SharedClient().Connected());
+    ASSERT_NE(SessionKey(), "40917253");  // the key packet's
+    if (c.peerEnds) {
+      ASSERT_TRUE(fake_.WaitIdle());
+    }
+    const int connections = fake_.Connections();
+    const std::size_t requests = fake_.Requests().size();
+    sink.Got.clear();
+
+    // Scrambled with the default key: only a client that restored it reads this reply.
+    fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"fresh"}}), TPacketMode::Scrambled)});
+    request.TradeCode = "90004";
+    ASSERT_TRUE(request.Execute()) << request.LastMsg;
+    EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"fresh"}}));
+    EXPECT_EQ(fake_.Connections(), connections + 1);
+    EXPECT_EQ(fake_.Requests().size(), requests + 1);
+    // The old connection's close is logged before the new one is made, nothing else.
+    const std::string closed = "已断开与资金中间件 " + where + " 的连接";
+    const std::string connected = "已连接到资金中间件 " + where;
+    EXPECT_EQ(sink.Got, (std::vector<fakemw::TDelivery>{{WM_TRANSFER_LOG, request.LogBlock(closed), 1},
+                                                        {WM_TRANSFER_NOTIFY, closed, 1},
+                                                        {WM_TRANSFER_LOG, request.LogBlock(connected), 0},
+                                                        {WM_TRANSFER_NOTIFY, connected, 0}}));
+    SharedClient().Disconnect();
+    ASSERT_TRUE(fake_.WaitIdle());
+  }
+}
+
+TEST_F(BankTransferTest, MoneyRequestIsNotSentUntilAByteIsWrittenAndUnknownOnceOneWas) {
+  WriteIni("ConnectStyle=1\n");
+  struct TCase {
+    const char* what;
+    fakemw::TReply first;   // ends the login-like first exchange
+    fakemw::TReply second;  // the answer to the request under test, if it is read
+    bool reachesServer;
+  };
+  const TCase cases[] = {
+      // The reset lands between the check and the write: the write fails at its first byte.
+      {"reset before the write", {TStep::Packet(SuccessData({"Code"}, {{"1"}})), TStep::Reset()}, {}, false},
+      {"closed after the request arrived",
+       {TStep::Packet(SuccessData({"Code"}, {{"1"}}))},
+       {TStep::Close()},
+       true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTestTransfer request(Session());
+    fake_.Push(c.first);
+    if (!c.second.empty()) fake_.Push(c.second);
+    ASSERT_TRUE(request.Execute()) << request.LastMsg;
+    if (!c.reachesServer) {
+      ASSERT_TRUE(fake_.WaitIdle());
+    }
+    const std::size_t requests = fake_.Requests().size();
+
+    // Straight to the cycle, as after a check that found the connection quiet.
+    EXPECT_FALSE(request.SendRequest(std::string(HeaderSize, ' '), "", "90004"));
+    const bool notSent = request.LastMsg == "测试通讯异常：请求未发送，资金没有变动。";
+    const bool unknown = request.LastMsg.find("结果未知") != std::string::npos;
+    EXPECT_EQ(notSent, !c.reachesServer) << request.LastMsg;
+    EXPECT_EQ(unknown, c.reachesServer) << request.LastMsg;
+    ASSERT_TRUE(fake_.WaitIdle());
+    EXPECT_EQ(fake_.Requests().size(), requests + (c.reachesServer ? 1 : 0));
+    EXPECT_FALSE(SharedClient().Connected());
+  }
+}
+
 // ---- Replies ----
 
 TEST_F(BankTransferTest, ThreePacketsMakeOneRecordSetWithTheFirstPacketsNames) {

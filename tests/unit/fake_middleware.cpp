@@ -38,6 +38,7 @@ std::string FailureData(std::string_view code, std::string_view message, bool mo
 TStep TStep::Packet(std::string data, TPacketMode mode) { return {TKind::Packet, std::move(data), mode}; }
 TStep TStep::Raw(std::string bytes) { return {TKind::Raw, std::move(bytes), TPacketMode::Plain}; }
 TStep TStep::Close() { return {TKind::Close, {}, TPacketMode::Plain}; }
+TStep TStep::Reset() { return {TKind::Reset, {}, TPacketMode::Plain}; }
 TStep TStep::Silence() { return {TKind::Silence, {}, TPacketMode::Plain}; }
 
 TReply SplitReply(const std::vector<std::string>& names, const std::vector<std::vector<std::string>>& rows,
@@ -69,6 +70,9 @@ TFakeMiddleware::TFakeMiddleware() : state_(std::make_shared<TState>()) {
       std::string out;
       switch (step.Kind) {
         case TStep::TKind::Close:
+          return false;
+        case TStep::TKind::Reset:
+          socket.Reset();
           return false;
         case TStep::TKind::Silence:
           while (!socket.RecvSome().empty()) {

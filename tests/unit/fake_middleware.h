@@ -3,9 +3,9 @@
 // An in-process stand-in for the funds middleware, for protocol tests on loopback: it
 // reads each request (prefix, 100-byte header, body) exactly as sent, records it, and
 // answers with the next scripted reply: plain, scrambled or key packets, split replies,
-// raw bytes, and faults (close mid-reply, garbage, trickled bytes, silence). Plus the
-// pieces most protocol tests share: a Bank.ini writer, a recording sink and a request
-// class with a fixed layout.
+// raw bytes, and faults (close or reset mid-reply or after it, garbage, trickled bytes,
+// silence). Plus the pieces most protocol tests share: a Bank.ini writer, a recording
+// sink and a request class with a fixed layout.
 
 #include <chrono>
 #include <cstdint>
@@ -43,7 +43,7 @@ std::string FailureData(std::string_view code, std::string_view message, bool mo
 // ---- The script ----
 
 struct TStep {
-  enum class TKind { Packet, Raw, Close, Silence };
+  enum class TKind { Packet, Raw, Close, Reset, Silence };
   TKind Kind = TKind::Packet;
   std::string Data;  // packet data (header and body, plain) or raw bytes
   TPacketMode Mode = TPacketMode::Plain;
@@ -53,6 +53,7 @@ struct TStep {
   static TStep Packet(std::string data, TPacketMode mode = TPacketMode::Plain);
   static TStep Raw(std::string bytes);  // sent as they are, no prefix
   static TStep Close();                 // closes the connection at once
+  static TStep Reset();                 // resets the connection at once
   static TStep Silence();               // sends nothing more; waits until the client closes
 };
 using TReply = std::vector<TStep>;

@@ -750,14 +750,16 @@ TEST(MiddlewareSimTest, FaultsBreakTheReplyAsAsked) {
   for (std::string part = reference.RecvSome(); !part.empty(); part = reference.RecvSome()) whole += part;
   ASSERT_GT(whole.size(), PrefixSize + HeaderSize);
 
-  auto replyWith = [&](TFault fault) {
+  // Everything the simulator sends until it closes; the client closes its side first
+  // unless `keepOpen`.
+  auto replyWith = [&](TFault fault, bool keepOpen = false) {
     TServerOptions options;
     options.Fault = fault;
     options.TrickleGapMs = 0;
     TSim sim(options);
     TTestSocket socket = TTestSocket::ConnectLoopback(sim.Port());
     EXPECT_TRUE(socket.SendAll(login));
-    socket.ShutdownSend();
+    if (!keepOpen) socket.ShutdownSend();
     std::string got;
     for (std::string part = socket.RecvSome(); !part.empty(); part = socket.RecvSome()) got += part;
     return got;
@@ -767,6 +769,8 @@ TEST(MiddlewareSimTest, FaultsBreakTheReplyAsAsked) {
   EXPECT_FALSE(ParsePrefixLength(garbage));
   EXPECT_EQ(garbage.substr(4), whole.substr(4));
   EXPECT_EQ(replyWith(TFault::Trickle), whole);
+  // The whole reply, then the simulator closes a connection the client keeps open.
+  EXPECT_EQ(replyWith(TFault::HangUp, true), whole);
 
   TServerOptions options;
   options.Fault = TFault::FailAfterFirst;

@@ -199,6 +199,16 @@ void TTestSocket::Close() {
   handle_ = -1;
 }
 
+void TTestSocket::Reset() {
+  if (!Valid()) return;
+  // A zero linger time makes the close send a reset.
+  linger hard{};
+  hard.l_onoff = 1;
+  hard.l_linger = 0;
+  ::setsockopt(Native(handle_), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&hard), sizeof hard);
+  Close();
+}
+
 void EchoUntilClosed(TTestSocket& socket) {
   for (;;) {
     const std::string bytes = socket.RecvSome();

@@ -50,6 +50,8 @@ class TTestSocket {
   // Wakes a Recv blocked in another thread.
   void ShutdownBoth();
   void Close();
+  // Closes with a reset instead of an orderly close: the peer's next send or read fails.
+  void Reset();
 
  private:
   std::intptr_t handle_ = -1;

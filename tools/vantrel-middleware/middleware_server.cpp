@@ -230,6 +230,12 @@ void TMiddlewareServer::Serve(TSocketConnection& connection, int id) {
         break;
     }
     connection.WriteAll(bytes);
+    if (fault == TFault::HangUp) {
+      // Logged once closed, so a reader of the log knows the close is on its way.
+      connection.Close();
+      Log(tag + "故障：应答之后断开连接");
+      return;
+    }
   }
 }
 

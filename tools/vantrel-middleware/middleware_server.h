@@ -39,6 +39,7 @@ enum class TFault {
   Trickle,         // the reply is written one byte at a time
   NoAnswer,        // the request is read and never answered; the connection stays open
   FailAfterFirst,  // the first packet announces more, then an error packet follows
+  HangUp,          // the whole reply, then the connection is closed
 };
 
 struct TServerOptions {

@@ -22,7 +22,9 @@ TFault FaultNamed(const std::string& name) {
   if (name == "trickle") return TFault::Trickle;
   if (name == "silent") return TFault::NoAnswer;
   if (name == "fail-after-first") return TFault::FailAfterFirst;
-  throw TUsageError("未知的故障：" + name + "（可用：close、garbage、trickle、silent、fail-after-first）");
+  if (name == "hangup") return TFault::HangUp;
+  throw TUsageError("未知的故障：" + name +
+                    "（可用：close、garbage、trickle、silent、fail-after-first、hangup）");
 }
 
 }  // namespace
@@ -45,7 +47,8 @@ std::string UsageText() {
          "  --delay 毫秒           每个应答之前等待的时间\n"
          "  --fault 故障           注入故障：close 应答写到一半时断开连接；garbage 长度前缀不是数字；\n"
          "                         trickle 逐字节发送应答；silent 读完请求后不应答；\n"
-         "                         fail-after-first 首个数据包之后返回错误包（90001）\n"
+         "                         fail-after-first 首个数据包之后返回错误包（90001）；\n"
+         "                         hangup 应答发送完毕后断开连接（如中间件空闲超时或重启）\n"
          "  --fault-on 交易代码    只对该交易代码的请求注入故障（默认所有请求）\n"
          "  --fault-times N        只对前 N 个符合的请求注入故障（默认每一个）\n"
          "  --trickle-gap 毫秒     逐字节发送时每个字节之间的间隔，默认 1\n"
