@@ -52,15 +52,6 @@ void PrintTo(const TServer& s, std::ostream* os) { *os << s.Name << "|" << s.Add
 
 class ConfigSet : public ::testing::Test {
  protected:
-  ConfigSet() : oldAppPath_(AppPath()), oldHostPath_(HostExePath()) {
-    SetAppPath(dir_.Path());
-    SetHostExePath(dir_.Path());
-  }
-  ~ConfigSet() override {
-    SetAppPath(oldAppPath_);
-    SetHostExePath(oldHostPath_);
-  }
-
   void WriteBankIni(const std::string& servers, bool withGrid = true) {
     WriteFileAtomic(BankIniPath(), Utf8ToGbk((withGrid ? std::string(GridSection) : "") + servers));
   }
@@ -111,12 +102,9 @@ class ConfigSet : public ::testing::Test {
   }
 
   TempDir dir_;
+  TPathsScope paths_{dir_.Path(), dir_.Path()};
   THeadlessBackend ui;
   TNetState net_;
-
- private:
-  std::string oldAppPath_;
-  std::string oldHostPath_;
 };
 
 constexpr const char* FourWithABlank =

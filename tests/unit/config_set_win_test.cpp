@@ -48,18 +48,12 @@ std::wstring TextOf(HWND wnd) {
 class ServerDialogsWin : public ::testing::Test {
   testwin::TDesktopLock desktopLock_;  // first: held while the windows live
  protected:
-  ServerDialogsWin() : oldApp_(AppPath()), oldHost_(HostExePath()) {
-    SetAppPath(home_.Path());
-    SetHostExePath(home_.Path());
+  ServerDialogsWin() {
     const auto sample = ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini");
     EXPECT_TRUE(sample.has_value());
     if (sample) WriteFileAtomic(BankIniPath(), *sample);
     folder_ = std::string(VANTREL_BUILD_DIR) + "/screenshots";
     CreateDirectoryLevel(folder_);
-  }
-  ~ServerDialogsWin() override {
-    SetAppPath(oldApp_);
-    SetHostExePath(oldHost_);
   }
 
   void WriteServers(const std::vector<std::vector<std::string>>& servers) {
@@ -89,9 +83,8 @@ class ServerDialogsWin : public ::testing::Test {
   }
 
   TempDir home_;
+  TPathsScope paths_{home_.Path(), home_.Path()};
   TNetState net_;
-  std::string oldApp_;
-  std::string oldHost_;
   std::string folder_;
   TWin32Backend backend_;
   TWin32Installation installed_{backend_};

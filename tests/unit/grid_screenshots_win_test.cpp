@@ -174,22 +174,15 @@ TShot Capture(HWND grid) { return testwin::CapturePainted(grid); }
 class GridScreenshots : public ::testing::Test {
   testwin::TDesktopLock desktopLock_;  // first: held while the windows live
  protected:
-  GridScreenshots() : oldApp_(AppPath()), oldHost_(HostExePath()) {
-    SetAppPath(home_.Path());
-    SetHostExePath(home_.Path());
+  GridScreenshots() {
     const auto sample = ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini");
     EXPECT_TRUE(sample.has_value());
     if (sample) WriteFileAtomic(BankIniPath(), *sample);
   }
-  ~GridScreenshots() override {
-    SetAppPath(oldApp_);
-    SetHostExePath(oldHost_);
-  }
   void Pump() { testwin::PumpFor(backend_, 50); }
 
   TempDir home_;
-  std::string oldApp_;
-  std::string oldHost_;
+  TPathsScope paths_{home_.Path(), home_.Path()};
   TWin32Backend backend_;
   TWin32Installation installed_{backend_};
 };

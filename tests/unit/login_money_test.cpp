@@ -57,15 +57,11 @@ bool WaitFor(const std::function<bool()>& done) {
 
 class LoginMoney : public ::testing::Test {
  protected:
-  LoginMoney() : oldAppPath_(AppPath()) {
-    SetAppPath(home_.Path());
+  LoginMoney() {
     ui.OnModal("frmVantrel",
                [this](TForm& form) { fundsTradeNo_ = static_cast<TfrmVantrel&>(form).TradeNo(); });
   }
-  ~LoginMoney() override {
-    RemovePostedPages();
-    SetAppPath(oldAppPath_);
-  }
+  ~LoginMoney() override { RemovePostedPages(); }
 
   // The test Bank.ini with [system] aimed at `systemPort`, plus `extraSystem` lines in
   // [system] and `more` sections after it.
@@ -112,13 +108,11 @@ class LoginMoney : public ::testing::Test {
   TBankInfo& CurrentBank() { return state_.Forms.CurrentBank; }
 
   TempDir home_;
+  TPathsScope paths_{home_.Path()};
   THeadlessBackend ui;
   TLibraryState state_;
   std::unique_ptr<TMiddlewareServer> sim_ = StartSimulator();
   std::string fundsTradeNo_;
-
- private:
-  std::string oldAppPath_;
 };
 
 std::string Server(int n, const std::string& name, int port) {

@@ -74,15 +74,12 @@ class TTestLogin : public TfrmNoneForm {
 
 class NoneForm : public ::testing::Test {
  protected:
-  NoneForm() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
-  ~NoneForm() override { SetAppPath(oldAppPath_); }
-
   void WriteIni(const std::string& utf8, const std::string& name = "Bank.ini") {
     WriteFileAtomic(dir_.Path() + name, Utf8ToGbk(utf8));
   }
 
   TempDir dir_;
-  std::string oldAppPath_;
+  TPathsScope paths_{dir_.Path()};
   THeadlessBackend ui;
 };
 

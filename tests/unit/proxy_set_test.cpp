@@ -25,9 +25,6 @@ namespace {
 
 class ProxySet : public ::testing::Test {
  protected:
-  ProxySet() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
-  ~ProxySet() override { SetAppPath(oldAppPath_); }
-
   void WriteBankIni(const std::string& utf8) { WriteFileAtomic(BankIniPath(), Utf8ToGbk(utf8)); }
   std::string BankIniBytes() const { return ReadWholeFile(BankIniPath()).value_or(""); }
   // "key=value" of [SocksParam] in file order.
@@ -40,11 +37,9 @@ class ProxySet : public ::testing::Test {
   std::unique_ptr<TfrmProxySet> Open() { return TfrmNoneForm::Create<TfrmProxySet>(0, true, net_); }
 
   TempDir dir_;
+  TPathsScope paths_{dir_.Path()};
   TNetState net_;
   THeadlessBackend ui;
-
- private:
-  std::string oldAppPath_;
 };
 
 constexpr const char* FullSettings =

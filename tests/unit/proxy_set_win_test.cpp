@@ -28,18 +28,14 @@ namespace {
 
 class ProxySetFiles {
  protected:
-  ProxySetFiles() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
-  ~ProxySetFiles() { SetAppPath(oldAppPath_); }
   void WriteBankIni(const std::string& utf8) { WriteFileAtomic(BankIniPath(), Utf8ToGbk(utf8)); }
   std::string Stored(const char* key) const {
     return TIniFile(BankIniPath()).ReadString("SocksParam", key, "");
   }
 
   TempDir dir_;
+  TPathsScope paths_{dir_.Path()};
   TNetState net_;
-
- private:
-  std::string oldAppPath_;
 };
 
 class ProxySetWinPassword : public ::testing::Test, protected ProxySetFiles {

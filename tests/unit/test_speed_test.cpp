@@ -44,12 +44,6 @@ struct TRow {
 
 class TestSpeed : public ::testing::Test {
  protected:
-  TestSpeed() : oldAppPath_(AppPath()) { SetAppPath(dir_.Path()); }
-  ~TestSpeed() override {
-    form.reset();
-    SetAppPath(oldAppPath_);
-  }
-
   void Open(const std::vector<TRow>& rows) {
     std::string ini = "[MoneyServer]\r\nCount=" + std::to_string(rows.size()) + "\r\n";
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -88,12 +82,10 @@ class TestSpeed : public ::testing::Test {
   }
 
   TempDir dir_;
+  TPathsScope paths_{dir_.Path()};
   THeadlessBackend ui;
   TNetState net_;  // outlives the form
   std::unique_ptr<TfrmTestSpeed> form;
-
- private:
-  std::string oldAppPath_;
 };
 
 const std::regex kTime("<1 ms|[1-9][0-9]* ms");

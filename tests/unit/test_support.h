@@ -3,8 +3,8 @@
 // Helpers shared by the unit tests.
 
 #include <atomic>
-#include <random>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "common/paths.h"
@@ -18,8 +18,8 @@ class TempDir {
     static std::atomic<int> counter{0};
     const auto base = std::filesystem::temp_directory_path();
     for (;;) {
-      auto candidate = base / ("vantrel-test-" + std::to_string(std::random_device{}()) + "-" +
-                               std::to_string(counter++));
+      auto candidate =
+          base / ("vantrel-test-" + std::to_string(std::random_device{}()) + "-" + std::to_string(counter++));
       if (std::filesystem::create_directory(candidate)) {
         path_ = candidate;
         break;
@@ -38,6 +38,27 @@ class TempDir {
 
  private:
   std::filesystem::path path_;
+};
+
+// Points the library's paths at a test's folders for the life of the scope: AppPath,
+// and HostExePath when one is given. The paths before come back when it ends.
+class TPathsScope {
+ public:
+  explicit TPathsScope(const std::string& appPath, const std::string& hostPath = "")
+      : oldApp_(AppPath()), oldHost_(HostExePath()) {
+    SetAppPath(appPath);
+    if (!hostPath.empty()) SetHostExePath(hostPath);
+  }
+  TPathsScope(const TPathsScope&) = delete;
+  TPathsScope& operator=(const TPathsScope&) = delete;
+  ~TPathsScope() {
+    SetAppPath(oldApp_);
+    SetHostExePath(oldHost_);
+  }
+
+ private:
+  std::string oldApp_;
+  std::string oldHost_;
 };
 
 }  // namespace vantrel
