@@ -53,6 +53,6 @@ class TSession {
   TBankTransfer* boundRequest_ = nullptr;
 };
 
-std::string DefaultSessionKey();  // [system] DefaultKey of Bank.ini, default "40917253"
+std::string DefaultSessionKey();  // [system] DefaultKey of Bank.ini, BuiltInSessionKey() without one
 
 }  // namespace vantrel
