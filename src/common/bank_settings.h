@@ -28,7 +28,7 @@ enum class TReadRule {
   Plain,
   UpperCase,        // kept upper-cased by its reader
   SocksType,        // a value above 3 is read as 2 (SOCKS 5)
-  EmptyIsLoopback,  // an empty value is read as "127.0.0.1"
+  EmptyIsLoopback,  // an empty value is read as the default (the loopback address)
   SocksCredential,  // read only when UseSocks and SocksAuth are both on
   SocksSecret,      // as SocksCredential, and never shown
 };
