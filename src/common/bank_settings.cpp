@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdio>
 #include <set>
+#include <stdexcept>
 
 #include "common/text.h"
 
@@ -197,10 +197,44 @@ constexpr std::array<std::string_view, 9> ListNames = {"ColWidth", "ColTotal",  
                                                        "ColTag",   "ColAlign",   "ColColor",
                                                        "ColStyle", "ColDBWidth", "ColDataType"};
 
+std::string KeyName(std::string_view section, std::string_view key) {
+  return "[" + std::string(section) + "] " + std::string(key);
+}
+
 int ParseDefault(std::string_view text) {
   int value = 0;
-  std::from_chars(text.data(), text.data() + text.size(), value);
+  if (!ParseIniInteger(text, value)) throw std::logic_error("设置表中的默认值不是数字：" + std::string(text));
   return value;
+}
+
+// The value a reader takes for a missing key.
+std::string_view EffectiveDefault(const TSettingKey& key, bool fileExists) {
+  return !fileExists && key.DefaultWithoutFile ? *key.DefaultWithoutFile : key.Default;
+}
+
+// Only the grid look differs without a file, so only its keys ask whether there is one.
+std::string_view EffectiveDefault(const TSettingKey& key, const TIniFile& ini) {
+  return key.DefaultWithoutFile ? EffectiveDefault(key, ini.Exists()) : key.Default;
+}
+
+const TSettingKey& TypedKey(std::string_view section, std::string_view key, TSettingType type) {
+  const TSettingKey& found = SettingKey(section, key);
+  if (found.Type != type)
+    throw std::logic_error("设置 " + KeyName(section, key) + " 的类型是 " +
+                           std::string(SettingTypeName(found.Type)) + "，不是 " +
+                           std::string(SettingTypeName(type)));
+  return found;
+}
+
+// The rules that change a value once it is read.
+std::string StringByRule(const TSettingKey& key, std::string value) {
+  if (key.Rule == UpperCase) return AsciiUpper(value);
+  if (key.Rule == EmptyIsLoopback && value.empty()) return std::string(key.Default);
+  return value;
+}
+
+int IntegerByRule(const TSettingKey& key, int value) {
+  return key.Rule == SocksType && value > 3 ? 2 : value;  // 2 is SOCKS 5
 }
 
 std::string ColourText(int value) {
@@ -221,11 +255,8 @@ const TEffectiveSetting* FindEffective(const std::vector<TEffectiveSetting>& set
 TEffectiveSetting ReadSetting(const TIniFile& ini, bool fileExists, const TSettingKey& key) {
   TEffectiveSetting s;
   s.Key = key;
-  std::string_view def = key.Default;
-  if (!fileExists && key.DefaultWithoutFile) {
-    def = *key.DefaultWithoutFile;
-    s.Note = "无 Bank.ini 时的内置值";
-  }
+  const std::string_view def = EffectiveDefault(key, fileExists);
+  if (!fileExists && key.DefaultWithoutFile) s.Note = "无 Bank.ini 时的内置值";
   const bool present = fileExists && ini.ValueExists(key.Section, key.Key);
   const std::string raw = present ? ini.ReadString(key.Section, key.Key, "") : std::string();
 
@@ -257,7 +288,7 @@ void ApplyRule(TEffectiveSetting& s, const std::vector<TEffectiveSetting>& earli
     case Plain:
       break;
     case UpperCase: {
-      std::string upper = AsciiUpper(s.Value);
+      std::string upper = StringByRule(s.Key, s.Value);
       if (upper != s.Value) {
         s.Value = std::move(upper);
         s.Note = "按大写使用";
@@ -265,18 +296,18 @@ void ApplyRule(TEffectiveSetting& s, const std::vector<TEffectiveSetting>& earli
       break;
     }
     case SocksType:
-      if (s.Number > 3) {
-        s.Note = "大于 3，按 2（SOCKS 5）读取";
-        s.Number = 2;
-        s.Value = "2";
+      if (const int read = IntegerByRule(s.Key, s.Number); read != s.Number) {
+        s.Note = "大于 3，按 " + std::to_string(read) + "（SOCKS 5）读取";
+        s.Number = read;
+        s.Value = std::to_string(read);
       } else if (s.Number < 0) {
         s.Note = "小于 0：不经 SOCKS，直接连接";
       }
       break;
     case EmptyIsLoopback:
       if (s.Value.empty()) {
-        if (s.Source == TSettingSource::File) s.Note = "空值按 127.0.0.1 读取";
-        s.Value = "127.0.0.1";
+        s.Value = StringByRule(s.Key, s.Value);
+        if (s.Source == TSettingSource::File) s.Note = "空值按 " + s.Value + " 读取";
       }
       break;
     case SocksCredential:
@@ -421,6 +452,48 @@ const TSettingKey* FindSettingKey(std::string_view section, std::string_view key
   for (const auto& k : BankSettingKeys())
     if (EqualsNoCase(k.Section, section) && EqualsNoCase(k.Key, key)) return &k;
   return nullptr;
+}
+
+const TSettingKey& SettingKey(std::string_view section, std::string_view key) {
+  if (const TSettingKey* found = FindSettingKey(section, key)) return *found;
+  throw std::logic_error("设置表中没有 " + KeyName(section, key));
+}
+
+std::string ReadSettingString(const TIniFile& ini, std::string_view section, std::string_view key) {
+  const TSettingKey& k = TypedKey(section, key, String);
+  return StringByRule(k, ini.ReadString(k.Section, k.Key, EffectiveDefault(k, ini)));
+}
+
+int ReadSettingInteger(const TIniFile& ini, std::string_view section, std::string_view key) {
+  const TSettingKey& k = TypedKey(section, key, Integer);
+  return IntegerByRule(k, ini.ReadInteger(k.Section, k.Key, ParseDefault(EffectiveDefault(k, ini))));
+}
+
+bool ReadSettingBool(const TIniFile& ini, std::string_view section, std::string_view key) {
+  const TSettingKey& k = TypedKey(section, key, Boolean);
+  return ini.ReadBool(k.Section, k.Key, ParseDefault(EffectiveDefault(k, ini)) != 0);
+}
+
+std::uint32_t ReadSettingColour(const TIniFile& ini, std::string_view section, std::string_view key) {
+  const TSettingKey& k = TypedKey(section, key, Colour);
+  return static_cast<std::uint32_t>(
+      ini.ReadInteger(k.Section, k.Key, ParseDefault(EffectiveDefault(k, ini))));
+}
+
+std::string SettingDefaultString(std::string_view section, std::string_view key) {
+  return std::string(TypedKey(section, key, String).Default);
+}
+
+int SettingDefaultInteger(std::string_view section, std::string_view key) {
+  return ParseDefault(TypedKey(section, key, Integer).Default);
+}
+
+bool SettingDefaultBool(std::string_view section, std::string_view key) {
+  return ParseDefault(TypedKey(section, key, Boolean).Default) != 0;
+}
+
+std::uint32_t SettingDefaultColour(std::string_view section, std::string_view key) {
+  return static_cast<std::uint32_t>(ParseDefault(TypedKey(section, key, Colour).Default));
 }
 
 std::string_view SettingTypeName(TSettingType type) {

@@ -5,7 +5,12 @@
 // where it came from, plus the parts whose keys are formed at run time (server list,
 // return codes, value lists, grid sections) read the way their readers read them.
 // The proxy password never leaves this unit: only whether one is set.
+//
+// The table is where each fixed key's default is written: every reader of a fixed key
+// goes through the typed reads below, and a value that starts as a default before any
+// file is read takes it from SettingDefault*.
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,7 +29,7 @@ enum class TReadRule {
   Plain,
   UpperCase,        // kept upper-cased by its reader
   SocksType,        // a value above 3 is read as 2 (SOCKS 5)
-  EmptyIsLoopback,  // an empty value is read as "127.0.0.1"
+  EmptyIsLoopback,  // an empty value is read as the default (the loopback address)
   SocksCredential,  // read only when UseSocks and SocksAuth are both on
   SocksSecret,      // as SocksCredential, and never shown
 };
@@ -47,6 +52,29 @@ std::span<const TSettingKey> BankSettingKeys();
 const TSettingKey* FindSettingKey(std::string_view section, std::string_view key);
 
 std::string_view SettingTypeName(TSettingType type);  // "string", "integer", "boolean", "colour"
+
+// As FindSettingKey, for code that names a fixed key: a key not in the table is a
+// programming error and throws std::logic_error.
+const TSettingKey& SettingKey(std::string_view section, std::string_view key);
+
+// Typed reads of a fixed key, with the ini rules of TIniFile and the table's default:
+// DefaultWithoutFile when the file does not exist and the key has one, else Default.
+// The reads apply the key's rule where it belongs to the value: UpperCase, SocksType
+// (above 3 is 2; a negative type stays for the caller) and EmptyIsLoopback (an empty
+// value is the default). Whether a credential is read at all is the caller's decision.
+// A key not in the table, or read as another type than the table gives, throws
+// std::logic_error.
+std::string ReadSettingString(const TIniFile& ini, std::string_view section, std::string_view key);
+int ReadSettingInteger(const TIniFile& ini, std::string_view section, std::string_view key);
+bool ReadSettingBool(const TIniFile& ini, std::string_view section, std::string_view key);
+std::uint32_t ReadSettingColour(const TIniFile& ini, std::string_view section, std::string_view key);
+
+// A fixed key's default alone (the file-exists default), for values that hold it until
+// a file is read. Unknown keys and other types throw std::logic_error as above.
+std::string SettingDefaultString(std::string_view section, std::string_view key);
+int SettingDefaultInteger(std::string_view section, std::string_view key);
+bool SettingDefaultBool(std::string_view section, std::string_view key);
+std::uint32_t SettingDefaultColour(std::string_view section, std::string_view key);
 
 // A code column of a result grid: it shows the pick-list text of its key-list code.
 struct TGridCodeColumn {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "common/bank_settings.h"
 #include "common/file_system.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
@@ -134,12 +135,11 @@ TFormatDBGrid::TFormatDBGrid(TForm& owner)
   clientDataSet_ = ownDataSet_.get();
   dataSource_ = ownDataSource_.get();
   menu_ = &form_.MakeComponent<TPopupMenu>("GridPopupMenu");
+  // Without any Bank.ini the footer caption takes its built-in value, empty.
   const TIniFile ini(BankIniPath());
-  if (ini.Exists()) {
-    totalCaption_ = ini.ReadString("GridParam", "TotalCN", "合计");
-    const std::string glyph = ini.ReadString("GridParam", "ButtonBMPFile", "");
-    ButtonGlyphFileName = Trim(glyph).empty() ? glyph : gridParam_->ResourcePath() + glyph;
-  }
+  totalCaption_ = ReadSettingString(ini, "GridParam", "TotalCN");
+  const std::string glyph = ReadSettingString(ini, "GridParam", "ButtonBMPFile");
+  ButtonGlyphFileName = Trim(glyph).empty() ? glyph : gridParam_->ResourcePath() + glyph;
 }
 
 TFormatDBGrid::~TFormatDBGrid() {
@@ -569,7 +569,7 @@ bool TFormatDBGrid::BuildGridMenu() {
   if (entries.size() != 10) return false;
   const TIniFile ini(BankIniPath());
   auto dress = [&](TMenuItem& item) {
-    item.SetImageIndex(ini.ReadInteger("GridMenuIcon", item.Name(), -1));
+    item.SetImageIndex(ReadSettingInteger(ini, "GridMenuIcon", item.Name()));
     ownItems_.push_back(&item);
   };
   auto caption = [&](std::size_t position) { return std::string(Trim(entries[position - 1].Value)); };

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/bank_settings.h"
 #include "common/file_system.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
@@ -73,35 +74,21 @@ constexpr std::array<TNamedColor, 52> kColorNames{{
 }};
 
 TColor ToColor(int value) { return static_cast<TColor>(static_cast<std::uint32_t>(value)); }
-int FromColor(TColor value) { return static_cast<int>(static_cast<std::int32_t>(value)); }
 
 TGridStyle ReadStyle(const TIniFile& ini, std::string_view section) {
   TGridStyle style;
-  style.Font.Charset = ini.ReadInteger(section, "FontCharset", charset::Gb2312);
-  style.Font.Name = ini.ReadString(section, "FontName", "宋体");
-  style.Font.Color = ToColor(ini.ReadInteger(section, "TextColor", 0));
-  style.Font.SetSize(ini.ReadInteger(section, "FontSize", 9));
+  style.Font.Charset = ReadSettingInteger(ini, section, "FontCharset");
+  style.Font.Name = ReadSettingString(ini, section, "FontName");
+  style.Font.Color = ReadSettingColour(ini, section, "TextColor");
+  style.Font.SetSize(ReadSettingInteger(ini, section, "FontSize"));
   TFontStyles s = 0;
-  if (ini.ReadBool(section, "FontBold", false)) s |= fsBold;
-  if (ini.ReadBool(section, "FontItalic", false)) s |= fsItalic;
-  if (ini.ReadBool(section, "FontUnderLine", false)) s |= fsUnderline;
-  if (ini.ReadBool(section, "FontDelLine", false)) s |= fsStrikeOut;
+  if (ReadSettingBool(ini, section, "FontBold")) s |= fsBold;
+  if (ReadSettingBool(ini, section, "FontItalic")) s |= fsItalic;
+  if (ReadSettingBool(ini, section, "FontUnderLine")) s |= fsUnderline;
+  if (ReadSettingBool(ini, section, "FontDelLine")) s |= fsStrikeOut;
   style.Font.Style = s;
-  style.Color = ToColor(ini.ReadInteger(section, "Color", FromColor(clBtnFace)));
-  style.RowHeight = ini.ReadInteger(section, "RowHeight", 21);
-  return style;
-}
-
-// The look of a grid when there is no Bank.ini at all.
-TGridStyle BuiltInStyle(TColor fontColor, TColor background) {
-  TGridStyle style;
-  style.Font.Name = "宋体";
-  style.Font.SetSize(9);
-  style.Font.Charset = charset::Gb2312;
-  style.Font.Color = fontColor;
-  style.Font.Style = 0;
-  style.Color = background;
-  style.RowHeight = 20;
+  style.Color = ReadSettingColour(ini, section, "Color");
+  style.RowHeight = ReadSettingInteger(ini, section, "RowHeight");
   return style;
 }
 
@@ -126,39 +113,30 @@ TGridParam::TGridParam() {
   // A folder that cannot be made only means no glyph; the grid works without one.
   CreateDirectoryLevel(resourcePath_);
 
+  // Without any Bank.ini the reads give the grid's built-in look, not the per-key defaults.
   const TIniFile ini(BankIniPath());
-  if (!ini.Exists()) {
-    headerStyle_ = BuiltInStyle(clBlack, clBtnFace);
-    dataStyle_ = BuiltInStyle(clBlack, clWhite);
-    footerStyle_ = BuiltInStyle(clRed, clMoneyGreen);
-    return;  // the colours and flags keep their built-in values (see the members)
-  }
-
   headerStyle_ = ReadStyle(ini, "HeaderStyle");
   dataStyle_ = ReadStyle(ini, "DataStyle");
   footerStyle_ = ReadStyle(ini, "FooterStyle");
 
   constexpr std::string_view s = "GridParam";
-  auto color = [&](std::string_view key, TColor def) {
-    return ToColor(ini.ReadInteger(s, key, FromColor(def)));
-  };
-  titleUpColor_ = color("TitleUpColor", clBtnFace);
-  titleHotColor_ = color("TitleHotColor", clBtnFace);
-  oldColor_ = color("OldColor", clWhite);
-  evenColor_ = color("EvenColor", clWhite);
-  selectColor_ = color("SelectColor", clMoneyGreen);
-  focusColColor_ = color("FocusColColor", clMoneyGreen);
-  checkedColor_ = color("CheckedColor", clMoneyGreen);
-  titleLineColor_ = color("TitleLineColor", clGray);
-  dataLineColor_ = color("DataLineColor", clSilver);
-  changeHeadColorFlag_ = ini.ReadBool(s, "ChangeHeadColorFlag", false);
-  changeDataColorFlag_ = ini.ReadBool(s, "ChangeDataColorFlag", false);
-  fixed3DFlag_ = ini.ReadBool(s, "Fixed3DFlag", true);
-  linesFlag_ = ini.ReadBool(s, "LinesFlag", false);
-  rowSelectFlag_ = ini.ReadBool(s, "RowSelectFlag", false);
-  footerCountFlag_ = ini.ReadBool(s, "FooterCountFlag", false);
-  columnsHintFlag_ = ini.ReadBool(s, "ColumnsHintFlag", false);
-  createIndexFlag_ = ini.ReadBool(s, "CreateIndexFlag", false);
+  titleUpColor_ = ReadSettingColour(ini, s, "TitleUpColor");
+  titleHotColor_ = ReadSettingColour(ini, s, "TitleHotColor");
+  oldColor_ = ReadSettingColour(ini, s, "OldColor");
+  evenColor_ = ReadSettingColour(ini, s, "EvenColor");
+  selectColor_ = ReadSettingColour(ini, s, "SelectColor");
+  focusColColor_ = ReadSettingColour(ini, s, "FocusColColor");
+  checkedColor_ = ReadSettingColour(ini, s, "CheckedColor");
+  titleLineColor_ = ReadSettingColour(ini, s, "TitleLineColor");
+  dataLineColor_ = ReadSettingColour(ini, s, "DataLineColor");
+  changeHeadColorFlag_ = ReadSettingBool(ini, s, "ChangeHeadColorFlag");
+  changeDataColorFlag_ = ReadSettingBool(ini, s, "ChangeDataColorFlag");
+  fixed3DFlag_ = ReadSettingBool(ini, s, "Fixed3DFlag");
+  linesFlag_ = ReadSettingBool(ini, s, "LinesFlag");
+  rowSelectFlag_ = ReadSettingBool(ini, s, "RowSelectFlag");
+  footerCountFlag_ = ReadSettingBool(ini, s, "FooterCountFlag");
+  columnsHintFlag_ = ReadSettingBool(ini, s, "ColumnsHintFlag");
+  createIndexFlag_ = ReadSettingBool(ini, s, "CreateIndexFlag");
 }
 
 }  // namespace vantrel

@@ -15,11 +15,11 @@
 
 namespace vantrel {
 
-// One part of a grid: its font, background and row height.
+// One part of a grid: its font, background and row height (read from Bank.ini).
 struct TGridStyle {
   TFont Font;
-  TColor Color = clBtnFace;
-  int RowHeight = 21;
+  TColor Color{};
+  int RowHeight = 0;
 };
 
 // A bad item in a grid's configuration (a colour, a number, a missing list item).
@@ -72,15 +72,16 @@ class TGridParam {
   TGridStyle headerStyle_;
   TGridStyle dataStyle_;
   TGridStyle footerStyle_;
-  TColor titleUpColor_ = clBlack;
-  TColor titleHotColor_ = clBlack;
-  TColor oldColor_ = clBlack;
-  TColor evenColor_ = clBlack;
-  TColor selectColor_ = clBlack;
-  TColor focusColColor_ = clBlack;
-  TColor titleLineColor_ = clGray;
-  TColor dataLineColor_ = clSilver;
-  TColor checkedColor_ = clBlack;
+  // All read by the constructor.
+  TColor titleUpColor_{};
+  TColor titleHotColor_{};
+  TColor oldColor_{};
+  TColor evenColor_{};
+  TColor selectColor_{};
+  TColor focusColColor_{};
+  TColor titleLineColor_{};
+  TColor dataLineColor_{};
+  TColor checkedColor_{};
   bool changeHeadColorFlag_ = false;
   bool changeDataColorFlag_ = false;
   bool fixed3DFlag_ = false;

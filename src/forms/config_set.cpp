@@ -28,7 +28,7 @@ TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net
       btnCheck(Make<TButton>(PanStatu, "btnCheck")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption("系统配置");
+  SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 472, 276);
   PanStatu.SetHeight(38);
   PanStatu.SetTabOrder(10);

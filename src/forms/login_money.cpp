@@ -62,7 +62,7 @@ TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryStat
       btnNetworkSet(Make<TButton>(Panel1, "btnNetworkSet")),
       btnProxySet(Make<TButton>(Panel1, "btnProxySet")),
       logSink_(std::make_unique<TLogSink>(*this)) {
-  SetCaption("登录资金划转");
+  SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 331, 320);
   // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.
   PanStatu.SetVisible(false);
@@ -316,7 +316,7 @@ void TfrmLoginMoney::LoginFailed() {
   } else if (const std::string address = Trimmed(Login->ReturnMsg); !address.empty()) {
     // The setting is read here too, so the first page of a session is posted in the
     // configured encoding.
-    State.Forms.PostEncoding.Set(ReadIniString("system", "Post_Code", "UTF8"));
+    State.Forms.PostEncoding.Set(ReadIniString("system", "Post_Code"));
     const TPostAddress split = SplitPostAddress(address);
     const TWebPostResult posted = PostWebPage(split.Target, split.Body, State.Forms.PostEncoding, this);
     if (!posted.Ok()) ShowMessageBox(posted.Message, 0, Title);

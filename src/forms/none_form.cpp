@@ -1,5 +1,6 @@
 #include "forms/none_form.h"
 
+#include "common/bank_settings.h"
 #include "common/ini_file.h"
 #include "common/local_log.h"
 #include "common/paths.h"
@@ -349,6 +350,18 @@ bool TfrmNoneForm::ReadIniBool(std::string_view Section, std::string_view Ident,
   return TIniFile(BankIniPath()).ReadBool(Section, Ident, Default);
 }
 
+std::string TfrmNoneForm::ReadIniString(std::string_view Section, std::string_view Ident) {
+  return ReadSettingString(TIniFile(BankIniPath()), Section, Ident);
+}
+
+int TfrmNoneForm::ReadIniInteger(std::string_view Section, std::string_view Ident) {
+  return ReadSettingInteger(TIniFile(BankIniPath()), Section, Ident);
+}
+
+bool TfrmNoneForm::ReadIniBool(std::string_view Section, std::string_view Ident) {
+  return ReadSettingBool(TIniFile(BankIniPath()), Section, Ident);
+}
+
 std::vector<std::string> TfrmNoneForm::ReadSectionValueList(std::string_view Section,
                                                             std::string_view FileName) {
   const TIniFile ini(AppPath() + std::string(FileName));
@@ -363,6 +376,8 @@ void TfrmNoneForm::LoadComboItems(std::string_view Prefix, TComboBox& Combo) {
 std::string TfrmNoneForm::GetLabelCaption(std::string_view Ident, std::string_view Default) {
   return ReadIniString("LabelCaption", Ident, Default);
 }
+
+std::string TfrmNoneForm::DesignCaption() const { return SettingDefaultString("LabelCaption", Name()); }
 
 void TfrmNoneForm::LoadTabSetCaptions() {
   for (TComponent* component : Components()) {

@@ -51,6 +51,11 @@ class TfrmNoneForm : public TForm {
   std::string ReadIniString(std::string_view Section, std::string_view Ident, std::string_view Default);
   int ReadIniInteger(std::string_view Section, std::string_view Ident, int Default);
   bool ReadIniBool(std::string_view Section, std::string_view Ident, bool Default);
+  // A fixed key of Bank.ini with the default of the settings table (an unknown key
+  // throws std::logic_error).
+  std::string ReadIniString(std::string_view Section, std::string_view Ident);
+  int ReadIniInteger(std::string_view Section, std::string_view Ident);
+  bool ReadIniBool(std::string_view Section, std::string_view Ident);
   // The text after the first "=" of every line of the section of AppPath + FileName,
   // in file order; empty when the file or the section is missing.
   std::vector<std::string> ReadSectionValueList(std::string_view Section, std::string_view FileName);
@@ -59,6 +64,9 @@ class TfrmNoneForm : public TForm {
   void LoadComboItems(std::string_view Prefix, TComboBox& Combo);
   // The value of Ident in [LabelCaption], Default without one.
   std::string GetLabelCaption(std::string_view Ident, std::string_view Default);
+  // The caption a window of the settings table's [LabelCaption] is designed with: the
+  // table's default for the form's name.
+  std::string DesignCaption() const;
   // For every tab strip the form owns, in component order: its captions := the value
   // list of the section named like the strip.
   virtual void LoadTabSetCaptions();

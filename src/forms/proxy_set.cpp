@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/bank_settings.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -13,7 +14,6 @@ namespace {
 
 constexpr std::string_view Section = "SocksParam";
 constexpr std::string_view Title = "系统提示";
-constexpr const char* DefaultHost = "127.0.0.1";
 
 }  // namespace
 
@@ -38,7 +38,7 @@ TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net)
       txtPass(Make<TEdit>(GroupBox, "txtPass")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption("代理设置");
+  SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 406, 297);
   PanStatu.SetHeight(36);
   PanStatu.SetTabOrder(10);  // the button bar comes last
@@ -117,7 +117,7 @@ void TfrmProxySet::FormCreate(TComponent& Sender) {
   loaded_ = Net.SocksSettings();
   if (!problem.empty()) {
     // Kept as stored, so that a password this system cannot open is not lost by applying.
-    unopenedPassword_ = TIniFile(BankIniPath()).ReadString(Section, "SocksPassword", "");
+    unopenedPassword_ = ReadIniString(Section, "SocksPassword");
     ShowMessageBox(problem, 0, Title);
   }
 
@@ -160,7 +160,8 @@ std::string TfrmProxySet::HostText() const {
   if (txtServerIP.Visible()) return txtServerIP.IPText();
   if (txtServerHost.Text() == loaded_.SocksHost) return loaded_.SocksHost;
   const std::string typed(Trim(txtServerHost.Text()));
-  return typed.empty() ? DefaultHost : typed;
+  // As an empty SocksHost reads back.
+  return typed.empty() ? SettingDefaultString(Section, "SocksHost") : typed;
 }
 
 void TfrmProxySet::btnOkClick(TComponent& /*Sender*/) {

@@ -41,7 +41,7 @@ TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net
       btnStart(Make<TButton>(PanStatu, "btnStart")),
       btnStop(Make<TButton>(PanStatu, "btnStop")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption("测速");
+  SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 473, 279);
   PanStatu.SetHeight(35);
   PanStatu.SetTabOrder(10);

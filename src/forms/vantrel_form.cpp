@@ -6,7 +6,7 @@ namespace vantrel {
 
 TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& state)
     : TfrmNoneForm(owner, asDialog, "frmVantrel"), State(state) {
-  SetCaption("客户端出入金");
+  SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 782, 511);
 }
 

@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/bank_settings.h"
+
 namespace vantrel {
 
 class TForm;
 
-// The session's post encoding: "UTF8" until a form reads "Post_Code".
+// The session's post encoding: the default of [system] "Post_Code" until a form reads it.
 class TPostEncoding {
  public:
   const std::string& Name() const { return name_; }
@@ -28,7 +30,7 @@ class TPostEncoding {
   bool IsUtf8() const { return name_ == "UTF8"; }
 
  private:
-  std::string name_ = "UTF8";
+  std::string name_ = SettingDefaultString("system", "Post_Code");
 };
 
 struct TPostAddress {

@@ -4,10 +4,11 @@
 
 namespace vantrel {
 
-inline constexpr int DefaultReadTimeOut = 30000;
+class TIniFile;
 
-// [system] ReadTimeOut of Bank.ini in milliseconds: default 30000, 0 = wait for ever
-// (a negative value too).
+// [system] ReadTimeOut of Bank.ini in milliseconds, with the settings table's default;
+// 0 = wait for ever (a negative value too).
 int ReadTimeOutSetting();
+int ReadTimeOutSetting(const TIniFile& ini);
 
 }  // namespace vantrel

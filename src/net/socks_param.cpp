@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "common/bank_settings.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "net/password_protection.h"
@@ -26,22 +27,22 @@ void TNetState::SetSocksSettings(const TSocksParam& settings) {
 std::string TNetState::LoadSocksSettings(const std::string& fileName) {
   const TIniFile ini(AppPath() + fileName);
   TSocksParam p;
-  p.UseSocks = ini.ReadBool(Section, "UseSocks", false);
-  const int type = ini.ReadInteger(Section, "SocksType", 2);
-  // Above 3 means SOCKS 5; a negative type keeps meaning "no SOCKS" (direct), whatever its size.
-  p.SocksType = type > 3 ? 2 : type < 0 ? 0xFF : static_cast<std::uint8_t>(type);
+  p.UseSocks = ReadSettingBool(ini, Section, "UseSocks");
+  // Above 3 is already read as SOCKS 5; a negative type keeps meaning "no SOCKS" (direct),
+  // whatever its size.
+  const int type = ReadSettingInteger(ini, Section, "SocksType");
+  p.SocksType = type < 0 ? 0xFF : static_cast<std::uint8_t>(type);
   p.SocksUsername.clear();
   p.SocksPassword.clear();
-  p.SocksHost = ini.ReadString(Section, "SocksHost", "127.0.0.1");
-  if (p.SocksHost.empty()) p.SocksHost = "127.0.0.1";
-  p.SocksPort = ini.ReadInteger(Section, "SocksPort", 1080);
-  p.SocksAuth = ini.ReadBool(Section, "SocksAuth", false);
+  p.SocksHost = ReadSettingString(ini, Section, "SocksHost");  // an empty value is the default
+  p.SocksPort = ReadSettingInteger(ini, Section, "SocksPort");
+  p.SocksAuth = ReadSettingBool(ini, Section, "SocksAuth");
 
   std::string problem;
   if (p.UseSocks && p.SocksAuth) {
-    p.SocksUsername = ini.ReadString(Section, "SocksUsername", "");
+    p.SocksUsername = ReadSettingString(ini, Section, "SocksUsername");
     try {
-      p.SocksPassword = UnprotectPassword(ini.ReadString(Section, "SocksPassword", ""));
+      p.SocksPassword = UnprotectPassword(ReadSettingString(ini, Section, "SocksPassword"));
     } catch (const ProtectionError& e) {
       problem = e.what();
     }

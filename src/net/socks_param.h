@@ -8,14 +8,18 @@
 #include <mutex>
 #include <string>
 
+#include "common/bank_settings.h"
+
 namespace vantrel {
 
+// Starts as the defaults of [SocksParam].
 struct TSocksParam {
-  bool UseSocks = false;
-  std::uint8_t SocksType = 2;  // 0 SOCKS 4, 1 SOCKS 4A, 2 SOCKS 5, 3 HTTP CONNECT
-  std::string SocksHost = "127.0.0.1";
-  int SocksPort = 1080;
-  bool SocksAuth = false;
+  bool UseSocks = SettingDefaultBool("SocksParam", "UseSocks");
+  // 0 SOCKS 4, 1 SOCKS 4A, 2 SOCKS 5, 3 HTTP CONNECT; 0xFF (a negative type) no SOCKS
+  std::uint8_t SocksType = static_cast<std::uint8_t>(SettingDefaultInteger("SocksParam", "SocksType"));
+  std::string SocksHost = SettingDefaultString("SocksParam", "SocksHost");
+  int SocksPort = SettingDefaultInteger("SocksParam", "SocksPort");
+  bool SocksAuth = SettingDefaultBool("SocksParam", "SocksAuth");
   std::string SocksUsername;
   std::string SocksPassword;  // in clear inside the process only
 };

@@ -1,10 +1,12 @@
 #include "protocol/bank_paras.h"
 
+#include "common/bank_settings.h"
 #include "common/errors.h"
 #include "common/file_system.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "net/read_timeout.h"
 
 namespace vantrel {
 
@@ -16,18 +18,17 @@ TBankParas::TBankParas() : AppPath(vantrel::AppPath()) {
 
 void TBankParas::Load() {
   const TIniFile ini(AppPath + IniName);
-  Host = ini.ReadString(Section, "Host", "127.0.0.1");
-  Port = ini.ReadInteger(Section, "Port", DefaultPort);
-  TimeOut = ini.ReadInteger(Section, "TimeOut", 5000);
-  NetBank = ini.ReadBool(Section, "NetBank", false);
-  ConnectStyle = ini.ReadBool(Section, "ConnectStyle", false);
+  Host = ReadSettingString(ini, Section, "Host");
+  Port = ReadSettingInteger(ini, Section, "Port");
+  TimeOut = ReadSettingInteger(ini, Section, "TimeOut");
+  NetBank = ReadSettingBool(ini, Section, "NetBank");
+  ConnectStyle = ReadSettingBool(ini, Section, "ConnectStyle");
   for (std::size_t i = 0; i < Items.size(); ++i)
-    Items[i] = ini.ReadString("OptionKind", "Item" + std::to_string(i), "");
+    Items[i] = ReadSettingString(ini, "OptionKind", "Item" + std::to_string(i));
   LoadFieldList("DataFieldsList", DataFields);
   LoadFieldList("TimeFieldsList", TimeFields);
   LoadFieldList("MoneyFieldsList", MoneyFields);
-  ReadTimeOut = ini.ReadInteger(Section, "ReadTimeOut", 30000);
-  if (ReadTimeOut < 0) ReadTimeOut = 0;
+  ReadTimeOut = ReadTimeOutSetting(ini);
   DefaultKey = ReadDefaultKey(ini);
 }
 
@@ -38,11 +39,11 @@ void TBankParas::LoadFieldList(const std::string& section, std::vector<std::stri
 }
 
 std::string ReadDefaultKey(const TIniFile& ini) {
-  const std::string text = ini.ReadString("system", "DefaultKey", BuiltInSessionKey);
+  const std::string text = ReadSettingString(ini, "system", "DefaultKey");
   const std::string_view trimmed = Trim(text);
-  if (trimmed.empty()) return std::string(BuiltInSessionKey);
+  if (trimmed.empty()) return BuiltInSessionKey();
   auto gbk = TryUtf8ToGbk(trimmed);
-  return gbk ? *gbk : std::string(BuiltInSessionKey);
+  return gbk ? *gbk : BuiltInSessionKey();
 }
 
 }  // namespace vantrel

@@ -7,28 +7,32 @@
 #include <string_view>
 #include <vector>
 
+#include "common/bank_settings.h"
+
 namespace vantrel {
 
-// The scrambler key a session starts with when Bank.ini names none ([system] DefaultKey).
-inline constexpr std::string_view BuiltInSessionKey = "40917253";
+// The scrambler key a session starts with when Bank.ini names none: the default of
+// [system] DefaultKey.
+inline std::string BuiltInSessionKey() { return SettingDefaultString("system", "DefaultKey"); }
 
+// The settings start as the defaults of [system]; Load replaces them with the file's.
 class TBankParas {
  public:
   TBankParas();  // sets constants and paths, creates LogPath when missing (throws FileError)
   void Load();   // reads AppPath + IniName
 
-  int Port = 12345;
-  std::string Host = "127.0.0.1";
-  int TimeOut = 5000;
+  int Port = SettingDefaultInteger("system", "Port");
+  std::string Host = SettingDefaultString("system", "Host");
+  int TimeOut = SettingDefaultInteger("system", "TimeOut");
   std::string CustMoneyPwd;  // set by the login dialog; never logged
   std::string CustTradeID;   // set by the forms before each request
   std::string Section = "system";
   std::string AppPath;
   std::string LogPath;
   std::string IniName = "Bank.ini";
-  int DefaultPort = 12345;
-  bool NetBank = false;
-  bool ConnectStyle = false;
+  int DefaultPort = SettingDefaultInteger("system", "Port");
+  bool NetBank = SettingDefaultBool("system", "NetBank");
+  bool ConnectStyle = SettingDefaultBool("system", "ConnectStyle");
   std::array<std::string, 16> Items;
   std::vector<std::string> DataFields;
   std::vector<std::string> TimeFields;
@@ -36,8 +40,8 @@ class TBankParas {
   // Added settings: read time-out of the shared client in ms (0 = none; a negative value
   // too) and the default scrambler key of a session (GBK bytes; an empty value means the
   // built-in key).
-  int ReadTimeOut = 30000;
-  std::string DefaultKey = std::string(BuiltInSessionKey);
+  int ReadTimeOut = SettingDefaultInteger("system", "ReadTimeOut");
+  std::string DefaultKey = BuiltInSessionKey();
 
   void LoadFieldList(const std::string& section, std::vector<std::string>& list) const;
 };

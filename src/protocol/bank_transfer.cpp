@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "common/bank_settings.h"
 #include "common/errors.h"
 #include "common/file_system.h"
 #include "common/money.h"
@@ -151,7 +152,7 @@ TBankTransfer::~TBankTransfer() { Session.UnbindConnectionEvents(this); }
 
 std::string TBankTransfer::ValueText(std::string_view key) const {
   try {
-    return Ini.ReadString("Values", key, "");
+    return ReadSettingString(Ini, "Values", key);
   } catch (...) {
     return {};
   }

@@ -12,7 +12,7 @@ std::string DefaultKeyOrBuiltIn() {
   try {
     return DefaultSessionKey();
   } catch (...) {
-    return std::string(BuiltInSessionKey);
+    return BuiltInSessionKey();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "common/bank_settings.h"
 #include "common/record_set.h"
 #include "net/proxy_tcp_client.h"
 #include "net/socks_param.h"
@@ -38,7 +39,7 @@ class TSession {
   // GBK bytes of the reply unscrambler's key; starts as DefaultSessionKey(), goes back
   // to it whenever the shared connection closes. Never logged or shown.
   std::string SessionKey;
-  bool KeepConnection = false;
+  bool KeepConnection = SettingDefaultBool("system", "ConnectStyle");  // until a request copies it
 
   // The request object that hears the shared client's connection events: the most
   // recently constructed one (requests bind and unbind themselves).
@@ -53,6 +54,6 @@ class TSession {
   TBankTransfer* boundRequest_ = nullptr;
 };
 
-std::string DefaultSessionKey();  // [system] DefaultKey of Bank.ini, default "40917253"
+std::string DefaultSessionKey();  // [system] DefaultKey of Bank.ini, BuiltInSessionKey() without one
 
 }  // namespace vantrel

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/bank_settings.h"
+#include "protocol/bank_paras.h"
 #include "protocol/wire.h"
 #include "scenario.h"
 #include "sim_market.h"
@@ -44,13 +46,14 @@ enum class TFault {
 
 struct TServerOptions {
   std::string Host = "127.0.0.1";
-  int Port = 12345;  // 0 picks a free port
+  // Where a client without Bank.ini connects; 0 picks a free port.
+  int Port = SettingDefaultInteger("system", "Port");
   bool Scramble = false;
   TKeyPackets KeyPackets = TKeyPackets::None;
-  bool ScrambleKeyPackets = false;         // key packets in mode "3" instead of "2"
-  std::string DefaultKey = "40917253";     // the key of a new connection, as the client's
-  std::size_t PacketSize = MaxPacketData;  // largest packet data (header and body)
-  int DelayMs = 0;                         // before every reply
+  bool ScrambleKeyPackets = false;               // key packets in mode "3" instead of "2"
+  std::string DefaultKey = BuiltInSessionKey();  // the key of a new connection, as the client's
+  std::size_t PacketSize = MaxPacketData;        // largest packet data (header and body)
+  int DelayMs = 0;                               // before every reply
   TFault Fault = TFault::None;
   std::string FaultTradeCode;  // empty: the fault hits every request
   int FaultTimes = 0;          // 0: every matching request; else only the first N

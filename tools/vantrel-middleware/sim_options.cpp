@@ -30,17 +30,22 @@ TFault FaultNamed(const std::string& name) {
 }  // namespace
 
 std::string UsageText() {
+  const TServerOptions defaults;
   return "用法：vantrel-middleware [--scenario 文件] [--host 127.0.0.1] [--port N] [选项]\n"
          "资金中间件模拟器：按场景文件中的交易商、签约账户、余额和系统参数应答资金划转模块的请求。\n"
          "启动后在标准输出打印 \"listening on 地址:端口\"；Ctrl+C、SIGINT 或 SIGTERM 使其停止。\n"
          "\n"
          "  --scenario 文件        场景文件（UTF-8；非 UTF-8 的文件按 GBK 读取）；默认使用内置场景\n"
          "  --host 地址            监听地址，默认 127.0.0.1\n"
-         "  --port N               监听端口，默认 12345；0 表示任选一个空闲端口\n"
+         "  --port N               监听端口，默认 " +
+         std::to_string(defaults.Port) +
+         "；0 表示任选一个空闲端口\n"
          "  --scramble             应答数据包加密（前缀方式 1），密钥为当前会话密钥\n"
          "  --key-packets 时机     发送密钥包：reply 每个应答之前，connection 每个连接的第一个应答之前\n"
          "  --scramble-key         密钥包本身用当前密钥加密（前缀方式 3，默认方式 2）\n"
-         "  --default-key 密钥     连接开始时的会话密钥，默认 40917253（与 Bank.ini [system] DefaultKey "
+         "  --default-key 密钥     连接开始时的会话密钥，默认 " +
+         defaults.DefaultKey +
+         "（与 Bank.ini [system] DefaultKey "
          "一致）\n"
          "  --packet-size 字节     每个数据包（报文头加报文体）的最大字节数，100 到 9999，默认 9999；\n"
          "                         记录多的应答分成多个数据包，每个数据包都重复字段名\n"
