@@ -66,6 +66,16 @@ class HostCheckTest : public testing::Test {
   void SetUp() override { check_->SetNotifyWnd(&sink_); }
   void TearDown() override { check_.reset(); }
 
+  // The probes go through a SOCKS 5 proxy on loopback.
+  void UseSocks5Proxy(int port) {
+    TSocksParam settings;
+    settings.UseSocks = true;
+    settings.SocksType = 2;
+    settings.SocksHost = "127.0.0.1";
+    settings.SocksPort = port;
+    net_.SetSocksSettings(settings);
+  }
+
   // Waits until each host has posted state 3 or 5; the messages stay queued.
   bool WaitForFinalStates(std::vector<int> ids) {
     return sink_.WaitUntil(
@@ -418,12 +428,7 @@ TEST_F(HostCheckTest, ProbesConnectThroughTheConfiguredProxy) {
           {"\x05\x01\x00\x03\x0Bmw.internal\x30\x39"s, "\x05\x00\x00\x01\x00\x00\x00\x00\x00\x00"s},
       },
       false, false);
-  TSocksParam settings;
-  settings.UseSocks = true;
-  settings.SocksType = 2;
-  settings.SocksHost = "127.0.0.1";
-  settings.SocksPort = proxy.Port();
-  net_.SetSocksSettings(settings);
+  UseSocks5Proxy(proxy.Port());
 
   check_->AddHost(1, "mw.internal", 12345);
   check_->Start(1, false);
@@ -437,12 +442,7 @@ TEST_F(HostCheckTest, ProbesThroughASilentProxyEndInStateFiveAfterThreeTimeOuts)
   // The proxy takes every connection and never answers its handshake.
   nettest::TSilentServer proxy;
   TTcpListener target(0, 16);
-  TSocksParam settings;
-  settings.UseSocks = true;
-  settings.SocksType = 2;
-  settings.SocksHost = "127.0.0.1";
-  settings.SocksPort = proxy.Port();
-  net_.SetSocksSettings(settings);
+  UseSocks5Proxy(proxy.Port());
 
   ASSERT_TRUE(check_->AddHost(1, "127.0.0.1", target.Port()));
   const auto began = std::chrono::steady_clock::now();
