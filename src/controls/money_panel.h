@@ -9,6 +9,7 @@
 // holds the titles, the lower half the digits), the titles, the currency label and the
 // digits with the decimal point after the units column. The caption is never drawn.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -65,10 +66,11 @@ class TQxMoneyPanel final : public TPaintedControl {
   int BorderWidth() const { return borderWidth_; }
   void SetBorderWidth(int width);
 
-  // What digit column i (0 = the leftmost) shows: a digit, a minus sign or nothing; in
-  // formal numerals with ConvertToChinese, where a minus sign shows as nothing.
+  // What each digit column shows, leftmost first: a digit, a minus sign or a blank; with
+  // ConvertToChinese a formal numeral or a blank (also for the minus sign).
   std::vector<std::string> ColumnTexts() const;
-  // The cell of digit column i in the lower half, where its text is centred.
+  // The cell of digit column `column` (0: the leftmost) in the lower half, where its text
+  // is centred.
   TRect DigitRect(int column) const;
 
   void Paint(TCanvas& canvas) override;

@@ -281,7 +281,9 @@ TEST_F(MoneyPanel, ShortTitleListsLeaveColumnsBareAndTheFontColourStandsIn) {
     if (call.Rect.Top == 1 || call.Text == "￥：") drawn.push_back(call.Text);
   EXPECT_EQ(drawn, std::vector<std::string>{"￥："});
   for (const TCanvasCall& call : canvas.CallsOf(TCanvasOp::TextRect)) {
-    if (call.Text == "￥：") EXPECT_EQ(call.Font.Color, clSilver);
+    if (call.Text == "￥：") {
+      EXPECT_EQ(call.Font.Color, clSilver);
+    }
   }
 }
 
@@ -415,6 +417,8 @@ TEST_F(MoneyPanel, EverySetterRepaints) {
       [](TQxMoneyPanel& p) { p.SetAutoSize(true); },
       [](TQxMoneyPanel& p) { p.SetBevelOuter(TBevelCut::Lowered); },
       [](TQxMoneyPanel& p) { p.SetBevelInner(TBevelCut::Raised); },
+      [](TQxMoneyPanel& p) { p.SetBevelWidth(2); },
+      [](TQxMoneyPanel& p) { p.SetBorderWidth(1); },
   };
   for (std::size_t i = 0; i < setters.size(); ++i) {
     const int before = ui.InvalidateCount(panel());
