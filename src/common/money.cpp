@@ -70,4 +70,19 @@ std::string FenToYuan(std::int64_t fen) {
   return negative ? "-" + out : out;
 }
 
+std::optional<TCurrency> TCurrency::FromFen(std::int64_t fen) {
+  constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 100;
+  if (fen > limit || fen < -limit) return std::nullopt;
+  return TCurrency{fen * 100};
+}
+
+std::int64_t TCurrency::ToFen() const {
+  // Division truncates towards zero; the remainder carries the sign of Value.
+  const std::int64_t whole = Value / 100;
+  const std::int64_t rest = Value % 100;
+  if (rest >= 50) return whole + 1;
+  if (rest <= -50) return whole - 1;
+  return whole;
+}
+
 }  // namespace vantrel

@@ -22,4 +22,17 @@ std::optional<std::int64_t> DecimalToWhole(std::string_view text);
 // 12345 -> "123.45", 5 -> "0.05", -250 -> "-2.50".
 std::string FenToYuan(std::int64_t fen);
 
+// An amount with four decimals, held exactly as ten-thousandths of a yuan (the range of
+// a 64-bit fixed-point currency). Displays of amounts keep this; the wire carries fen.
+struct TCurrency {
+  std::int64_t Value = 0;  // yuan x 10000
+
+  // Nothing when yuan x 10000 does not fit.
+  static std::optional<TCurrency> FromFen(std::int64_t fen);
+  // Rounded half away from zero: 0.0050 -> 1 fen, -0.0050 -> -1, 0.0049 -> 0.
+  std::int64_t ToFen() const;
+
+  bool operator==(const TCurrency&) const = default;
+};
+
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace vantrel {
 namespace {
@@ -82,6 +83,31 @@ TEST(Money, RoundTripIsExact) {
   // Floating point would lose some of these; whole fen must not.
   for (std::int64_t fen : {1LL, 10LL, 29LL, 57LL, 115LL, 123456789012LL, -99LL, 999999999999999999LL})
     EXPECT_EQ(YuanToFen(FenToYuan(fen)), fen);
+}
+
+TEST(Money, CurrencyHoldsFourDecimalsAndRoundsToFenHalfAwayFromZero) {
+  EXPECT_EQ(TCurrency::FromFen(123450), TCurrency{12345000});
+  EXPECT_EQ(TCurrency::FromFen(-5), TCurrency{-500});
+  constexpr std::int64_t limit = std::numeric_limits<std::int64_t>::max() / 100;
+  EXPECT_EQ(TCurrency::FromFen(limit), TCurrency{limit * 100});
+  EXPECT_EQ(TCurrency::FromFen(limit + 1), std::nullopt);
+  EXPECT_EQ(TCurrency::FromFen(-limit - 1), std::nullopt);
+
+  const std::pair<std::int64_t, std::int64_t> cases[] = {
+      {0, 0},
+      {49, 0},
+      {50, 1},
+      {149, 1},
+      {150, 2},
+      {-49, 0},
+      {-50, -1},
+      {-150, -2},
+      {19950, 200},
+      {12345000, 123450},
+      {std::numeric_limits<std::int64_t>::max(), 92233720368547758},
+      {std::numeric_limits<std::int64_t>::min(), -92233720368547758},
+  };
+  for (const auto& [value, fen] : cases) EXPECT_EQ(TCurrency{value}.ToFen(), fen) << value;
 }
 
 }  // namespace
