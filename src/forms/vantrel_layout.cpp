@@ -294,6 +294,8 @@ TControl& MakeRow(TForm& form, TControl& parent, const TControlRow& row) {
       if (row.Flags & rfPassword) {
         edit.SetPasswordChar(U'*');
         edit.SetImeDisabled(true);
+        // Pasted text would pass by the key filter and its mask.
+        edit.SetPasteRefused(true);
       }
       if (row.Flags & rfPicker) edit.SetButtonVisible(true);
       if (row.Flags & rfAmount) {

@@ -170,7 +170,15 @@ TEST_F(VantrelForm, EveryTableRowIsAControlOnItsParentWithItsCaptionAndBounds) {
   EXPECT_TRUE(form->txtBankNo1.ReadOnly());
   EXPECT_EQ(form->lblMTPass2.Caption(), "(新密码只能输入%d位以内数字)");
   EXPECT_EQ(form->btn_UnionPayIn.Caption(), "银联出入金");
-  EXPECT_EQ(form->txtMoneyPass6.PasswordChar(), U'*');
+  for (TEdit* edit : {&form->txtMoneyPass1, &form->txtBankPass1, &form->txtOldPass, &form->txtMoneyPass3,
+                      &form->txtBankPass3, &form->txtMoneyPass5, &form->txtBankPass5, &form->txtMoneyPass6,
+                      &form->txtBankPass6, &form->txtMoneyPass7, &form->txtMoneyPass8, &form->txtNewPass1,
+                      &form->txtNewPass2}) {
+    EXPECT_EQ(edit->PasswordChar(), U'*') << edit->Name();
+    EXPECT_TRUE(edit->PasteRefused()) << edit->Name();
+    EXPECT_TRUE(edit->ImeDisabled()) << edit->Name();
+  }
+  EXPECT_FALSE(form->txtMemo1.PasteRefused());
   EXPECT_EQ(&form->txtBankPass6.OwnerForm(), form.get());
   EXPECT_EQ(form->txtBankPass6.Parent(), &form->PanBankPwdMask6);
   EXPECT_FALSE(form->PanBankPwdMask1.Visible());
