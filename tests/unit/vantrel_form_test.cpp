@@ -597,3 +597,53 @@ TEST_F(VantrelForm, SevenPageCaptionsOrNone) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST_F(VantrelForm, AnAccountChoiceFillsOnlyTheActivePageAndAppliesItsBank) {
+  Open("A002", [&](TfrmVantrel& f) {
+    // The picker has copied account 005 into CurrentBank (PASSWORD=50006,50015,50017).
+    TBankInfo& bank = state_.Forms.CurrentBank;
+    bank.BankID = "005";
+    bank.BankName = "南岭银行";
+    bank.CustBankAcctNo = "6216610022334455";
+    bank.MoneyType = 1;
+    ui.SelectPage(f.PageControl, 3);
+    f.Send(WM_TRANSFER_NOTIFY, 99, 0);
+    EXPECT_EQ(f.txtBankNo3.Text(), "6216610022334455");
+    EXPECT_EQ(f.txtBankName3.Text(), "南岭银行(005)");
+    EXPECT_EQ(f.txtBankID3.Text(), "005");
+    EXPECT_EQ(f.txtMonMB3.ItemIndex(), 1);
+    EXPECT_TRUE(f.btnOk3.Enabled());
+    EXPECT_TRUE(f.PanBankPwdMask4.Visible());
+    EXPECT_FALSE(f.txtMoneyPass3.Visible());
+    EXPECT_EQ(f.ActiveControl(), &f.txtBankPass3);
+    // Other pages keep their inputs.
+    EXPECT_EQ(f.txtBankNo1.Text(), "");
+    EXPECT_EQ(f.txtBankNo5.Text(), "");
+
+    ui.SelectPage(f.PageControl, 0);
+    ui.SelectItem(f.txtIO1, 0);
+    f.Send(WM_TRANSFER_NOTIFY, 99, 0);
+    EXPECT_EQ(f.txtBankName1.Text(), "南岭银行(005)");
+    EXPECT_TRUE(f.PanBankPwdMask1.Visible());
+    EXPECT_FALSE(f.txtMoneyPass1.Visible());
+    EXPECT_TRUE(f.btn_UnionPayIn.Visible() == state_.Forms.Permissions.UnionPayIn);
+    EXPECT_EQ(f.ActiveControl(), &f.txtIO1);
+
+    // An exchange account on page 5: both kinds allowed for 999.
+    bank.BankID = "999";
+    ui.SelectPage(f.PageControl, 5);
+    f.Send(WM_TRANSFER_NOTIFY, 99, 0);
+    EXPECT_EQ(f.txtBankName6.Text(), "南岭银行(999)");
+    EXPECT_TRUE(f.txtRate6.Enabled());
+    EXPECT_TRUE(f.btnOk6.Enabled());
+    EXPECT_FALSE(f.PanBankPwdMask6.Visible());
+    // No box: a choice is no message.
+    for (const auto& box : ui.MessageBoxes()) ADD_FAILURE() << box.Text;
+  });
+}
+
+}  // namespace
+}  // namespace vantrel
