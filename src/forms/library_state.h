@@ -7,6 +7,7 @@
 
 #include "forms/bank_info.h"
 #include "forms/host_verify.h"
+#include "forms/permissions.h"
 #include "forms/web_post.h"
 #include "net/socks_param.h"
 #include "protocol/session.h"
@@ -19,6 +20,9 @@ struct TFormsState {
   TBankInfo CurrentBank;
   THostVerify HostVerify;
   TPostEncoding PostEncoding;
+  // The funds form's permissions for the current bank and its settings flags.
+  TPermissionFlags Permissions;
+  TFormSettingsFlags Settings;
 };
 
 struct TLibraryState {

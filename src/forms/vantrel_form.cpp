@@ -1,15 +1,542 @@
 #include "forms/vantrel_form.h"
 
+#include <algorithm>
+#include <exception>
 #include <utility>
+
+#include "common/bank_settings.h"
+#include "common/clock.h"
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "common/utf8.h"
+#include "controls/on_screen_keyboard.h"
+#include "forms/vantrel_layout.h"
+#include "protocol/format_text.h"
+#include "protocol/transfer_sink.h"
+#include "ui/application.h"
 
 namespace vantrel {
 
-TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& state)
-    : TfrmNoneForm(owner, asDialog, "frmVantrel"), State(state) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 782, 511);
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+// The account picker's WM_TRANSFER_NOTIFY: an account was chosen.
+constexpr std::intptr_t AccountChosen = 99;
+
+std::string ErrorText(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "未知错误";
+  }
 }
 
-void TfrmVantrel::SetTradeNo(std::string tradeNo) { tradeNo_ = std::move(tradeNo); }
+bool IsControlKey(char32_t key) { return key == 8 || key == 13 || key == 27; }
+
+bool IsDigit(char32_t key) { return key >= U'0' && key <= U'9'; }
+
+bool IsAsciiLetter(char32_t key) { return (key >= U'a' && key <= U'z') || (key >= U'A' && key <= U'Z'); }
+
+}  // namespace
+
+// The request objects' window: their blocks and messages arrive as the two messages.
+class TfrmVantrel::TRequestSink final : public ITransferSink {
+ public:
+  explicit TRequestSink(TForm& form) : form_(form) {}
+  void Deliver(unsigned msg, const std::string& text, int level) override {
+    form_.SendText(msg, text, level);
+  }
+
+ private:
+  TForm& form_;
+};
+
+TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& state)
+    : TfrmNoneForm(owner, asDialog, "frmVantrel"),
+      State(state),
+      sink_(std::make_unique<TRequestSink>(*this)) {
+  SetCaption(DesignCaption());
+  SetBounds(Left(), Top(), 782, 511);
+  PanStatu.SetHeight(19);
+  RTBIOKind.ReplaceTabs({"全部", "入金", "出金"});
+  TBItem1.SetEnabled(false);
+  PageControl.SetActivePage(&TabSheet1);
+  WireEvents();
+
+  SetMessageHandler(WM_TRANSFER_LOG, [this](const TMessage& message) {
+    TransferLog(message.WParam > 0 ? std::string_view(message.Text) : std::string_view(),
+                static_cast<int>(message.LParam));
+  });
+  SetMessageHandler(WM_TRANSFER_NOTIFY, [this](const TMessage& message) {
+    if (message.WParam == AccountChosen) {
+      AccountChanged();
+    } else {
+      TransferNotify(message.WParam > 0 ? std::string_view(message.Text) : std::string_view());
+    }
+  });
+}
+
+TfrmVantrel::~TfrmVantrel() { FreeAll(); }
+
+bool TfrmVantrel::BuildLayout() {
+  BuildVantrelLayout(*this);
+  return true;
+}
+
+void TfrmVantrel::WireEvents() {
+  OnCreate = [this](TComponent& sender) { FormCreate(sender); };
+  OnShow = [this](TComponent& sender) { FormShow(sender); };
+  OnActivate = [this](TComponent& sender) { FormActivate(sender); };
+  OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
+  PageControl.OnChange = [this](TComponent& sender) { PageControlChange(sender); };
+
+  // Key navigation on every input of the pages.
+  for (const TControlRow& row : VantrelControlRows()) {
+    if (row.Kind != TRowKind::Edit && row.Kind != TRowKind::Combo && row.Kind != TRowKind::Date) continue;
+    auto* control = Find<TControl>(row.Name);
+    control->OnKeyDown = [this](TComponent& sender, TKeyCode& key, TShiftState shift) {
+      txtBankNo1KeyDown(sender, key, shift);
+    };
+  }
+  for (TEdit* edit :
+       {&txtMoneyPass1, &txtBankPass1, &txtOldPass, &txtMoneyPass3, &txtBankPass3, &txtMoneyPass5,
+        &txtBankPass5, &txtMoneyPass6, &txtBankPass6, &txtMoneyPass7, &txtMoneyPass8}) {
+    edit->OnKeyPress = [this](TComponent& sender, char32_t& key) { txtBankPass1KeyPress(sender, key); };
+  }
+  for (TEdit* edit : {&txtNewPass1, &txtNewPass2}) {
+    edit->OnKeyPress = [this](TComponent& sender, char32_t& key) { txtNewPass1KeyPress(sender, key); };
+  }
+  for (TEdit* edit : {&txtMoney1, &txtMoney6, &txtMoney8}) {
+    edit->OnEnter = [this](TComponent& sender) { txtMoney1Enter(sender); };
+    edit->OnKeyPress = [this](TComponent& sender, char32_t& key) { txtMoney1KeyPress(sender, key); };
+  }
+  txtMoney1.OnChange = [this](TComponent& sender) { txtMoney1Change(sender); };
+  txtIO1.OnChange = [this](TComponent& sender) { txtIO1Change(sender); };
+  txtRate6.OnChange = [this](TComponent& sender) { txtRate6Change(sender); };
+
+  const std::pair<TEdit*, int> pickers[] = {{&txtBankNo1, 0}, {&txtBankNo2, 1}, {&txtBankNo3, 3},
+                                            {&txtBankNo5, 4}, {&txtBankNo6, 5}, {&txtBankNo8, 7}};
+  for (const auto& [edit, page] : pickers) {
+    edit->OnButtonClick = [this, page = page](TComponent&) { OpenBankList(page); };
+  }
+
+  for (TButton* clear :
+       {&btnClear1, &btnClear2, &btnClear3, &btnClear4, &btnClear5, &btnClear6, &btnClear7, &btnClear8}) {
+    clear->OnClick = [this](TComponent& sender) { btnClear1Click(sender); };
+  }
+  for (TButton* move : {&btnMove1, &btnMove2, &btnMove3, &btnMove4}) {
+    move->OnClick = [this](TComponent& sender) { btnMove1Click(sender); };
+  }
+
+  // The key buttons open the on-screen keyboard for the input beside them.
+  const std::pair<TButton*, TEdit*> keys[] = {
+      {&btnKey1, &txtMoneyPass1},  {&btnKey2, &txtOldPass},    {&btnKey3, &txtNewPass1},
+      {&btnKey4, &txtNewPass2},    {&btnKey5, &txtBankPass1},  {&btnKey6, &txtMoneyPass3},
+      {&btnKey7, &txtBankPass3},   {&btnKey8, &txtMoneyPass5}, {&btnKey9, &txtBankPass5},
+      {&btnKey10, &txtMoneyPass6}, {&btnKey11, &txtBankPass6}, {&btnKey12, &txtMoneyPass7},
+      {&btnKey13, &txtMoneyPass8},
+  };
+  for (const auto& [button, edit] : keys) {
+    button->SetHint("软键盘");
+    button->SetShowHint(true);
+    button->OnClick = [this, edit = edit](TComponent&) {
+      if (!edit->SetFocus()) return;
+      const TPoint at = Application().Services().CursorPos();
+      ShowSoftKeyboard(*this, true, at.X - edit->Width(), at.Y + 10);
+    };
+  }
+}
+
+void TfrmVantrel::SetTradeNo(std::string tradeNo) {
+  tradeNo_ = std::move(tradeNo);
+  for (TEdit* edit : {&txtTradeNo1, &txtTradeNo2, &txtTradeNo3, &txtTradeNo4, &txtTradeNo5, &txtTradeNo6,
+                      &txtTradeNo7, &txtTradeNo8}) {
+    edit->SetText(tradeNo_);
+  }
+}
+
+// --- start-up -------------------------------------------------------------------------------
+
+void TfrmVantrel::FormCreate(TComponent& Sender) {
+  TfrmNoneForm::FormCreate(Sender);
+  edtRelDate.SetDateTime(NowLocal());
+}
+
+void TfrmVantrel::FormShow(TComponent& /*Sender*/) {
+  // An error ends the start-up here and is told; the form opens all the same (an error
+  // left to escape would end the modal showing before anything is shown).
+  try {
+    InitForm();
+    if (MarketGridFormat) MarketGridFormat->FitSpaceColumn();
+    AccountSetUp();
+    if (!RTBIOKind.TabCaptions().empty()) RTBIOKind.SetTabIndex(0);
+    LoadDayLog();
+  } catch (...) {
+    const std::string text = ErrorText(std::current_exception());
+    WriteLog("uVantrel ->  FormShow -> " + text);
+    ShowMessageBox(text, 0, Title);
+  }
+}
+
+void TfrmVantrel::InitForm() {
+  InitCaptions();
+
+  TFormSettingsFlags& settings = State.Forms.Settings;
+  settings.PassOnlyNumber = ReadIniBool("system", "PassOnlyNumber");
+  settings.AutoQueryFlag = ReadIniBool("system", "AutoQueryFlag");
+  settings.WindowOpenURL = ReadIniBool("system", "WindowOpenURL");
+  State.Forms.PostEncoding.Set(ReadIniString("system", "Post_Code"));
+  const int moneyPassMax = std::max(0, ReadIniInteger("system", "MoneyPassMaxLen"));
+  const int bankPassMax = std::max(0, ReadIniInteger("system", "BankPassMaxLen"));
+  defaultIOType_ = ReadIniInteger("system", "DefaultIOType");
+
+  // A limit label's caption (which [IOLabel] may set) is the format of its one number.
+  const auto limit = [](TEdit& input, int length, TLabel* label) {
+    input.SetMaxLength(length);
+    if (label != nullptr) label->SetCaption(FormatText(label->Caption(), {std::to_string(length)}));
+  };
+  limit(txtMoneyPass1, moneyPassMax, &lblMTPass1);
+  limit(txtBankPass1, bankPassMax, &lblBTPass1);
+  limit(txtOldPass, 10, nullptr);
+  limit(txtNewPass1, moneyPassMax, &lblMTPass2);
+  limit(txtNewPass2, moneyPassMax, nullptr);
+  limit(txtMoneyPass3, moneyPassMax, &lblMTPass3);
+  limit(txtBankPass3, bankPassMax, &lblBTPass3);
+  limit(txtMoneyPass5, moneyPassMax, &lblMTPass4);
+  limit(txtBankPass5, bankPassMax, &lblBTPass4);
+  limit(txtMoneyPass6, moneyPassMax, &lblMTPass5);
+  limit(txtBankPass6, bankPassMax, &lblBTPass5);
+  limit(txtMoneyPass7, moneyPassMax, &lblMTPass6);
+  limit(txtMoneyPass8, moneyPassMax, &lblMTPass8);
+
+  PanMore.SetDoubleBuffered(true);
+  for (TDBGrid* grid :
+       {&DBMoreGrid, &DBInMoreGrid, &DBMoneyGrid, &DBCardMoneyGrid, &DBRateMoreGrid, &DBMarketGrid})
+    grid->SetDoubleBuffered(true);
+
+  CreateRequests();
+  // Its reply serves every permission look-up until the form closes.
+  QuerySysParam->Paras.CustTradeID = tradeNo_;
+  QuerySysParam->CustTradeID = tradeNo_;
+  QuerySysParam->SubCode = "0";
+  QuerySysParam->Execute();
+
+  CreateFormatters();
+  AssignCodeLists();
+  SetUpControls();
+}
+
+void TfrmVantrel::InitCaptions() {
+  Application().Services().DebugOutput("InitCaptions");
+  const TIniFile ini(BankIniPath());
+  const std::vector<TIniEntry> buttons = ini.ReadSectionEntries("IOButton");
+  const std::vector<TIniEntry> labels = ini.ReadSectionEntries("IOLabel");
+  const auto lookUp = [](const std::vector<TIniEntry>& entries, const std::string& name) -> const TIniEntry* {
+    for (const TIniEntry& e : entries) {
+      if (EqualsNoCase(e.Key, name)) return &e;
+    }
+    return nullptr;
+  };
+  // Only what lies directly on a page; the controls of its panels keep their captions.
+  for (TTabSheet* page : PageControl.Pages()) {
+    for (TControl* control : page->Controls()) {
+      const std::vector<TIniEntry>* entries = nullptr;
+      if (control->Kind() == TControlKind::Button) entries = &buttons;
+      if (control->Kind() == TControlKind::Label) entries = &labels;
+      if (entries == nullptr) continue;
+      if (const TIniEntry* entry = lookUp(*entries, control->Name())) control->SetCaption(entry->Value);
+    }
+  }
+}
+
+void TfrmVantrel::CreateRequests() {
+  TSession& session = State.Session;
+  const auto make = [&](auto& request, bool logEnabled = true) {
+    request = std::make_unique<typename std::decay_t<decltype(request)>::element_type>(session);
+    request->NotifyWnd = sink_.get();
+    request->LogEnabled = logEnabled;
+  };
+  make(QueryTransferMore);
+  make(ModifyMoneyPassWord);
+  make(Vantrel);
+  make(QueryBankMoney);
+  make(InMoneyApply);
+  make(InMoneyApplyQuery);
+  make(QueryVantrelState);
+  make(QueryCardMoeny);
+  make(BuyBalanceRate);
+  make(QueryRateMore);
+  make(QueryWebUrl, false);
+  make(QueryIOCommValue, false);
+  make(QueryMarketMoney);
+  make(QuerySysParam, false);
+}
+
+void TfrmVantrel::CreateFormatters() {
+  const auto make = [this](TDBGrid& grid, bool spaceColumn, bool copyMenu) {
+    auto formatter = std::make_unique<TFormatDBGrid>(*this);
+    formatter->SetNodeHead("Money");
+    formatter->SpaceColFlag = spaceColumn;
+    // The form's own menu stays unattached; the details grid gets a copy of its items.
+    if (copyMenu) formatter->SetGridPopupMenu(PopupMenu);
+    formatter->FormatDBGrid(grid, true, true, false);
+    return formatter;
+  };
+  MoreGridFormat = make(DBMoreGrid, false, true);
+  InMoreGridFormat = make(DBInMoreGrid, false, false);
+  MoneyGridFormat = make(DBMoneyGrid, true, false);
+  CardMoneyGridFormat = make(DBCardMoneyGrid, true, false);
+  RateMoreGridFormat = make(DBRateMoreGrid, true, false);
+  MarketGridFormat = make(DBMarketGrid, true, false);
+}
+
+void TfrmVantrel::AssignCodeLists() {
+  // Without Bank.ini no grid has columns and every list would be empty: the code lists
+  // are left out, and the start-up goes on with the drop-down lists as Bank.ini leaves
+  // them (empty). With the file, a grid section lacking a code column ends the start-up.
+  if (!FileExists(BankIniPath())) return;
+  for (const TGridCodeColumn& code : GridCodeColumns()) {
+    TDBGrid* grid = nullptr;
+    for (TDBGrid* candidate :
+         {&DBMoreGrid, &DBInMoreGrid, &DBMoneyGrid, &DBCardMoneyGrid, &DBRateMoreGrid, &DBMarketGrid}) {
+      if (EqualsNoCase("Money" + candidate->Name(), code.Grid)) grid = candidate;
+    }
+    if (grid == nullptr) continue;
+    TGridColumn* column = nullptr;
+    for (int i = 0; i < grid->ColumnCount() && column == nullptr; ++i) {
+      if (EqualsNoCase(grid->Column(i).FieldName, code.Field)) column = &grid->Column(i);
+    }
+    if (column == nullptr)
+      throw std::runtime_error(grid->Name() + ": 没有找到字段 '" + std::string(code.Field) + "'");
+    column->KeyList = ReadSectionValueList(code.KeySection, "Bank.ini");
+    column->PickList = ReadSectionValueList(code.PickSection, "Bank.ini");
+    grid->ColumnsChanged();
+  }
+}
+
+void TfrmVantrel::SetUpControls() {
+  // The grids fill the result area (aligned by the layout).
+  // "MoneyMGKind" names the first seven pages, 0 to 6, when it holds exactly seven
+  // values; the deposit application and log pages keep their captions.
+  const std::vector<std::string> captions = ReadSectionValueList("MoneyMGKind", "Bank.ini");
+  if (captions.size() == 7) {
+    for (int i = 0; i < 7; ++i) PageControl.Page(i)->SetCaption(captions[static_cast<std::size_t>(i)]);
+  }
+  PageControl.SetActivePage(&TabSheet1);
+  PageControlChange(PageControl);
+
+  for (TComboBox* combo : {&txtIO1, &txtMonMB1, &txtMoneyType1, &txtRate6}) LoadComboItems(Name(), *combo);
+  txtIO1.SetItemIndex(defaultIOType_);
+  if (!txtMoneyType1.Items().empty()) txtMoneyType1.SetItemIndex(0);
+  if (!txtRate6.Items().empty()) {
+    txtRate6.SetItemIndex(0);
+    txtRate6Change(txtRate6);
+  }
+  txtMonMB2.SetItems(txtMonMB1.Items());
+  txtMonMB3.SetItems(txtMonMB1.Items());
+  txtDate.SetDateTime(NowLocal());
+  edtRelDate.SetDateTime(NowLocal());
+}
+
+void TfrmVantrel::FormActivate(TComponent& /*Sender*/) {
+  if (utf8::Length(Trim(State.Forms.CurrentBank.MoneyPass)) > 8)
+    ShowMessageBox("您的密码长度大于8位,请先修改您的资金密码!", 0, Title);
+}
+
+void TfrmVantrel::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) { FreeAll(); }
+
+void TfrmVantrel::FreeAll() {
+  // The formatters hold the grids' events; they go first, then the requests.
+  MoreGridFormat.reset();
+  InMoreGridFormat.reset();
+  MoneyGridFormat.reset();
+  CardMoneyGridFormat.reset();
+  RateMoreGridFormat.reset();
+  MarketGridFormat.reset();
+  QueryTransferMore.reset();
+  ModifyMoneyPassWord.reset();
+  Vantrel.reset();
+  QueryBankMoney.reset();
+  InMoneyApply.reset();
+  InMoneyApplyQuery.reset();
+  QueryVantrelState.reset();
+  QueryCardMoeny.reset();
+  BuyBalanceRate.reset();
+  QueryRateMore.reset();
+  QueryWebUrl.reset();
+  QueryIOCommValue.reset();
+  QueryMarketMoney.reset();
+  QuerySysParam.reset();
+}
+
+// --- shared behaviour -------------------------------------------------------------------------
+
+TDBGrid& TfrmVantrel::GridOfPage(int pageIndex) {
+  switch (pageIndex) {
+    case 3:
+      return DBMoneyGrid;
+    case 4:
+      return DBCardMoneyGrid;
+    case 5:
+      return DBRateMoreGrid;
+    case 6:
+      return DBMarketGrid;
+    case 7:
+      return DBInMoreGrid;
+    default:
+      return DBMoreGrid;
+  }
+}
+
+void TfrmVantrel::PageControlChange(TComponent& /*Sender*/) {
+  const int page = PageControl.ActivePageIndex();
+  if (page < 0) return;
+  TDBGrid& shown = GridOfPage(page);
+  for (TDBGrid* grid :
+       {&DBMoreGrid, &DBInMoreGrid, &DBMoneyGrid, &DBCardMoneyGrid, &DBRateMoreGrid, &DBMarketGrid})
+    grid->SetVisible(grid == &shown);
+  RTBIOKind.SetVisible(&shown == &DBMoreGrid);
+}
+
+void TfrmVantrel::btnMove1Click(TComponent& Sender) {
+  const int page = PageControl.ActivePageIndex();
+  if (page < 0) return;
+  TDBGrid& grid = GridOfPage(page);
+  switch (Sender.Tag()) {
+    case 0:
+      grid.ScrollHorz(TDBGrid::THorzScroll::LeftEnd);
+      break;
+    case 1:
+      grid.ScrollHorz(TDBGrid::THorzScroll::LineLeft);
+      break;
+    case 2:
+      grid.ScrollHorz(TDBGrid::THorzScroll::LineRight);
+      break;
+    case 3:
+      grid.ScrollHorz(TDBGrid::THorzScroll::RightEnd);
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmVantrel::txtBankNo1KeyDown(TComponent& Sender, TKeyCode& Key, TShiftState /*Shift*/) {
+  auto* from = dynamic_cast<TControl*>(&Sender);
+  switch (Key) {
+    case vk::Return:
+    case vk::Down:
+      SelectNext(from, true, true);
+      Key = 0;
+      break;
+    case vk::Up:
+      SelectNext(from, false, true);
+      Key = 0;
+      break;
+    case vk::Left:
+      Key = vk::Up;
+      break;
+    case vk::Right:
+      Key = vk::Down;
+      break;
+    case vk::F4:
+      // A drop-down list must not open with it.
+      Key = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void TfrmVantrel::txtBankPass1KeyPress(TComponent& /*Sender*/, char32_t& Key) {
+  if (IsControlKey(Key)) return;
+  const bool accepted = IsDigit(Key) || (!State.Forms.Settings.PassOnlyNumber && IsAsciiLetter(Key));
+  Key = accepted ? (Key ^ PasswordMask) : 0;
+}
+
+void TfrmVantrel::txtNewPass1KeyPress(TComponent& /*Sender*/, char32_t& Key) {
+  if (IsControlKey(Key)) return;
+  Key = IsDigit(Key) ? (Key ^ PasswordMask) : 0;
+}
+
+std::string TfrmVantrel::UnmaskPassword(std::string_view masked) {
+  std::string typed(masked);
+  // Only ASCII is ever stored masked; anything else stays as it is and stays UTF-8.
+  for (char& c : typed) {
+    if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(c ^ static_cast<char>(PasswordMask));
+  }
+  return typed;
+}
+
+void TfrmVantrel::txtMoney1Enter(TComponent& Sender) {
+  auto& edit = static_cast<TEdit&>(Sender);
+  if (edit.Value() > 0) {
+    edit.SelectAll();
+  } else {
+    edit.SetText("");
+  }
+}
+
+void TfrmVantrel::txtMoney1KeyPress(TComponent& Sender, char32_t& Key) {
+  const auto& edit = static_cast<TEdit&>(Sender);
+  const std::string text(Trim(edit.Text()));
+  const std::size_t dot = text.find('.');
+  // Typing in the integer part is free.
+  if (dot == std::string::npos || edit.SelStart() <= static_cast<int>(dot)) return;
+  const int decimals = static_cast<int>(text.size() - dot - 1);
+  const int caretPlaces = edit.SelStart() - static_cast<int>(dot) - 1;
+  const bool backspace = Key == 8;
+  if ((edit.SelLength() == 0 && decimals >= 2 && !backspace) || Key == U'.' ||
+      (caretPlaces >= 2 && !backspace))
+    Key = 0;
+}
+
+void TfrmVantrel::btnClear1Click(TComponent& /*Sender*/) {
+  const auto clear = [](std::initializer_list<TControl*> controls) {
+    for (TControl* control : controls) control->SetText("");
+  };
+  switch (PageControl.ActivePageIndex()) {
+    case 0:
+      clear({&txtMoney1, &txtMemo1, &txtMoneyPass1, &txtBankPass1});
+      txtMoneyPass1.SetFocus();
+      break;
+    case 1:
+      clear({&txtMemo2});
+      txtBankNo2.SetFocus();
+      break;
+    case 2:
+      clear({&txtOldPass, &txtNewPass1, &txtNewPass2});
+      txtTradeNo4.SetFocus();
+      break;
+    case 3:
+      clear({&txtBankPass3, &txtMoneyPass3, &txtMemo3});
+      break;
+    case 4:
+      clear({&txtBankPass5, &txtMoneyPass5, &txtMemo5});
+      break;
+    case 5:
+      clear({&txtBankPass6, &txtMoneyPass6, &txtMoney6, &txtMemo6});
+      break;
+    case 6:
+      clear({&txtMoneyPass7});
+      break;
+    case 7:
+      clear({&txtMoneyPass8, &txtMoney8, &edtRelName, &edtRelAccount, &edtRelBank});
+      break;
+    default:
+      break;
+  }
+}
+
+// --- notifications ----------------------------------------------------------------------------
+
+void TfrmVantrel::TransferNotify(std::string_view text) {
+  const std::string_view trimmed = Trim(text);
+  if (!trimmed.empty()) ShowMessageBox(trimmed, 0, Title);
+}
+
+void TfrmVantrel::OpenBankList(int /*pageIndex*/) {}
 
 }  // namespace vantrel

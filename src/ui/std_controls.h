@@ -172,6 +172,9 @@ class TEdit : public TControl {
   // Input method off for this edit (password inputs).
   bool ImeDisabled() const { return imeDisabled_; }
   void SetImeDisabled(bool on);
+  // Paste (and drop) refused: text that bypasses the key handlers never arrives.
+  bool PasteRefused() const { return pasteRefused_; }
+  void SetPasteRefused(bool on) { pasteRefused_ = on; }
   TAlignment Alignment() const { return alignment_; }
   void SetAlignment(TAlignment alignment);
 
@@ -229,6 +232,7 @@ class TEdit : public TControl {
   int maxLength_ = 0;
   TEditCharCase charCase_ = TEditCharCase::Normal;
   bool imeDisabled_ = false;
+  bool pasteRefused_ = false;
   TAlignment alignment_ = TAlignment::LeftJustify;
   int selStart_ = 0;
   int selLength_ = 0;

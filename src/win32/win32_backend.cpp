@@ -182,6 +182,25 @@ void UnnameWindow(HWND wnd) {
   if (atom) GlobalDeleteAtom(atom);
 }
 
+namespace {
+
+// A part window of a composite control keeps its own name until it goes.
+LRESULT CALLBACK UnnameOnDestroyProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                     DWORD_PTR /*data*/) {
+  if (msg == WM_NCDESTROY) {
+    RemoveWindowSubclass(wnd, UnnameOnDestroyProc, id);
+    UnnameWindow(wnd);
+  }
+  return DefSubclassProc(wnd, msg, wp, lp);
+}
+
+}  // namespace
+
+void NamePartWindow(HWND wnd, const std::string& name) {
+  NameWindow(wnd, name);
+  SetWindowSubclass(wnd, UnnameOnDestroyProc, 1, 0);
+}
+
 TShiftState CurrentShiftState() {
   TShiftState shift = 0;
   if (GetKeyState(VK_SHIFT) < 0) shift |= ssShift;
@@ -941,6 +960,8 @@ void TWin32Backend::ApplyStyle(TControl& control) {
           native->Extra = CreateWindowExW(0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0,
                                           0, wnd, nullptr, instance_, nullptr);
           byWindow_[native->Extra] = &control;
+          // Drivers and screen readers find the side button by the edit's name + "Button".
+          NamePartWindow(native->Extra, control.Name() + "Button");
           SendMessageW(native->Extra, WM_SETFONT,
                        reinterpret_cast<WPARAM>(fonts_.Get(control.Font(), scale.Dpi)), FALSE);
         }

@@ -231,6 +231,9 @@ std::wstring WindowNameAtomText(const std::wstring& name);
 std::wstring WindowNameFromAtomText(const std::wstring& text);
 void NameWindow(HWND wnd, const std::string& name);
 void UnnameWindow(HWND wnd);
+// Names a part window of a composite control (an edit's side button); the name goes
+// with the window.
+void NamePartWindow(HWND wnd, const std::string& name);
 std::wstring WindowNameOf(HWND wnd);
 
 }  // namespace vantrel

@@ -762,6 +762,11 @@ LRESULT CALLBACK NativeControlSubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM
       return DefSubclassProc(wnd, msg, wp, lp);
     }
     if (!b || !control || b->ControlOf(wnd) != control) return DefSubclassProc(wnd, msg, wp, lp);
+    if (control->Kind() == TControlKind::Edit && static_cast<TEdit*>(control)->PasteRefused()) {
+      // Paste from the menu, Ctrl+V and Shift+Insert alike.
+      if (msg == WM_PASTE) return 0;
+      if (msg == WM_KEYDOWN && wp == VK_INSERT && GetKeyState(VK_SHIFT) < 0) return 0;
+    }
     bool keyHandled = false;
     const LRESULT keyResult = RouteKey(*b, wnd, msg, wp, lp, *control, TForward::Native, keyHandled);
     if (keyHandled) return keyResult;

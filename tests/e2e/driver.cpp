@@ -376,6 +376,10 @@ void LogInAndSeeFunds(TChildProcess& host, HWND login) {
       "the funds form did not appear after the login");
   HWND funds = WaitForForm(host, FundsName, FundsCaption);
   Expect(Gone(login), "the login window stays up under the funds form");
+  HWND trade = Control(funds, L"txtTradeNo1");
+  Expect(WaitForText(trade, S.Trader), "txtTradeNo1 reads \"" + Utf8(TextOf(trade)) + "\"");
+  Expect(FindChildByName(funds, L"txtBankNo1Button") != nullptr,
+         "the account input's button carries no name");
   Photograph(funds, L"funds");
   PostMessageW(funds, WM_CLOSE, 0, 0);
   ExpectClosed(funds, "the funds form");

@@ -1,0 +1,269 @@
+// The funds form's account set-up and permissions: the first account at start-up, the
+// permission flags from the system parameters, the pages, buttons, lists and bank
+// password panels they switch, the direction rules of page 0, and the account change
+// that the picker reports for the active page.
+
+#include <exception>
+#include <string>
+
+#include "common/text.h"
+#include "forms/vantrel_form.h"
+
+namespace vantrel {
+
+namespace {
+
+// The foreign-exchange accounts' bank.
+const std::string ExchangeBank = "999";
+
+int IntegerOf(TRecordSet& set, std::string_view field) {
+  const std::string text(Trim(set.FieldByName(field).AsString()));
+  if (text.empty()) return 0;
+  return static_cast<int>(set.FieldByName(field).AsInteger());
+}
+
+std::string TextOf(TRecordSet& set, std::string_view field) { return set.FieldByName(field).AsString(); }
+
+std::string NameWithId(const TBankInfo& bank) { return bank.BankName + "(" + bank.BankID + ")"; }
+
+}  // namespace
+
+void TfrmVantrel::EvalFlag(std::string_view param, const std::string& bankId, bool& flag) {
+  if (!QuerySysParam) return;
+  std::string value;
+  QuerySysParam->ParamFlag(param, bankId, value, flag);
+}
+
+bool TfrmVantrel::NeedBankPassword(std::string_view operation, const std::string& bankId) {
+  if (!QuerySysParam) return false;
+  return QuerySysParam->ParamValue("PASSWORD", bankId).find(operation) != std::string::npos;
+}
+
+void TfrmVantrel::FillPageAccount(TEdit& bankId, TEdit& bankNo, TEdit& bankName, TComboBox* currency,
+                                  bool withId) {
+  const TBankInfo& bank = State.Forms.CurrentBank;
+  bankId.SetText(bank.BankID);
+  bankNo.SetText(bank.CustBankAcctNo);
+  bankName.SetText(withId ? NameWithId(bank) : bank.BankName);
+  if (currency != nullptr) currency->SetItemIndex(bank.MoneyType);
+}
+
+void TfrmVantrel::AccountSetUp() {
+  TPermissionFlags& flags = State.Forms.Permissions;
+  TBankInfo& bank = State.Forms.CurrentBank;
+  TRecordSet& accounts = State.Session.SessionDataSet;
+  try {
+    EvalFlag("90008", ExchangeBank, flags.BuyRate);
+    EvalFlag("90009", ExchangeBank, flags.SellRate);
+    TabSheet7.SetTabVisible(flags.BuyRate || flags.SellRate);
+
+    // The filter stays in force: every page but the exchange page works without "999".
+    accounts.SetFilter("BANKID<>999");
+    accounts.SetFiltered(true);
+    if (!accounts.Active()) return;
+    if (accounts.IsEmpty()) {
+      // Only the password page, the exchange page (when allowed) and the log remain.
+      for (TTabSheet* page : {&TabSheet1, &TabSheet2, &TabSheet4, &TabSheet5, &TabSheet8, &TabSheet9})
+        page->SetTabVisible(false);
+      PageControl.SetActivePage(&TabSheet3);
+      PageControlChange(PageControl);
+      return;
+    }
+
+    // The five base fields go in together: a failed read leaves the account as it was.
+    accounts.First();
+    TBankInfo first = bank;
+    first.BankID = TextOf(accounts, "BankID");
+    first.BankName = TextOf(accounts, "BankName");
+    first.CustBankAcctNo = TextOf(accounts, "CustBankAcctNo");
+    first.MoneyType = IntegerOf(accounts, "MoneyType");
+    first.CompId = TextOf(accounts, "CompId");
+    if (Vantrel && Vantrel->Paras.NetBank) {
+      first.BankType = IntegerOf(accounts, "BankType");
+      first.Url = TextOf(accounts, "Url");
+    }
+    bank = first;
+
+    EvalFlag("50005", bank.BankID, flags.TransferIn);
+    EvalFlag("50006", bank.BankID, flags.TransferOut);
+    EvalFlag("IFRATE", bank.BankID, flags.IfRate);
+    // With several accounts the trader picks one on each page.
+    if (accounts.RecordCount() != 1) return;
+
+    EvalFlag("50015", bank.BankID, flags.CustodyBalance);
+    EvalFlag("50017", bank.BankID, flags.BankFunds);
+    EvalFlag("90011", bank.BankID, flags.MarketFunds);
+    EvalFlag("90013", bank.BankID, flags.InMoneyApply);
+    EvalFlag("90015", bank.BankID, flags.StateQuery);
+    EvalFlag("UNIONPAYIN", bank.BankID, flags.UnionPayIn);
+    EvalFlag("UNIONPAYOUT", bank.BankID, flags.UnionPayOut);
+
+    // The details grid's copy of the item is the one the trader sees.
+    if (MoreGridFormat) MoreGridFormat->SetPopupItemEnabled("TBItem1", flags.StateQuery);
+
+    TabSheet4.SetTabVisible(flags.CustodyBalance);
+    TabSheet5.SetTabVisible(flags.BankFunds);
+    TabSheet8.SetTabVisible(flags.MarketFunds);
+    TabSheet9.SetTabVisible(flags.InMoneyApply);
+
+    btnHttp.SetVisible(bank.BankType != 0);
+    btnOk1.SetVisible(bank.BankType != 3);
+    btn_UnionPayIn.SetVisible(flags.UnionPayIn || flags.UnionPayOut);
+
+    FillPageAccount(txtBankID1, txtBankNo1, txtBankName1, nullptr, true);
+    FillPageAccount(txtBankID2, txtBankNo2, txtBankName2, nullptr, false);
+    FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, nullptr, false);
+    FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, nullptr, false);
+    FillPageAccount(txtBankID8, txtBankNo8, txtBankName8, nullptr, false);
+
+    txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
+    btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
+    btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
+    btn_UnionPayIn.SetEnabled(flags.UnionPayIn || flags.UnionPayOut);
+    if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
+    ApplyDirectionRules(false);
+
+    PanBankPwdMask4.SetVisible(NeedBankPassword("50015", bank.BankID));
+    PanBankPwdMask5.SetVisible(NeedBankPassword("50017", bank.BankID));
+    const int rate = txtRate6.ItemIndex();
+    PanBankPwdMask6.SetVisible((rate == 0 && NeedBankPassword("90008", bank.BankID)) ||
+                               (rate == 1 && NeedBankPassword("90009", bank.BankID)));
+    for (TControl* control : {static_cast<TControl*>(&txtMoneyPass3), static_cast<TControl*>(&RzLabel18),
+                              static_cast<TControl*>(&RzLabel60)})
+      control->SetVisible(!PanBankPwdMask4.Visible());
+    for (TControl* control : {static_cast<TControl*>(&txtMoneyPass5), static_cast<TControl*>(&RzLabel1),
+                              static_cast<TControl*>(&lblBankPassFlag01)})
+      control->SetVisible(!PanBankPwdMask5.Visible());
+    for (TControl* control : {static_cast<TControl*>(&txtMoneyPass6), static_cast<TControl*>(&RzLabel48),
+                              static_cast<TControl*>(&RzLabel49)})
+      control->SetVisible(!PanBankPwdMask6.Visible());
+
+    PageControl.SetActivePage(&TabSheet1);
+    PageControlChange(PageControl);
+  } catch (const std::exception& e) {
+    // Ends the set-up where it stands; the form opens with what was set so far.
+    WriteLog(std::string("uVantrel ->  AccountSetUp -> ") + e.what());
+  }
+}
+
+void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
+  const TPermissionFlags& flags = State.Forms.Permissions;
+  const TBankInfo& bank = State.Forms.CurrentBank;
+  const int item = txtIO1.ItemIndex();
+  if (item == 0 || item == 1) {
+    const bool out = item == 0;
+    PanBankPwdMask1.SetVisible(NeedBankPassword(out ? "50006" : "50005", bank.BankID));
+    btnOk1.SetEnabled(bank.BankType != (out ? 2 : 1));
+    btn_UnionPayIn.SetCaption(out ? "银联出金" : "银联入金");
+    const bool unionPay = out ? flags.UnionPayOut : flags.UnionPayIn;
+    btn_UnionPayIn.SetVisible(unionPay);
+    // At start-up a shown button is usable; the list's change handling follows the flag.
+    btn_UnionPayIn.SetEnabled(fromListChange ? unionPay : true);
+    btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
+  }
+  const bool fundsPassword = !PanBankPwdMask1.Visible();
+  RzLabel59.SetVisible(fundsPassword);
+  txtMoneyPass1.SetVisible(fundsPassword);
+  lblBankPassFlag30.SetVisible(fundsPassword);
+  const bool canTransfer = btnOk1.Visible() && btnOk1.Enabled();
+  txtMoneyPass1.SetEnabled(canTransfer);
+  txtBankPass1.SetEnabled(canTransfer);
+}
+
+void TfrmVantrel::AccountChanged() {
+  TPermissionFlags& flags = State.Forms.Permissions;
+  const TBankInfo& bank = State.Forms.CurrentBank;
+  switch (PageControl.ActivePageIndex()) {
+    case 0: {
+      FillPageAccount(txtBankID1, txtBankNo1, txtBankName1, &txtMonMB1, true);
+      btnHttp.SetVisible(bank.BankType != 0);
+      if (bank.BankType == 1) btnHttp.SetCaption("网上入金");
+      if (bank.BankType == 2) btnHttp.SetCaption("网上出金");
+      if (bank.BankType == 3) btnHttp.SetCaption("网上出入金");
+      btnOk1.SetVisible(bank.BankType != 3);
+      EvalFlag("50005", bank.BankID, flags.TransferIn);
+      EvalFlag("50006", bank.BankID, flags.TransferOut);
+      EvalFlag("IFRATE", bank.BankID, flags.IfRate);
+      EvalFlag("UNIONPAYIN", bank.BankID, flags.UnionPayIn);
+      txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
+      btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
+      btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
+      btn_UnionPayIn.SetEnabled(flags.UnionPayIn);
+      btn_UnionPayIn.SetVisible(flags.UnionPayIn);
+      if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
+      const int item = txtIO1.ItemIndex();
+      if (item == 0 || item == 1)
+        PanBankPwdMask1.SetVisible(NeedBankPassword(item == 0 ? "50006" : "50005", bank.BankID));
+      const bool fundsPassword = !PanBankPwdMask1.Visible();
+      RzLabel59.SetVisible(fundsPassword);
+      txtMoneyPass1.SetVisible(fundsPassword);
+      lblBankPassFlag30.SetVisible(fundsPassword);
+      const bool canTransfer = btnOk1.Visible() && btnOk1.Enabled();
+      txtMoneyPass1.SetEnabled(canTransfer);
+      txtBankPass1.SetEnabled(canTransfer);
+      txtIO1.SetFocus();
+      break;
+    }
+    case 1:
+      FillPageAccount(txtBankID2, txtBankNo2, txtBankName2, &txtMonMB2, true);
+      break;
+    case 3: {
+      FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, &txtMonMB3, true);
+      EvalFlag("50015", bank.BankID, flags.CustodyBalance);
+      btnOk3.SetEnabled(flags.CustodyBalance);
+      PanBankPwdMask4.SetVisible(NeedBankPassword("50015", bank.BankID));
+      const bool panel = PanBankPwdMask4.Visible();
+      txtMoneyPass3.SetVisible(!panel);
+      RzLabel18.SetVisible(!panel);
+      RzLabel60.SetVisible(!panel);
+      (panel ? txtBankPass3 : txtMoneyPass3).SetFocus();
+      break;
+    }
+    case 4: {
+      FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, &txtMonMB5, true);
+      EvalFlag("50017", bank.BankID, flags.BankFunds);
+      btnOK5.SetEnabled(flags.BankFunds);
+      PanBankPwdMask5.SetVisible(NeedBankPassword("50017", bank.BankID));
+      const bool panel = PanBankPwdMask5.Visible();
+      txtMoneyPass5.SetVisible(!panel);
+      RzLabel1.SetVisible(!panel);
+      lblBankPassFlag01.SetVisible(!panel);
+      (panel ? txtBankPass5 : txtMoneyPass5).SetFocus();
+      break;
+    }
+    case 5: {
+      FillPageAccount(txtBankID6, txtBankNo6, txtBankName6, nullptr, true);
+      EvalFlag("90008", bank.BankID, flags.BuyRate);
+      EvalFlag("90009", bank.BankID, flags.SellRate);
+      const bool both = flags.BuyRate && flags.SellRate;
+      txtRate6.SetEnabled(both);
+      if (!both) {
+        if (flags.BuyRate)
+          txtRate6.SetItemIndex(0);
+        else if (flags.SellRate)
+          txtRate6.SetItemIndex(1);
+        const int item = txtRate6.ItemIndex();
+        if (item >= 0) btnOk6.SetCaption(txtRate6.Items()[static_cast<std::size_t>(item)]);
+      }
+      const int item = txtRate6.ItemIndex();
+      if (item == 0 || item == 1)
+        PanBankPwdMask6.SetVisible(NeedBankPassword(item == 0 ? "90008" : "90009", bank.BankID));
+      btnOk6.SetEnabled(flags.BuyRate || flags.SellRate);
+      txtRate6.SetFocus();
+      const bool panel = PanBankPwdMask6.Visible();
+      txtMoneyPass6.SetVisible(!panel);
+      RzLabel48.SetVisible(!panel);
+      RzLabel49.SetVisible(!panel);
+      break;
+    }
+    case 7:
+      FillPageAccount(txtBankID8, txtBankNo8, txtBankName8, nullptr, true);
+      EvalFlag("90013", bank.BankID, flags.InMoneyApply);
+      btnOk8.SetEnabled(flags.InMoneyApply);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace vantrel

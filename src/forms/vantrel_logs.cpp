@@ -1,0 +1,51 @@
+// The log page of the funds form: the blocks the request objects report, appended in
+// their level's colour, and the trader's transfer log of the day loaded at start-up.
+
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "forms/vantrel_form.h"
+#include "protocol/bank_transfer.h"
+
+namespace vantrel {
+
+void TfrmVantrel::TransferLog(std::string_view text, int level) {
+  // New text goes after the last line; a selection the trader made keeps its colour.
+  RichLogs.SetSelection(RichLogs.TextLength(), 0);
+  if (level == 0 || level == 1) {
+    const TColor colour = level == 0 ? clBlack : clRed;
+    RichLogs.ModifySelAttributes([colour](TFont& font) { font.Color = colour; });
+  }
+  RichLogs.AppendLines(text);
+}
+
+std::string TfrmVantrel::DayLogFileName() const {
+  // The same name the requests write to, made from the trader number the same safe way.
+  return LogPath() + SafeFileNamePart(Trim(tradeNo_)) + FormatYmd(NowLocal()) + ".mlog";
+}
+
+void TfrmVantrel::LoadDayLog() {
+  const std::optional<std::string> content = ReadWholeFile(DayLogFileName());
+  if (!content) return;
+  const std::string text = GbkToUtf8(*content);
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' || text[i] == '\n') {
+      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line.push_back(text[i]);
+    }
+  }
+  // A last line without its break still counts; the break after the last line adds none.
+  if (!line.empty()) lines.push_back(std::move(line));
+  RichLogs.SetLines(lines);
+}
+
+}  // namespace vantrel
