@@ -1,14 +1,15 @@
 #pragma once
 
-// Stand-ins for two painted components of the funds form that are built elsewhere: the
-// direction tab strip and the money panel. Each offers only the calls the form makes,
-// so the real component replaces it by changing the alias below and nothing else.
+// The painted components of the funds form, by the role the form gives them. The
+// direction strip is still a stand-in offering only the calls the form makes, so the
+// real component replaces it by changing its alias below and nothing else.
 
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "controls/money_panel.h"
 #include "ui/painted_control.h"
 #include "ui/tab_strip.h"
 
@@ -37,22 +38,8 @@ class TTabStripStandIn : public TPaintedControl, public ITabStrip {
   int tabIndex_ = -1;
 };
 
-// The amount shown digit by digit while it is typed; Money in ten-thousandths.
-class TMoneyPanelStandIn : public TPaintedControl {
- public:
-  TMoneyPanelStandIn(TForm& owner, std::string name) : TPaintedControl(owner, std::move(name)) {}
-  std::int64_t Money() const { return money_; }
-  void SetMoney(std::int64_t money) {
-    money_ = money;
-    Invalidate();
-  }
-
- private:
-  std::int64_t money_ = 0;
-};
-
 // What the form uses; pointing these at the real components swaps them in.
 using TDirectionTabs = TTabStripStandIn;
-using TAmountPanel = TMoneyPanelStandIn;
+using TAmountPanel = TQxMoneyPanel;
 
 }  // namespace vantrel

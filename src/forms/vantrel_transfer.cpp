@@ -10,9 +10,10 @@ namespace vantrel {
 void TfrmVantrel::txtIO1Change(TComponent& /*Sender*/) { ApplyDirectionRules(true); }
 
 void TfrmVantrel::txtMoney1Change(TComponent& /*Sender*/) {
-  // The panel counts ten-thousandths; the input holds at most two decimals.
+  // The input holds at most two decimals, so whole fen are the panel's amount exactly; an
+  // amount the panel cannot hold shows as zero.
   const std::int64_t fen = YuanToFen(Trim(txtMoney1.Text())).value_or(0);
-  QxMoneyPanel.SetMoney(fen * 100);
+  QxMoneyPanel.SetMoney(TCurrency::FromFen(fen).value_or(TCurrency{}));
 }
 
 }  // namespace vantrel

@@ -463,7 +463,7 @@ TEST_F(VantrelForm, AmountInputsKeepTwoDecimalsAndShowOnTheMoneyPanel) {
   Open("A001", [&](TfrmVantrel& f) {
     ASSERT_TRUE(ui.Focus(f.txtMoney1));
     ui.TypeText(f, "12.34");
-    EXPECT_EQ(f.QxMoneyPanel.Money(), 123400);
+    EXPECT_EQ(f.QxMoneyPanel.Money().Value, 123400);
     ui.TypeText(f, "5.");
     EXPECT_EQ(f.txtMoney1.Text(), "12.34");
     // Backspace passes the filter (the edit then deletes).
@@ -482,7 +482,7 @@ TEST_F(VantrelForm, AmountInputsKeepTwoDecimalsAndShowOnTheMoneyPanel) {
     f.txtMoney1.SetText("0");
     f.txtMoney1.SetFocus();
     EXPECT_EQ(f.txtMoney1.Text(), "");
-    EXPECT_EQ(f.QxMoneyPanel.Money(), 0);
+    EXPECT_EQ(f.QxMoneyPanel.Money().Value, 0);
     f.txtMemo1.SetFocus();
     f.txtMoney1.SetText("5.00");
     f.txtMoney1.SetFocus();
@@ -490,7 +490,7 @@ TEST_F(VantrelForm, AmountInputsKeepTwoDecimalsAndShowOnTheMoneyPanel) {
     // Clearing the page empties the amount and puts the panel back to zero.
     ui.Click(f.btnClear1);
     EXPECT_EQ(f.txtMoney1.Text(), "");
-    EXPECT_EQ(f.QxMoneyPanel.Money(), 0);
+    EXPECT_EQ(f.QxMoneyPanel.Money().Value, 0);
     EXPECT_EQ(f.ActiveControl(), &f.txtMoneyPass1);
   });
 }
