@@ -13,12 +13,16 @@
 
 namespace vantrel {
 
+class TfrmBankList;
+
 // The forms' part of the state.
 struct TFormsState {
   // The account the funds form's pages work on, with the session funds password.
   TBankInfo CurrentBank;
   THostVerify HostVerify;
   TPostEncoding PostEncoding;
+  // The account picker while one is open (at most one is); set and cleared by the picker.
+  TfrmBankList* BankList = nullptr;
 };
 
 struct TLibraryState {
