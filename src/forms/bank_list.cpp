@@ -171,7 +171,10 @@ void TfrmBankList::FitColumns() {
 
 void TfrmBankList::PlaceBelow(const TControl& control) {
   const TRect area = Application().Services().WorkAreaOf(control);
-  const TPoint at = control.ClientToScreen({0, 0});
+  // The control's outer corner: its own client area may start inside a border.
+  const TControl* parent = control.Parent();
+  const TPoint at = parent != nullptr ? parent->ClientToScreen({control.Left(), control.Top()})
+                                      : TPoint{control.Left(), control.Top()};
   const int controlHeight = control.Height();
   int width = DesignWidth;
   int height = DesignHeight;

@@ -99,8 +99,9 @@ class TfrmBankList final : public TForm {
 
 // The bank account inputs' button: filters the session's account set for the page (the
 // filter stays after the picker closes), opens the picker (a new one unless one is open)
-// below `clicked` with `notify` as the form told of the choice and `netBank` from the
-// transfer settings, and shows it modally. Returns once the picker has closed; the choice,
+// below `clicked`, the bank account input itself (not its drop button), with `notify` as
+// the form told of the choice and `netBank` from the transfer settings, and shows it
+// modally. Returns once the picker has closed; the choice,
 // if any, has been notified by then. A filter that the account set cannot take (no BankID
 // field) throws TRecordSetError before anything is shown.
 void ShowBankList(TLibraryState& state, TForm& notify, const TControl& clicked, TBankListFilter filter,
