@@ -14,6 +14,8 @@
 
 namespace vantrel {
 
+class TfrmBankList;
+
 // The forms' part of the state.
 struct TFormsState {
   // The account the funds form's pages work on, with the session funds password.
@@ -23,6 +25,8 @@ struct TFormsState {
   // The funds form's permissions for the current bank and its settings flags.
   TPermissionFlags Permissions;
   TFormSettingsFlags Settings;
+  // The account picker while one is open (at most one is); set and cleared by the picker.
+  TfrmBankList* BankList = nullptr;
 };
 
 struct TLibraryState {

@@ -144,6 +144,9 @@ class IServices {
 
   // The screen without the task bar, and the whole screen.
   virtual TRect WorkArea() = 0;
+  // The work area of the monitor that shows the control (the nearest one when it lies
+  // on none); with one screen, WorkArea.
+  virtual TRect WorkAreaOf(const TControl& /*control*/) { return WorkArea(); }
   virtual TSize ScreenSize() = 0;
   virtual TPoint CursorPos() = 0;
   virtual bool CapsLockOn() = 0;

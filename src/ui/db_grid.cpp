@@ -372,6 +372,11 @@ int TDBGrid::MaxLeftCol() const {
 
 int TDBGrid::VisibleRowCount() const { return Layout().VisibleRows; }
 
+int TDBGrid::DataAreaWidth() const {
+  const TLayout l = Layout();
+  return l.DataRight - l.Inner.Left;
+}
+
 void TDBGrid::SetTopRow(int row) {
   TLayout l = Layout();
   int maxTop = std::max(0, l.RowCount - l.VisibleRows);

@@ -139,6 +139,9 @@ class TDBGrid : public TPaintedControl, public TDataViewer {
   int LeftCol() const { return leftCol_; }
   void SetLeftCol(int column);  // clamped to a visible column
   int VisibleRowCount() const;  // whole data rows the client area shows
+  // The width the columns share without scrolling: the client width without the border
+  // and the vertical scroll bar.
+  int DataAreaWidth() const;
   // The current cell: the record set's current row and the selected column.
   int SelectedIndex() const { return selectedIndex_; }
   void SetSelectedIndex(int column);

@@ -84,6 +84,7 @@ class TWin32Backend final : public IBackend, public IServices {
   std::string ClipboardText() override;
   void OpenUrl(TForm* owner, const std::string& url) override;
   TRect WorkArea() override;
+  TRect WorkAreaOf(const TControl& control) override;
   TSize ScreenSize() override;
   TPoint CursorPos() override;
   bool CapsLockOn() override;

@@ -240,6 +240,18 @@ TRect TWin32Backend::WorkArea() {
   return SystemScale().ToLogical(r);
 }
 
+TRect TWin32Backend::WorkAreaOf(const TControl& control) {
+  // The nearest window up the parents: controls without one lie on their parent's.
+  const TControl* c = &control;
+  while (c != nullptr && WindowOf(*c) == nullptr) c = c->Parent();
+  if (c == nullptr) return WorkArea();
+  MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (!GetMonitorInfoW(MonitorFromWindow(WindowOf(*c), MONITOR_DEFAULTTONEAREST), &info)) return WorkArea();
+  // In the scale ClientToScreen gives the control's points in.
+  return ScaleOf(control).ToLogical(info.rcWork);
+}
+
 TSize TWin32Backend::ScreenSize() {
   const TDpiScale s = SystemScale();
   return {s.ToLogical(GetSystemMetrics(SM_CXSCREEN)), s.ToLogical(GetSystemMetrics(SM_CYSCREEN))};

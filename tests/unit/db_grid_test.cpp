@@ -299,6 +299,22 @@ TEST_F(DbGrid, FrozenColumnsStayWhileTheOthersScroll) {
   EXPECT_EQ(grid.LeftCol(), 1);
 }
 
+TEST_F(DbGrid, TheDataAreaIsTheWidthInsideTheBorderBesideTheScrollBar) {
+  Define(set, {"F0", "F1"});
+  Fill(set, 2, 3);
+  AddColumn("F0", 191);
+  AddColumn("F1", 191);
+  EXPECT_EQ(grid.DataAreaWidth(), 382);
+  // Columns that share exactly that width end at the scroll bar, the last one whole.
+  EXPECT_EQ(grid.CellRect(1, 0)->Right, 383);
+  grid.VertScrollAlways = false;  // three rows need no scroll bar
+  grid.ColumnsChanged();
+  EXPECT_EQ(grid.DataAreaWidth(), 398);
+  grid.BorderSingle = false;
+  grid.ColumnsChanged();
+  EXPECT_EQ(grid.DataAreaWidth(), 400);
+}
+
 TEST_F(DbGrid, FooterCountsSumsAndAveragesTheFilteredView) {
   Define(set, {"TYPE", "AMT", "FEE"});
   AddRow(set, {"1", "1000.50", "0.125"});
