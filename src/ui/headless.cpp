@@ -227,7 +227,7 @@ TRecordingCanvas THeadlessBackend::Paint(TPaintedControl& control) {
 
 int THeadlessBackend::InvalidateCount(const TControl& control) const {
   const auto it = invalidations_.find(&control);
-  return it == invalidations_.end() ? 0 : it->second;
+  return it == invalidations_.end() ? 0 : it->second.Count;
 }
 
 std::string THeadlessBackend::PathOf(const TControl& control) {
@@ -291,7 +291,7 @@ void THeadlessBackend::ControlDestroying(TControl& control) {
 
 void THeadlessBackend::FormDestroying(TForm& form) {
   for (auto it = invalidations_.begin(); it != invalidations_.end();) {
-    it = &it->first->OwnerForm() == &form ? invalidations_.erase(it) : std::next(it);
+    it = it->second.Form == &form ? invalidations_.erase(it) : std::next(it);
   }
   if (capture_ != nullptr && &capture_->OwnerForm() == &form) capture_ = nullptr;
 }
@@ -300,7 +300,11 @@ void THeadlessBackend::Changed(TControl& control, TProp what) { changes_.push_ba
 
 void THeadlessBackend::FocusChanged(TForm& /*form*/, TControl* /*control*/) {}
 
-void THeadlessBackend::Invalidate(TControl& control) { ++invalidations_[&control]; }
+void THeadlessBackend::Invalidate(TControl& control) {
+  auto& entry = invalidations_[&control];
+  entry.Form = &control.OwnerForm();
+  ++entry.Count;
+}
 
 void THeadlessBackend::BringToFront(TForm& /*form*/) {}
 

@@ -227,7 +227,13 @@ class THeadlessBackend final : public IBackend, public IServices {
   std::string clipboard_;
   std::vector<std::string> openedUrls_;
   std::vector<std::string> debugOutputs_;
-  std::map<const TControl*, int> invalidations_;
+  // By control, with its form: a form that was never realised is not reported when it
+  // goes, so its controls may be gone when another form's are cleared.
+  struct TInvalidations {
+    const TForm* Form = nullptr;
+    int Count = 0;
+  };
+  std::map<const TControl*, TInvalidations> invalidations_;
   std::vector<TChange> changes_;
   std::vector<TPopupShown> popups_;
   std::vector<TNavigation> navigations_;

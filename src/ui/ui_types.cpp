@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "common/utf8.h"
 
 namespace vantrel {
 
@@ -282,6 +283,25 @@ char32_t CharOfControlKey(TKeyCode key) {
     default:
       return 0;
   }
+}
+
+char32_t AcceleratorOf(std::string_view caption) {
+  for (std::size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;  // a shown "&"
+      continue;
+    }
+    const utf8::TCodePoint next = utf8::Next(caption, i + 1);
+    return next.Valid ? next.Value : 0;
+  }
+  return 0;
+}
+
+bool IsAccelerator(char32_t ch, std::string_view caption) {
+  const auto fold = [](char32_t c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  const char32_t accelerator = AcceleratorOf(caption);
+  return accelerator != 0 && ch != 0 && fold(ch) == fold(accelerator);
 }
 
 std::vector<int> MessageBoxButtons(unsigned flags) {

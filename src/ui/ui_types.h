@@ -191,6 +191,12 @@ TKeyStroke KeyStrokeOfChar(char32_t ch);
 // 0 for keys that produce none (arrows, F-keys, Delete ...).
 char32_t CharOfControlKey(TKeyCode key);
 
+// The accelerator of a caption: the character after the first single "&" ("&&" shows one
+// "&" and marks nothing); 0 when the caption has none.
+char32_t AcceleratorOf(std::string_view caption);
+// Whether typing `ch` picks the caption's accelerator; ASCII letters match in either case.
+bool IsAccelerator(char32_t ch, std::string_view caption);
+
 // --- Forms and dialogs -------------------------------------------------------------------
 
 // Modal results; the values of the message box button identifiers.

@@ -279,5 +279,20 @@ TEST_F(UiForm, PaintedControlsDrawOnTheRecordingCanvas) {
   EXPECT_EQ(ui.InvalidateCount(strip), 1);
 }
 
+// A form never shown is not reported when it goes; the repaint requests of its controls
+// must not be looked at when a shown form goes later (AddressSanitizer catches the read).
+TEST_F(UiForm, RepaintsOfAFormNeverShownDoNotOutliveIt) {
+  auto shown = CreateForm<TDialog>("frmShown");
+  auto& shownStrip = shown->Make<TPaintedControl>(*shown, "RTBShown");
+  shown->ShowForm();
+  {
+    auto hidden = CreateForm<TDialog>("frmHidden");
+    hidden->Make<TPaintedControl>(*hidden, "RTBHidden").Invalidate();
+  }
+  shownStrip.Invalidate();
+  EXPECT_EQ(ui.InvalidateCount(shownStrip), 1);
+  shown.reset();
+}
+
 }  // namespace
 }  // namespace vantrel
