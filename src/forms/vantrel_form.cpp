@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "controls/on_screen_keyboard.h"
+#include "forms/bank_list.h"
 #include "forms/vantrel_layout.h"
 #include "protocol/format_text.h"
 #include "protocol/transfer_sink.h"
@@ -120,7 +121,7 @@ void TfrmVantrel::WireEvents() {
   const std::pair<TEdit*, int> pickers[] = {{&txtBankNo1, 0}, {&txtBankNo2, 1}, {&txtBankNo3, 3},
                                             {&txtBankNo5, 4}, {&txtBankNo6, 5}, {&txtBankNo8, 7}};
   for (const auto& [edit, page] : pickers) {
-    edit->OnButtonClick = [this, page = page](TComponent&) { OpenBankList(page); };
+    edit->OnButtonClick = [this, edit = edit, page = page](TComponent&) { OpenBankList(*edit, page); };
   }
 
   for (TButton* clear :
@@ -537,6 +538,12 @@ void TfrmVantrel::TransferNotify(std::string_view text) {
   if (!trimmed.empty()) ShowMessageBox(trimmed, 0, Title);
 }
 
-void TfrmVantrel::OpenBankList(int /*pageIndex*/) {}
+void TfrmVantrel::OpenBankList(TEdit& input, int pageIndex) {
+  // The exchange page works with the foreign-exchange accounts, every other page without.
+  const TBankListFilter filter = PageControl.Page(pageIndex) == &TabSheet7 ? TBankListFilter::ForeignExchange
+                                                                           : TBankListFilter::Ordinary;
+  const bool netBank = Vantrel ? Vantrel->Paras.NetBank : false;
+  ShowBankList(State, *this, input, filter, netBank);
+}
 
 }  // namespace vantrel

@@ -344,9 +344,9 @@ class TfrmVantrel : public TfrmNoneForm {
   // --- page 5 (vantrel_exchange.cpp)
   void txtRate6Change(TComponent& Sender);
 
-  // The account picker for a page; it reports its choice with WM_TRANSFER_NOTIFY and
-  // WParam 99. Not built yet: nothing opens.
-  void OpenBankList(int pageIndex);
+  // The account picker below a page's bank account input; it reports its choice with
+  // WM_TRANSFER_NOTIFY and WParam 99, handled by AccountChanged.
+  void OpenBankList(TEdit& input, int pageIndex);
 
  private:
   class TRequestSink;

@@ -52,6 +52,12 @@ bool THeadlessBackend::Click(TControl& control) {
   return true;
 }
 
+bool THeadlessBackend::ClickEditButton(TEdit& edit) {
+  if (!edit.VisibleChain() || !edit.EnabledChain()) return false;
+  edit.NativeButtonClick();
+  return true;
+}
+
 bool THeadlessBackend::DoubleClick(TControl& control) {
   if (!control.VisibleChain() || !control.EnabledChain()) return false;
   ClickFocus(control);

@@ -33,6 +33,7 @@
 
 namespace vantrel {
 
+class TEdit;
 class TComboBox;
 class TMenuItem;
 class TPageControl;
@@ -52,6 +53,9 @@ class THeadlessBackend final : public IBackend, public IServices {
   // and nothing happens otherwise); a control that can take the focus gets it first.
   bool Click(TControl& control);
   bool DoubleClick(TControl& control);
+  // A click on the button at the right end of an edit (the account inputs' drop button):
+  // as Click, on the edit's button.
+  bool ClickEditButton(TEdit& edit);
   // One key on the form's focused control (or the form), through the whole key chain.
   void PressKey(TForm& form, TKeyCode key, TShiftState shift = 0);
   // Each character as typed on the focused control: key down (of the keyboard layout's

@@ -16,6 +16,7 @@
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "forms/bank_list.h"
 #include "forms/vantrel_layout.h"
 #include "protocol/requests_session.h"
 #include "test_support.h"
@@ -642,6 +643,37 @@ TEST_F(VantrelForm, AnAccountChoiceFillsOnlyTheActivePageAndAppliesItsBank) {
     EXPECT_FALSE(f.PanBankPwdMask6.Visible());
     // No box: a choice is no message.
     for (const auto& box : ui.MessageBoxes()) ADD_FAILURE() << box.Text;
+  });
+}
+
+TEST_F(VantrelForm, ThePickerBelowTheBankInputFillsThePageWithTheChosenAccount) {
+  Open("A002", [&](TfrmVantrel& f) {
+    // Page 0 lists the two ordinary accounts, never the exchange account.
+    std::vector<std::string> listed;
+    ui.OnModal("frmBankList", [&](TForm& form) {
+      auto& picker = static_cast<TfrmBankList&>(form);
+      TRecordSet& accounts = state_.Session.SessionDataSet;
+      for (accounts.First(); !accounts.Eof(); accounts.Next())
+        listed.push_back(accounts.FieldByName("BankID").AsString());
+      // The last row: a click on it, then a double click, as the trader chooses.
+      const auto cell = picker.DBGrid.CellRect(1, static_cast<int>(listed.size()) - 1);
+      ASSERT_TRUE(cell.has_value());
+      ui.MouseDown(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
+      ui.MouseUp(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
+      ASSERT_TRUE(ui.DoubleClick(picker.DBGrid));
+    });
+    ASSERT_TRUE(ui.ClickEditButton(f.txtBankNo1));
+    EXPECT_EQ(listed, (std::vector<std::string>{"003", "005"}));
+    EXPECT_EQ(f.txtBankName1.Text(), "南岭银行(005)");
+    EXPECT_EQ(f.txtBankNo1.Text(), state_.Forms.CurrentBank.CustBankAcctNo);
+    EXPECT_EQ(state_.Forms.CurrentBank.BankID, "005");
+
+    // The exchange page lists only the exchange account.
+    listed.clear();
+    ui.SelectPage(f.PageControl, 5);
+    ASSERT_TRUE(ui.ClickEditButton(f.txtBankNo6));
+    EXPECT_EQ(listed, (std::vector<std::string>{"999"}));
+    EXPECT_NE(f.txtBankName6.Text().find("(999)"), std::string::npos) << f.txtBankName6.Text();
   });
 }
 
