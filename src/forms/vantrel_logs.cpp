@@ -24,8 +24,8 @@ void TfrmVantrel::TransferLog(std::string_view text, int level) {
 }
 
 std::string TfrmVantrel::DayLogFileName() const {
-  // The same name the requests write to, made from the trader number the same safe way.
-  return LogPath() + SafeFileNamePart(Trim(tradeNo_)) + FormatYmd(NowLocal()) + ".mlog";
+  // The file the requests write to.
+  return TraderLogFileName(LogPath(), tradeNo_, NowLocal());
 }
 
 void TfrmVantrel::LoadDayLog() {

@@ -177,8 +177,12 @@ std::string TBankTransfer::LogBlock(std::string_view message) const {
   return block;
 }
 
+std::string TraderLogFileName(std::string_view logPath, std::string_view trader, const LocalDateTime& day) {
+  return std::string(logPath) + SafeFileNamePart(Trim(trader)) + FormatYmd(day) + ".mlog";
+}
+
 std::string TBankTransfer::LogFileName() const {
-  return Paras.LogPath + SafeFileNamePart(Trim(Paras.CustTradeID)) + FormatYmd(Clock()) + ".mlog";
+  return TraderLogFileName(Paras.LogPath, Paras.CustTradeID, Clock());
 }
 
 void TBankTransfer::AppendLogFile(std::string_view block) {

@@ -183,6 +183,10 @@ class TBankTransfer {
 // leaves the outcome unknown.
 bool MovesMoney(std::string_view tradeCode);
 
+// The trader's transfer log of a day: logPath + the trader number (trimmed, made safe)
+// + yyyymmdd + ".mlog".
+std::string TraderLogFileName(std::string_view logPath, std::string_view trader, const LocalDateTime& day);
+
 // The trader number as a safe part of a file name: no path separators, drive colons,
 // "..", control characters or characters Windows refuses in names.
 std::string SafeFileNamePart(std::string_view text);
