@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -16,5 +17,9 @@ class FileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The message of a caught error, for the log and the user: what() of a standard
+// exception, "未知错误" for anything else.
+std::string ErrorText(const std::exception_ptr& error);
 
 }  // namespace vantrel

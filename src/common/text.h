@@ -46,6 +46,10 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 // Blanks (space, tab, CR, LF) removed from both ends.
 std::string_view Trim(std::string_view text);
 
+// The lines of a text: CR LF, a lone CR and a lone LF each end one. What follows the last
+// break is the last line, empty when the text ends with a break ("a\r\n" is "a", "").
+std::vector<std::string> SplitLines(std::string_view text);
+
 // The platform half (text_posix.cpp, text_win.cpp): how the platform's own converter
 // maps code page 936, read once to build the tables the conversions above use. A code
 // is a single byte, or lead << 8 | trail.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/bank_settings.h"
+#include "common/errors.h"
 #include "common/file_system.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
@@ -37,16 +38,6 @@ constexpr std::string_view kNumberedFieldPrefix = "Col";
 constexpr std::string_view kPromptTitle = "系统提示";
 
 using TColumnEntries = std::vector<std::pair<std::string, std::string>>;  // key, caption
-
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "未知错误";
-  }
-}
 
 [[noreturn]] void ThrowMissingItem(std::size_t index) {
   throw TGridConfigError("列表索引越界 (" + std::to_string(index) + ")");

@@ -6,6 +6,7 @@
 
 #include "common/bank_settings.h"
 #include "common/clock.h"
+#include "common/errors.h"
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/text.h"
@@ -24,16 +25,6 @@ namespace {
 constexpr std::string_view Title = "系统提示";
 // The account picker's WM_TRANSFER_NOTIFY: an account was chosen.
 constexpr std::intptr_t AccountChosen = 99;
-
-std::string ErrorText(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "未知错误";
-  }
-}
 
 bool IsControlKey(char32_t key) { return key == 8 || key == 13 || key == 27; }
 

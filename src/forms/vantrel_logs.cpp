@@ -31,20 +31,9 @@ std::string TfrmVantrel::DayLogFileName() const {
 void TfrmVantrel::LoadDayLog() {
   const std::optional<std::string> content = ReadWholeFile(DayLogFileName());
   if (!content) return;
-  const std::string text = GbkToUtf8(*content);
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' || text[i] == '\n') {
-      if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line.push_back(text[i]);
-    }
-  }
+  std::vector<std::string> lines = SplitLines(GbkToUtf8(*content));
   // A last line without its break still counts; the break after the last line adds none.
-  if (!line.empty()) lines.push_back(std::move(line));
+  if (lines.back().empty()) lines.pop_back();
   RichLogs.SetLines(lines);
 }
 

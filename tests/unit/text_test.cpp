@@ -332,3 +332,25 @@ TEST(Trim, RemovesBlanksAtBothEnds) {
 
 }  // namespace
 }  // namespace vantrel
+
+namespace vantrel {
+namespace {
+
+TEST(SplitLines, EveryKindOfBreakEndsOneLine) {
+  struct TCase {
+    const char* Text;
+    std::vector<std::string> Lines;
+  };
+  const TCase cases[] = {
+      {"", {""}},
+      {"a", {"a"}},
+      {"a\r\n", {"a", ""}},
+      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+      {"\n\r\n\r", {"", "", "", ""}},
+      {"甲\r\r\n乙", {"甲", "", "乙"}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(SplitLines(c.Text), c.Lines) << c.Text;
+}
+
+}  // namespace
+}  // namespace vantrel
