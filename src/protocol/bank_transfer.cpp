@@ -377,6 +377,7 @@ bool TBankTransfer::Execute() {
   ReturnCode.clear();
   ReturnMsg.clear();
   ReplyIncomplete = false;
+  OutcomeUnknown = false;
   tradeCode_.clear();
   try {
     TRequestLayout layout;
@@ -528,8 +529,10 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     }
     const std::string text = Caption + ValueText("hn0009");
     std::string note;
-    if (!result && MovesMoney(tradeCode))
-      note = written > 0 ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
+    if (!result && MovesMoney(tradeCode)) {
+      OutcomeUnknown = written > 0;
+      note = OutcomeUnknown ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
+    }
     LastMsg = text + note;
     try {
       LogEvent(text + e.what() + (note.empty() ? std::string() : " " + note), 2);

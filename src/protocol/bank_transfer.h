@@ -65,10 +65,16 @@ class TBankTransfer {
   // this reply nor of an earlier one, and LastMsg and a log block at level 2 say that
   // the reply could not be shown. Cleared when Execute starts.
   bool ReplyIncomplete = false;
+  // True after an Execute of a request that moves money which returned false although
+  // some of the request had been written: the read timed out, the connection was lost or
+  // the reply was broken, so the middleware may have done it. Nothing is ever sent again
+  // by itself; the caller should offer the matching details query. Cleared when Execute
+  // starts.
+  bool OutcomeUnknown = false;
 
   // Describe -> check and encode the request (nothing is sent when a value cannot go on
-  // the wire) -> OpenConnection -> SendRequest. ReturnCode, ReturnMsg and ReplyIncomplete
-  // are cleared first.
+  // the wire) -> OpenConnection -> SendRequest. ReturnCode, ReturnMsg, ReplyIncomplete and
+  // OutcomeUnknown are cleared first.
   virtual bool Execute();
 
   // One property of a request, by the name of the body field (or selector) it carries.

@@ -221,6 +221,7 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
     const bool unknown = request.LastMsg.find("结果未知") != std::string::npos &&
                          request.LastMsg.find("查询转账明细") != std::string::npos;
     EXPECT_EQ(unknown, c.unknown && !ok) << c.tradeCode << ": " << request.LastMsg;
+    EXPECT_EQ(request.OutcomeUnknown, c.unknown && !ok) << c.tradeCode;
     EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：", 0), 0u) << request.LastMsg;
     EXPECT_FALSE(SharedClient().Connected());
   }
@@ -324,6 +325,7 @@ TEST_F(BankTransferTest, MoneyRequestIsNotSentUntilAByteIsWrittenAndUnknownOnceO
     const bool unknown = request.LastMsg.find("结果未知") != std::string::npos;
     EXPECT_EQ(notSent, !c.reachesServer) << request.LastMsg;
     EXPECT_EQ(unknown, c.reachesServer) << request.LastMsg;
+    EXPECT_EQ(request.OutcomeUnknown, c.reachesServer);
     ASSERT_TRUE(fake_.WaitIdle());
     EXPECT_EQ(fake_.Requests().size(), requests + (c.reachesServer ? 1 : 0));
     EXPECT_FALSE(SharedClient().Connected());
