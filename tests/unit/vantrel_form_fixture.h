@@ -1,0 +1,159 @@
+#pragma once
+
+// The funds form's test fixture: a home with the sample Bank.ini, the shipped simulator
+// scenario (plus traders of our own) in-process, and the library state a login leaves.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/clock.h"
+#include "common/file_system.h"
+#include "common/paths.h"
+#include "common/text.h"
+#include "forms/bank_list.h"
+#include "forms/vantrel_form.h"
+#include "forms/vantrel_layout.h"
+#include "protocol/requests_session.h"
+#include "test_support.h"
+#include "ui/headless.h"
+#include "vantrel-middleware/middleware_server.h"
+#include "vantrel-middleware/scenario.h"
+
+namespace vantrel {
+namespace {
+
+using middleware::TMiddlewareServer;
+using middleware::TServerOptions;
+
+const std::string SamplePath = std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini";
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Traders of our own beside the shipped ones: one account each.
+const std::string ExtraScenario = R"(
+[bank 007]
+Name=西江银行
+[params 007]
+50005=0
+50006=1
+PASSWORD=
+[trader B005]
+FundsPassword=123456
+MarketFunds=100.00
+[account]
+Trader=B005
+BankID=005
+CustBankAcctNo=6216610000000005
+MoneyType=0
+BankType=0
+[trader B003]
+FundsPassword=123456
+MarketFunds=100.00
+[account]
+Trader=B003
+BankID=002
+CustBankAcctNo=6222020000000003
+MoneyType=0
+BankType=3
+Url=http://127.0.0.1:8080/ebank/002/transfer.do
+[trader B002]
+FundsPassword=123456
+MarketFunds=100.00
+[account]
+Trader=B002
+BankID=002
+CustBankAcctNo=6222020000000002
+MoneyType=0
+BankType=2
+Url=http://127.0.0.1:8080/ebank/002/transfer.do
+[trader B007]
+FundsPassword=123456
+MarketFunds=100.00
+[account]
+Trader=B007
+BankID=007
+CustBankAcctNo=6200000000000007
+MoneyType=0
+BankType=0
+)";
+
+class VantrelForm : public ::testing::Test {
+ protected:
+  VantrelForm() { WriteSampleIni(); }
+
+  // The sample Bank.ini, edited as UTF-8 by `edit` and written back in GBK.
+  void WriteSampleIni(const std::function<std::string(std::string)>& edit = nullptr) {
+    std::string text = GbkToUtf8(ReadWholeFile(SamplePath).value());
+    if (edit) text = edit(std::move(text));
+    WriteFileAtomic(home_.Path() + "Bank.ini", Utf8ToGbk(text));
+  }
+
+  void StartSimulator(const std::function<std::string(std::string)>& edit = nullptr) {
+    std::string text(middleware::ShippedScenarioText());
+    if (edit) text = edit(std::move(text));
+    TServerOptions options;
+    options.Port = 0;
+    sim_ = std::make_unique<TMiddlewareServer>(middleware::ParseScenario(text + ExtraScenario, "test"),
+                                               std::move(options));
+    sim_->Start();
+  }
+
+  // What a successful login leaves in the library state.
+  void LogIn(const std::string& trader) {
+    if (!sim_) StartSimulator();
+    TBankLogin login(state_.Session);
+    login.Paras.Host = "127.0.0.1";
+    login.Paras.Port = sim_->Port();
+    login.Paras.CustTradeID = trader;
+    login.Paras.CustMoneyPwd = "123456";
+    ASSERT_TRUE(login.Execute()) << login.LastMsg;
+    state_.Session.SessionDataSet.CopyFrom(login.DataSet);
+    state_.Forms.CurrentBank.MoneyPass = "123456";
+  }
+
+  // Logs in and opens the form as the login does, with `drive` run inside the showing.
+  std::unique_ptr<TfrmVantrel> Open(const std::string& trader, const std::function<void(TfrmVantrel&)>& drive,
+                                    bool logIn = true) {
+    if (logIn) LogIn(trader);
+    auto form = TfrmNoneForm::Create<TfrmVantrel>(0, true, state_);
+    form->SetTradeNo(trader);
+    bool shown = false;
+    ui.OnModal("frmVantrel", [&](TForm& f) {
+      shown = true;
+      drive(static_cast<TfrmVantrel&>(f));
+    });
+    form->ShowModal();
+    EXPECT_TRUE(shown);
+    return form;
+  }
+
+  bool AnyBoxContains(const std::string& text) const {
+    for (const auto& box : ui.MessageBoxes())
+      if (box.Text.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  static std::vector<bool> TabsShown(TfrmVantrel& f) {
+    std::vector<bool> shown;
+    for (TTabSheet* page : f.PageControl.Pages()) shown.push_back(page->TabVisible());
+    return shown;
+  }
+
+  TempDir home_;
+  TPathsScope paths_{home_.Path()};
+  THeadlessBackend ui;
+  TLibraryState state_;
+  std::unique_ptr<TMiddlewareServer> sim_;
+};
+
+}  // namespace
+}  // namespace vantrel
