@@ -2,22 +2,31 @@
 // drives the real windows from outside, as a user or an accessibility tool would.
 //
 //   vantrel_e2e.exe --scenario NAME --host HOST.EXE --dll VANTREL.DLL --out SHOTS_DIR --work SCRATCH_DIR
-//                   [--sim SIMULATOR.EXE] [--trader ID] [--proxy-port PORT --proxy-log FILE]
+//                   [--sim SIMULATOR.EXE] [--config BANK.INI] [--trader ID]
+//                   [--proxy-port PORT --proxy-log FILE]
 //
-// The login scenarios start the simulator (--sim) on a free port and log in as --trader
-// (A001 unless given) with its password 123456; login-proxy goes through the SOCKS 5
-// proxy on PORT whose connection log is FILE (with_socks_proxy.sh provides both).
+// The login scenarios start the simulator (--sim) on a free port and log in with the
+// password 123456 beside a copy of the sample Bank.ini (--config) whose server addresses
+// are aimed at it: login-host, login-list and login-proxy as --trader (A001 unless given),
+// funds-a001, funds-a002 and funds-a003 as those traders, walking every page of the funds
+// form. login-proxy goes through the SOCKS 5 proxy on PORT whose connection log is FILE
+// (with_socks_proxy.sh provides both).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
+#include <iterator>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win_probe.h"
@@ -26,7 +35,7 @@ namespace vantrel::e2e {
 namespace {
 
 struct Settings {
-  std::wstring Scenario, Host, Dll, Out, Work, Sim;
+  std::wstring Scenario, Host, Dll, Out, Work, Sim, Config;
   std::wstring Trader = L"A001";
   std::wstring ProxyPort, ProxyLog;  // a SOCKS 5 proxy started around the driver
 };
@@ -292,13 +301,117 @@ class TSimulator {
   int port_ = 0;
 };
 
-// A folder of its own with a copy of the library and the given Bank.ini beside it.
-std::wstring PrepareLibrary(const std::wstring& dir, const std::wstring& bankIni) {
+// ---- the sample configuration ----
+
+// A line of an INI file: its bytes with the line end, and the section it lies in; for a
+// "key=value" line also the key and the value, trimmed. The file is GBK, where a lead
+// byte is never ASCII and '=' is never a trail byte, so the ASCII marks split it safely.
+struct TIniLine {
+  std::string Text, Section, Key, Value;
+};
+
+std::string_view TrimmedAscii(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+bool SameAscii(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::vector<TIniLine> IniLines(const std::string& bytes) {
+  std::vector<TIniLine> lines;
+  std::string section;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t end = bytes.find('\n', at);
+    const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+    TIniLine line{bytes.substr(at, next - at), {}, {}, {}};
+    const std::string_view body = TrimmedAscii(line.Text);
+    if (body.starts_with('[') && body.find(']') != std::string_view::npos) {
+      section = std::string(body.substr(1, body.rfind(']') - 1));
+    } else if (!body.empty() && body[0] != ';' && body.find('=') != std::string_view::npos) {
+      line.Key = std::string(TrimmedAscii(body.substr(0, body.find('='))));
+      line.Value = std::string(TrimmedAscii(body.substr(body.find('=') + 1)));
+    }
+    line.Section = section;
+    lines.push_back(std::move(line));
+    at = next;
+  }
+  return lines;
+}
+
+// The sample Bank.ini (--config) as GBK bytes.
+std::string SampleBytes() {
+  Expect(!S.Config.empty(), "no sample Bank.ini: pass --config");
+  const std::string bytes = ReadFileBytes(S.Config);
+  Expect(!bytes.empty(), "cannot read the sample Bank.ini " + Utf8(S.Config));
+  return bytes;
+}
+
+// A value of the sample Bank.ini, as it stands there.
+std::wstring SampleValue(const std::string& section, const std::string& key) {
+  for (const TIniLine& line : IniLines(SampleBytes()))
+    if (SameAscii(line.Section, section) && SameAscii(line.Key, key)) return FromGbk(line.Value);
+  Fail("the sample Bank.ini has no [" + section + "] " + key);
+}
+
+// A key of the sample to set: section, key and the new value.
+struct TIniEdit {
+  std::string Section, Key, Value;
+};
+
+// The sample's bytes with the given keys set, every other byte as it stands (GBK, CR LF).
+std::string SampleWith(const std::vector<TIniEdit>& edits) {
+  std::vector<bool> applied(edits.size(), false);
+  std::string out;
+  for (TIniLine& line : IniLines(SampleBytes())) {
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      if (!SameAscii(line.Section, edits[i].Section) || !SameAscii(line.Key, edits[i].Key)) continue;
+      const std::size_t eol = line.Text.find_first_of("\r\n");
+      line.Text = line.Key + "=" + edits[i].Value + (eol == std::string::npos ? "" : line.Text.substr(eol));
+      applied[i] = true;
+    }
+    out += line.Text;
+  }
+  for (std::size_t i = 0; i < edits.size(); ++i)
+    Expect(applied[i], "the sample Bank.ini has no [" + edits[i].Section + "] " + edits[i].Key + " to set");
+  return out;
+}
+
+// The names of the sample's server list, in its order.
+std::vector<std::wstring> SampleServerNames() {
+  std::vector<std::wstring> names;
+  const int count = std::stoi(Utf8(SampleValue("MoneyServer", "Count")));
+  for (int i = 1; i <= count; ++i)
+    names.push_back(SampleValue("MoneyServer" + std::to_string(i), "ServerName"));
+  return names;
+}
+
+// Edits that aim every server address of the sample (the default of [system] and each
+// entry of the server list) at `port` on this machine; their hosts are loopback already.
+std::vector<TIniEdit> AimServersAt(int port) {
+  const std::string value = std::to_string(port);
+  Expect(SampleValue("system", "Host") == L"127.0.0.1", "the sample's [system] Host is not loopback");
+  std::vector<TIniEdit> edits = {{"system", "Port", value}};
+  for (std::size_t i = 1; i <= SampleServerNames().size(); ++i) {
+    const std::string section = "MoneyServer" + std::to_string(i);
+    Expect(SampleValue(section, "ServerIP") == L"127.0.0.1",
+           "the sample's [" + section + "] is not loopback");
+    edits.push_back({section, "Port", value});
+  }
+  return edits;
+}
+
+// A folder of its own with a copy of the library and the given Bank.ini (GBK bytes) beside it.
+std::wstring PrepareLibrary(const std::wstring& dir, const std::string& bankIni) {
   Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
   const std::wstring dll = dir + L"\\Vantrel.dll";
   Expect(CopyFileW(NativePath(S.Dll).c_str(), NativePath(dll).c_str(), FALSE) != FALSE,
          "cannot copy the library");
-  WriteFileBytes(dir + L"\\Bank.ini", Gbk(bankIni));
+  WriteFileBytes(dir + L"\\Bank.ini", bankIni);
   // Whatever the library hands to the shell is recorded here instead of opening a browser.
   const std::wstring shellLog = dir + L"\\shell-open.log";
   DeleteFileW(shellLog.c_str());
@@ -363,27 +476,44 @@ bool AnyContains(const std::vector<std::wstring>& texts, const std::wstring& par
   return false;
 }
 
-// Clicks the login button and waits for the funds form, answering any message box of
-// the login on the way; then closes the funds form.
-void LogInAndSeeFunds(TChildProcess& host, HWND login) {
+// Clicks the login button and waits for the funds form, answering the message boxes on
+// the way. Each must be a log block of the login (its title holds the sample's name of
+// the login, [OptionKind] Item0): the funds form's start-up runs before the form shows,
+// so a box of its own would be an error that stopped it.
+HWND LogIn(TChildProcess& host, HWND login) {
+  const std::wstring loginTitle = L"【" + SampleValue("OptionKind", "Item0") + L"】";
   ClickButton(Control(login, L"btnOk"));
-  AnswerBoxesUntil(
+  const auto texts = AnswerBoxesUntil(
       host, L"login-box",
       [&] {
         HWND funds = FindTopByName(host.Id(), FundsName);
         return funds != nullptr && IsWindowVisible(funds);
       },
       "the funds form did not appear after the login");
+  for (const std::wstring& text : texts)
+    Expect(text.find(loginTitle) != std::wstring::npos,
+           "a message box that is no log block of the login came up: \"" + Utf8(text) + "\"");
   HWND funds = WaitForForm(host, FundsName, FundsCaption);
   Expect(Gone(login), "the login window stays up under the funds form");
+  Expect(!FindMessageBox(host.Id()), "a message box is up over the funds form");
+  return funds;
+}
+
+void CloseFunds(HWND funds) {
+  PostMessageW(funds, WM_CLOSE, 0, 0);
+  ExpectClosed(funds, "the funds form");
+  Step("funds form closed");
+}
+
+// The login into the funds form, which holds the trader number; photographed and closed.
+void LogInAndSeeFunds(TChildProcess& host, HWND login) {
+  HWND funds = LogIn(host, login);
   HWND trade = Control(funds, L"txtTradeNo1");
   Expect(WaitForText(trade, S.Trader), "txtTradeNo1 reads \"" + Utf8(TextOf(trade)) + "\"");
   Expect(FindChildByName(funds, L"txtBankNo1Button") != nullptr,
          "the account input's button carries no name");
   Photograph(funds, L"funds");
-  PostMessageW(funds, WM_CLOSE, 0, 0);
-  ExpectClosed(funds, "the funds form");
-  Step("funds form closed");
+  CloseFunds(funds);
 }
 
 // A wrong password: the simulator's refusal in a box, the password cleared.
@@ -403,14 +533,13 @@ void ExpectNothingOpened(const std::wstring& dir) {
   Expect(opened.empty(), "the library asked the shell to open " + opened);
 }
 
-// Host-given mode: the address comes from the host, Bank.ini names no server at all.
+// Host-given mode: the address comes from the host. Every address of Bank.ini is aimed at
+// port 1, where nothing listens: a login that went by Bank.ini would fail.
 void ScenarioLoginHost() {
   const std::wstring dir = S.Work + L"\\login-host";
   Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
   TSimulator sim(dir);
-  // Nothing listens on port 1: a login that went by Bank.ini would fail.
-  const std::wstring dll =
-      PrepareLibrary(dir, L"[system]\r\nHost=127.0.0.1\r\nPort=1\r\n[MoneyServer]\r\nCount=0\r\n");
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(AimServersAt(1)));
   const std::wstring server = L"127.0.0.1:" + std::to_wstring(sim.Port());
   TChildProcess host(
       S.Host, {L"--dll", dll, L"--trader", S.Trader, L"--open", L"host", L"--server", server, L"--auto"});
@@ -436,11 +565,14 @@ void ScenarioLoginProxy() {
   const std::wstring dir = S.Work + L"\\login-proxy";
   Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
   TSimulator sim(dir);
-  const std::wstring dll = PrepareLibrary(dir,
-                                          L"[system]\r\nHost=127.0.0.1\r\nPort=1\r\n"
-                                          L"[SocksParam]\r\nUseSocks=1\r\nSocksType=2\r\n"
-                                          L"SocksHost=127.0.0.1\r\nSocksPort=" +
-                                              S.ProxyPort + L"\r\nSocksAuth=0\r\n");
+  std::vector<TIniEdit> edits = AimServersAt(1);
+  const std::vector<TIniEdit> socks = {{"SocksParam", "UseSocks", "1"},
+                                       {"SocksParam", "SocksType", "2"},
+                                       {"SocksParam", "SocksHost", "127.0.0.1"},
+                                       {"SocksParam", "SocksPort", Utf8(S.ProxyPort)},
+                                       {"SocksParam", "SocksAuth", "0"}};
+  edits.insert(edits.end(), socks.begin(), socks.end());
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(edits));
   Step("Bank.ini sends the connections through the SOCKS 5 proxy on port " + Utf8(S.ProxyPort));
   const std::wstring server = L"127.0.0.1:" + std::to_wstring(sim.Port());
   TChildProcess host(
@@ -492,25 +624,21 @@ void RunSpeedTest(TChildProcess& host, HWND servers, int rows) {
   ExpectClosed(speed, "the speed test");
 }
 
-// Server-list mode: the list in Bank.ini names the simulator; a second entry is added
-// through the list's editor, the speed test run, the proxy dialog opened and closed and
-// the password typed on the on-screen keyboard.
+// Server-list mode: the sample's list, every entry aimed at the simulator; one more entry
+// is added through the list's editor, the speed test run, the proxy dialog opened and
+// closed and the password typed on the on-screen keyboard.
 void ScenarioLoginList() {
   const std::wstring dir = S.Work + L"\\login-list";
   Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
   TSimulator sim(dir);
   const std::wstring port = std::to_wstring(sim.Port());
-  const std::wstring dll = PrepareLibrary(dir,
-                                          L"[system]\r\nHost=127.0.0.1\r\nPort=1\r\n"
-                                          L"[MoneyServer]\r\nCount=1\r\n"
-                                          L"[MoneyServer1]\r\nServerName=模拟中间件\r\nServerIP=127.0.0.1\r\n"
-                                          L"Port=" +
-                                              port + L"\r\n");
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(AimServersAt(sim.Port())));
   TChildProcess host(S.Host, {L"--dll", dll, L"--trader", S.Trader, L"--open", L"ex", L"--auto"});
   HWND login = WaitForForm(host, LoginName, LoginCaption);
   HWND combo = Control(login, L"txtHost");
-  Expect(WaitUntil([&] { return ComboItems(combo) == std::vector<std::wstring>{L"模拟中间件"}; }),
-         "the server list does not show the one server of Bank.ini");
+  std::vector<std::wstring> names = SampleServerNames();
+  Expect(WaitUntil([&] { return ComboItems(combo) == names; }),
+         "the server list does not show the servers of Bank.ini");
   Photograph(login, L"login");
 
   // The server list and its editor.
@@ -532,15 +660,14 @@ void ScenarioLoginList() {
   Step("added a server");
   Photograph(servers, L"server-list-added");
 
-  RunSpeedTest(host, servers, 2);
+  RunSpeedTest(host, servers, static_cast<int>(names.size()) + 1);
 
   ClickButton(Control(servers, L"btnOk"));
   ExpectClosed(servers, "the server list");
-  Expect(WaitUntil([&] {
-           return ComboItems(combo) == std::vector<std::wstring>{L"模拟中间件", L"备用中间件"};
-         }),
+  names.push_back(L"备用中间件");
+  Expect(WaitUntil([&] { return ComboItems(combo) == names; }),
          "the login's list does not show the added server after applying");
-  Step("the login lists both servers");
+  Step("the login lists the added server after those of Bank.ini");
   const std::string ini = ReadFileBytes(dir + L"\\Bank.ini");
   Expect(ini.find(Gbk(L"ServerName=备用中间件")) != std::string::npos,
          "Bank.ini does not hold the added server");
@@ -577,6 +704,184 @@ void ScenarioLoginList() {
   ExpectNothingOpened(dir);
 }
 
+// ---- the funds form ----
+
+// The funds form's pages in their order: the sheet, the grid shown below it and the tab's
+// caption under the sample Bank.ini ("MoneyMGKind" names the first seven).
+struct TFundsPage {
+  const wchar_t* Sheet;
+  const wchar_t* Grid;
+  const wchar_t* Caption;
+};
+
+constexpr TFundsPage FundsPages[] = {
+    {L"TabSheet1", L"DBMoreGrid", L"银行转账"},
+    {L"TabSheet2", L"DBMoreGrid", L"转账明细"},
+    {L"TabSheet3", L"DBMoreGrid", L"修改资金密码"},
+    {L"TabSheet4", L"DBMoneyGrid", L"银行监管余额"},
+    {L"TabSheet5", L"DBCardMoneyGrid", L"银行资金余额"},
+    {L"TabSheet7", L"DBRateMoreGrid", L"购汇结汇"},
+    {L"TabSheet8", L"DBMarketGrid", L"市场资金"},
+    {L"TabSheet9", L"DBInMoreGrid", L"入金登记申请"},
+    {L"TabSheet6", L"DBMoreGrid", L"日志"},
+};
+
+constexpr const wchar_t* FundsGrids[] = {L"DBMoreGrid",      L"DBInMoreGrid",   L"DBMoneyGrid",
+                                         L"DBCardMoneyGrid", L"DBRateMoreGrid", L"DBMarketGrid"};
+
+// The captions of the pages with these indexes, in their order.
+std::vector<std::wstring> PageCaptions(std::initializer_list<int> pages) {
+  std::vector<std::wstring> captions;
+  for (int page : pages) captions.emplace_back(FundsPages[page].Caption);
+  return captions;
+}
+
+int PageOfCaption(const std::wstring& caption) {
+  for (std::size_t i = 0; i < std::size(FundsPages); ++i)
+    if (caption == FundsPages[i].Caption) return static_cast<int>(i);
+  Fail("a page tab reads \"" + Utf8(caption) + "\", the caption of no page");
+}
+
+std::string Joined(const std::vector<std::wstring>& texts) {
+  std::string out;
+  for (const std::wstring& t : texts) out += (out.empty() ? "" : ", ") + Utf8(t);
+  return out;
+}
+
+// A colour of the sample Bank.ini: decimal, or hexadecimal after "$" (0x00BBGGRR).
+COLORREF SampleColour(const std::string& section, const std::string& key) {
+  const std::string text = Utf8(SampleValue(section, key));
+  return static_cast<COLORREF>(text.starts_with('$') ? std::stoul(text.substr(1), nullptr, 16)
+                                                     : std::stoul(text));
+}
+
+// The grid under the page is dressed from its Bank.ini section: its title row has the
+// colour of [HeaderStyle] (or [GridParam] TitleHotColor while the grid has the focus),
+// which an undressed grid does not have.
+bool ShowsDressedTitles(HWND grid) {
+  static const COLORREF title = SampleColour("HeaderStyle", "Color");
+  static const COLORREF hot = SampleColour("GridParam", "TitleHotColor");
+  constexpr int band = 16;  // inside the title row ([HeaderStyle] RowHeight)
+  RECT client{};
+  GetClientRect(grid, &client);
+  const RECT top{0, 2, client.right, band + 2};
+  return CountColour(grid, top, title) + CountColour(grid, top, hot) > client.right * band / 3;
+}
+
+// The windows of the funds form's sheets and grids, found once (a search by name asks
+// every window of the form for its name).
+struct TFundsWindows {
+  std::map<std::wstring, HWND> Sheets, Grids;
+};
+
+TFundsWindows FindFundsWindows(HWND funds) {
+  TFundsWindows w;
+  for (const TFundsPage& page : FundsPages) w.Sheets[page.Sheet] = Control(funds, page.Sheet);
+  for (const wchar_t* grid : FundsGrids) w.Grids[grid] = Control(funds, grid);
+  return w;
+}
+
+// Page `page` is the one shown: its sheet alone, and below it its grid alone, dressed.
+void ExpectPageShown(const TFundsWindows& w, int page) {
+  const TFundsPage& shown = FundsPages[page];
+  const auto alone = [](const std::map<std::wstring, HWND>& windows, const std::wstring& name) {
+    for (const auto& [other, wnd] : windows)
+      if ((IsWindowVisible(wnd) != FALSE) != (other == name)) return false;
+    return true;
+  };
+  Expect(WaitUntil([&] { return alone(w.Sheets, shown.Sheet) && alone(w.Grids, shown.Grid); }),
+         "page " + Utf8(shown.Sheet) + " is not shown alone with " + Utf8(shown.Grid) + " below it");
+  Expect(WaitUntil([&] { return ShowsDressedTitles(w.Grids.at(shown.Grid)); }, 5000),
+         Utf8(shown.Grid) + " does not show the title row of its Bank.ini section");
+}
+
+// The page tabs read `captions`; tab `active` is selected. Then every tab is clicked in
+// turn, its page and grid checked and the form photographed as PAGE<index>.
+void WalkPages(HWND funds, const std::vector<std::wstring>& captions, const std::wstring& active) {
+  const TFundsWindows windows = FindFundsWindows(funds);
+  HWND tabs = Control(funds, L"PageControl");
+  const std::vector<std::wstring> shown = TabCaptions(tabs);
+  Expect(shown == captions, "the page tabs read " + Joined(shown) + "; expected " + Joined(captions));
+  Step("page tabs: " + Joined(shown));
+  const int selected = TabSelection(tabs);
+  Expect(selected >= 0 && shown[static_cast<std::size_t>(selected)] == active,
+         "the active page is not \"" + Utf8(active) + "\"");
+  ExpectPageShown(windows, PageOfCaption(active));
+  Step("active page \"" + Utf8(active) + "\"");
+  for (int tab = 0; tab < static_cast<int>(shown.size()); ++tab) {
+    const int page = PageOfCaption(shown[static_cast<std::size_t>(tab)]);
+    if (TabSelection(tabs) != tab) ClickTab(tabs, tab);
+    Expect(WaitUntil([&] { return TabSelection(tabs) == tab; }),
+           "clicking tab " + std::to_string(tab) + " did not select it");
+    ExpectPageShown(windows, page);
+    Step("page \"" + Utf8(shown[static_cast<std::size_t>(tab)]) + "\" shows " + Utf8(FundsPages[page].Grid));
+    Photograph(funds, L"page" + std::to_wstring(page));
+  }
+}
+
+void ExpectText(HWND funds, const wchar_t* name, const std::wstring& expected) {
+  HWND edit = Control(funds, name);
+  Expect(WaitForText(edit, expected, 5000),
+         Utf8(name) + " reads \"" + Utf8(TextOf(edit)) + "\", expected \"" + Utf8(expected) + "\"");
+}
+
+// Logs `trader` in from the sample's server list, every entry aimed at the simulator, runs
+// `walk` over the funds form and closes it.
+void WalkFunds(const std::wstring& trader, const std::function<void(TChildProcess&, HWND)>& walk) {
+  const std::wstring dir = S.Work + L"\\" + S.Scenario;
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  TSimulator sim(dir);
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(AimServersAt(sim.Port())));
+  TChildProcess host(S.Host, {L"--dll", dll, L"--trader", trader, L"--open", L"ex", L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  HWND pass = Control(login, L"txtPass");
+  TypeText(pass, Password);
+  Expect(WaitForText(pass, Password), "the typed password reads otherwise");
+  HWND funds = LogIn(host, login);
+  ExpectText(funds, L"txtTradeNo1", trader);
+  Step("logged in as " + Utf8(trader));
+  walk(host, funds);
+  CloseFunds(funds);
+  ExpectExit(host, 0);
+  ExpectNothingOpened(dir);
+}
+
+// One signed account: its number and bank on page 0, every page allowed by its bank.
+void ScenarioFundsA001() {
+  WalkFunds(L"A001", [](TChildProcess&, HWND funds) {
+    ExpectText(funds, L"txtBankNo1", L"6222020012345678");
+    ExpectText(funds, L"txtBankName1", L"华信银行(002)");
+    Expect(FindChildByName(funds, L"txtBankNo1Button") != nullptr, "txtBankNo1 has no named drop button");
+    Step("page 0 holds the account 6222020012345678 of 华信银行(002)");
+    WalkPages(funds, PageCaptions({0, 1, 2, 3, 4, 5, 6, 7, 8}), FundsPages[0].Caption);
+  });
+}
+
+// Two signed accounts: the bank inputs start empty, for the account picker to fill.
+void ScenarioFundsA002() {
+  WalkFunds(L"A002", [](TChildProcess&, HWND funds) {
+    for (const wchar_t* name :
+         {L"txtBankNo1", L"txtBankName1", L"txtBankNo2", L"txtBankName2", L"txtBankNo3", L"txtBankName3",
+          L"txtBankNo5", L"txtBankName5", L"txtBankNo6", L"txtBankName6", L"txtBankNo8", L"txtBankName8"})
+      ExpectText(funds, name, L"");
+    Step("the bank inputs of every page are empty");
+    WalkPages(funds, PageCaptions({0, 1, 2, 3, 4, 5, 6, 7, 8}), FundsPages[0].Caption);
+
+    // ---- ACCOUNT PICKER STEP (to come with the picker) ----
+    // Back on page 0: press txtBankNo1's drop button (the child window named
+    // "txtBankNo1Button"), wait for the picker's window just below txtBankNo1 and
+    // photograph it, double-click its first row and check that page 0 then holds that
+    // account in txtBankNo1 and "name(id)" in txtBankName1.
+  });
+}
+
+// No signed account: only the password, exchange and log pages, the password page active.
+void ScenarioFundsA003() {
+  WalkFunds(L"A003", [](TChildProcess&, HWND funds) {
+    WalkPages(funds, PageCaptions({2, 5, 8}), FundsPages[2].Caption);
+  });
+}
+
 int Run() {
   std::printf("scenario %s\n", Utf8(S.Scenario).c_str());
   std::fflush(stdout);
@@ -599,6 +904,12 @@ int Run() {
       ScenarioLoginList();
     else if (S.Scenario == L"login-proxy")
       ScenarioLoginProxy();
+    else if (S.Scenario == L"funds-a001")
+      ScenarioFundsA001();
+    else if (S.Scenario == L"funds-a002")
+      ScenarioFundsA002();
+    else if (S.Scenario == L"funds-a003")
+      ScenarioFundsA003();
     else
       Fail("unknown scenario");
   } catch (const Failure& f) {
@@ -629,6 +940,8 @@ int wmain(int argc, wchar_t** argv) {
       S.Work = vantrel::e2e::NativePath(value);
     else if (key == L"--sim")
       S.Sim = value;
+    else if (key == L"--config")
+      S.Config = value;
     else if (key == L"--trader")
       S.Trader = value;
     else if (key == L"--proxy-port")

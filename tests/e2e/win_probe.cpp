@@ -1,5 +1,7 @@
 #include "win_probe.h"
 
+#include <commctrl.h>
+
 #include "png_writer.h"
 #include "screen_capture_win.h"
 
@@ -35,6 +37,14 @@ std::string Gbk(const std::wstring& text) {
       WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(936, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring FromGbk(const std::string& bytes) {
+  if (bytes.empty()) return {};
+  const int n = MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(936, 0, bytes.data(), static_cast<int>(bytes.size()), out.data(), n);
   return out;
 }
 
@@ -251,6 +261,105 @@ std::vector<std::wstring> ComboItems(HWND combo) {
     items.push_back(text);
   }
   return items;
+}
+
+namespace {
+
+// Memory in the process of a window, for the messages whose answer goes to a pointer
+// (the pointer must be valid in the process that answers).
+class TRemoteMemory {
+ public:
+  TRemoteMemory(HWND wnd, std::size_t size) : size_(size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    Expect(process_ != nullptr,
+           "cannot open the process of a window, error " + std::to_string(GetLastError()));
+    address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    if (address_ == nullptr) {
+      CloseHandle(process_);
+      Fail("cannot lend memory in the process of a window");
+    }
+  }
+  ~TRemoteMemory() {
+    VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    CloseHandle(process_);
+  }
+  TRemoteMemory(const TRemoteMemory&) = delete;
+  TRemoteMemory& operator=(const TRemoteMemory&) = delete;
+
+  // The address in the other process of byte `offset`.
+  LPARAM At(std::size_t offset = 0) const {
+    return reinterpret_cast<LPARAM>(static_cast<char*>(address_) + offset);
+  }
+  void Write(const void* data, std::size_t size, std::size_t offset = 0) {
+    SIZE_T done = 0;
+    Expect(offset + size <= size_ &&
+               WriteProcessMemory(process_, reinterpret_cast<void*>(At(offset)), data, size, &done) &&
+               done == size,
+           "cannot write to the process of a window");
+  }
+  void Read(void* data, std::size_t size, std::size_t offset = 0) const {
+    SIZE_T done = 0;
+    Expect(offset + size <= size_ &&
+               ReadProcessMemory(process_, reinterpret_cast<void*>(At(offset)), data, size, &done) &&
+               done == size,
+           "cannot read from the process of a window");
+  }
+
+ private:
+  std::size_t size_;
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+};
+
+DWORD_PTR Ask(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, const char* what) {
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutW(wnd, msg, wp, lp, SMTO_ABORTIFHUNG, 5000, &answer))
+    Fail(std::string(what) + " was not answered");
+  return answer;
+}
+
+}  // namespace
+
+std::vector<std::wstring> TabCaptions(HWND tab) {
+  constexpr int TextMax = 128;
+  const auto count = static_cast<int>(Ask(tab, TCM_GETITEMCOUNT, 0, 0, "TCM_GETITEMCOUNT"));
+  TRemoteMemory memory(tab, sizeof(TCITEMW) + TextMax * sizeof(wchar_t));
+  std::vector<std::wstring> captions;
+  for (int i = 0; i < count; ++i) {
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = reinterpret_cast<LPWSTR>(memory.At(sizeof item));
+    item.cchTextMax = TextMax;
+    const wchar_t empty = 0;
+    memory.Write(&empty, sizeof empty, sizeof item);
+    memory.Write(&item, sizeof item);
+    Expect(Ask(tab, TCM_GETITEMW, i, memory.At(), "TCM_GETITEMW") != 0,
+           "the tab control has no item " + std::to_string(i));
+    wchar_t text[TextMax] = {};
+    memory.Read(text, sizeof text, sizeof item);
+    text[TextMax - 1] = 0;
+    captions.emplace_back(text);
+  }
+  return captions;
+}
+
+int TabSelection(HWND tab) { return static_cast<int>(Ask(tab, TCM_GETCURSEL, 0, 0, "TCM_GETCURSEL")); }
+
+void ClickTab(HWND tab, int index) {
+  TRemoteMemory memory(tab, sizeof(RECT));
+  Expect(Ask(tab, TCM_GETITEMRECT, index, memory.At(), "TCM_GETITEMRECT") != 0,
+         "the tab control has no item " + std::to_string(index));
+  RECT item{};
+  memory.Read(&item, sizeof item);
+  RECT client{};
+  GetClientRect(tab, &client);
+  const POINT at{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  Expect(PtInRect(&client, at) != FALSE, "tab " + std::to_string(index) + " is out of view");
+  const LPARAM lp = MAKELPARAM(at.x, at.y);
+  PostMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  PostMessageW(tab, WM_LBUTTONUP, 0, lp);
 }
 
 int CountColour(HWND wnd, const RECT& area, COLORREF colour) {

@@ -24,6 +24,7 @@ void Expect(bool condition, const std::string& message);
 std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& utf8);
 std::string Gbk(const std::wstring& text);
+std::wstring FromGbk(const std::string& bytes);
 
 // The model name a window carries, empty without one.
 std::wstring VantrelNameOf(HWND wnd);
@@ -60,6 +61,14 @@ std::vector<HWND> ChildrenNamed(HWND parent, const std::wstring& prefix);
 
 // The items of a combo box.
 std::vector<std::wstring> ComboItems(HWND combo);
+
+// A native tab control of another process: its tabs' captions and the selected tab (-1
+// for none). The captions are read through memory lent in that process.
+std::vector<std::wstring> TabCaptions(HWND tab);
+int TabSelection(HWND tab);
+// Posts a left button press and release at the middle of tab `index`, as a user clicks
+// it: the control selects it and tells its parent as for a click. The tab must be in view.
+void ClickTab(HWND tab, int index);
 
 // How many pixels of the window's client rectangle `area` the screen shows in `colour`.
 int CountColour(HWND wnd, const RECT& area, COLORREF colour);
