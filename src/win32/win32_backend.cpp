@@ -803,7 +803,10 @@ void TWin32Backend::Apply(TControl& control, TProp what) {
     case TProp::Parent:
       if (!isForm) {
         SetParent(wnd, NativeParentOf(control));
-        if (native && native->Extra) SetParent(native->Extra, NativeParentOf(control));
+        // An up-down sits beside its edit and moves with it; an edit's side button is the
+        // edit's own child and stays there.
+        if (native && native->Extra && control.Kind() != TControlKind::Edit)
+          SetParent(native->Extra, NativeParentOf(control));
         ApplyBounds(control);
       }
       break;
@@ -957,6 +960,8 @@ void TWin32Backend::ApplyStyle(TControl& control) {
         GetClientRect(wnd, &client);
         const int side = client.bottom;
         if (!native->Extra) {
+          // The edit paints its whole client area; clipping its children keeps the button.
+          SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_CLIPCHILDREN);
           native->Extra = CreateWindowExW(0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0,
                                           0, wnd, nullptr, instance_, nullptr);
           byWindow_[native->Extra] = &control;

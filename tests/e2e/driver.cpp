@@ -859,7 +859,7 @@ void ScenarioFundsA001() {
 
 // Two signed accounts: the bank inputs start empty, for the account picker to fill.
 void ScenarioFundsA002() {
-  WalkFunds(L"A002", [](TChildProcess&, HWND funds) {
+  WalkFunds(L"A002", [](TChildProcess& host, HWND funds) {
     for (const wchar_t* name :
          {L"txtBankNo1", L"txtBankName1", L"txtBankNo2", L"txtBankName2", L"txtBankNo3", L"txtBankName3",
           L"txtBankNo5", L"txtBankName5", L"txtBankNo6", L"txtBankName6", L"txtBankNo8", L"txtBankName8"})
@@ -867,11 +867,39 @@ void ScenarioFundsA002() {
     Step("the bank inputs of every page are empty");
     WalkPages(funds, PageCaptions({0, 1, 2, 3, 4, 5, 6, 7, 8}), FundsPages[0].Caption);
 
-    // ---- ACCOUNT PICKER STEP (to come with the picker) ----
-    // Back on page 0: press txtBankNo1's drop button (the child window named
-    // "txtBankNo1Button"), wait for the picker's window just below txtBankNo1 and
-    // photograph it, double-click its first row and check that page 0 then holds that
-    // account in txtBankNo1 and "name(id)" in txtBankName1.
+    // The account picker: back on page 0, its drop button opens it right below txtBankNo1,
+    // and a double click on its first row fills page 0 with that account.
+    HWND tabs = Control(funds, L"PageControl");
+    ClickTab(tabs, 0);
+    Expect(WaitUntil([&] { return TabSelection(tabs) == 0; }), "page 0 did not come back");
+    HWND input = Control(funds, L"txtBankNo1");
+    ClickButton(Control(funds, L"txtBankNo1Button"));
+    HWND picker = WaitForWindow([&] { return FindTopByName(host.Id(), L"frmBankList"); });
+    Expect(picker != nullptr && WaitUntil([&] { return IsWindowVisible(picker) != FALSE; }),
+           "the account picker did not open");
+    RECT below{}, box{};
+    GetWindowRect(input, &below);
+    GetWindowRect(picker, &box);
+    Expect(std::abs(box.left - below.left) <= 2 && std::abs(box.top - below.bottom) <= 2,
+           "the picker is not right below txtBankNo1");
+    Step("the account picker opened below txtBankNo1");
+    Photograph(picker, L"picker");
+    HWND grid = Control(picker, L"DBGrid");
+    // The first row under the title row (about 21 logical pixels each at this DPI).
+    HDC dc = GetDC(grid);
+    const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(grid, dc);
+    const LPARAM at = MAKELPARAM(40, MulDiv(21 + 10, dpi, 96));
+    PostMessageW(grid, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(grid, WM_LBUTTONUP, 0, at);
+    PostMessageW(grid, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    PostMessageW(grid, WM_LBUTTONUP, 0, at);
+    ExpectText(funds, L"txtBankNo1", L"6225880011223344");
+    ExpectText(funds, L"txtBankName1", L"东方商业银行(003)");
+    Expect(WaitUntil([&] { return !IsWindow(picker) || !IsWindowVisible(picker); }),
+           "the picker did not close");
+    Step("a double click on the first row filled page 0 with 6225880011223344 of 东方商业银行(003)");
+    Photograph(funds, L"page0-chosen");
   });
 }
 

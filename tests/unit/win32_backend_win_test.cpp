@@ -21,12 +21,14 @@
 #include "desktop_lock_win.h"
 #include "forms/none_form.h"
 #include "message_pump_win.h"
+#include "screen_shot_win.h"
 #include "ui/form.h"
 #include "ui/page_control.h"
 #include "ui/painted_control.h"
 #include "ui/rich_edit.h"
 #include "ui/std_controls.h"
 #include "win32/gdi_canvas.h"
+#include "win32/visual_scope.h"
 #include "win32/win32_backend.h"
 
 namespace vantrel {
@@ -186,6 +188,35 @@ TEST_F(Win32BackendTest, EveryControlGetsANamedNativeWindowInItsParent) {
   GetWindowRect(formWnd, &r);
   EXPECT_EQ(r.right - r.left, scale.ToDevice(520));
   EXPECT_EQ(r.bottom - r.top, scale.ToDevice(420));
+}
+
+TEST(Win32EditButtonTest, TheSideButtonOfAnEditIsPaintedOverTheEdit) {
+  testwin::TDesktopLock desktopLock;
+  // As in an opening call: the common controls of the library's manifest.
+  const TVisualScope visuals;
+  TWin32Backend backend;
+  TWin32Installation installed(backend);
+  auto form = CreateForm<TTestForm>();
+  const auto Wnd = [&](const TControl& control) { return backend.WindowOf(control); };
+  const auto Pump = [&] { testwin::Pump(backend); };
+  form->txtName.SetReadOnly(true);
+  form->txtName.SetButtonVisible(true);
+  form->ShowForm();
+  // Moved to another parent, as a layout may do once the window exists: the button goes along.
+  form->txtName.SetParent(&form->sheetOne);
+  form->pages.SetActivePage(&form->sheetOne);
+  Pump();
+  HWND edit = Wnd(form->txtName);
+  HWND button = FindWindowExW(edit, nullptr, L"Button", nullptr);
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(IsWindowVisible(button));
+  InvalidateRect(edit, nullptr, TRUE);
+  UpdateWindow(edit);
+  Pump();
+  // The button's face has the 3-D face colour, which the edit's own background has not.
+  const testwin::TShot shot = testwin::CaptureScreen(button);
+  const std::uint32_t face = testwin::Rgb(static_cast<TColor>(GetSysColor(COLOR_BTNFACE)));
+  EXPECT_GT(shot.Count(face), shot.Width * shot.Height / 3) << "the edit painted over its button";
 }
 
 TEST_F(Win32BackendTest, ModelChangesReachTheWindows) {
