@@ -108,6 +108,8 @@ void TfrmVantrel::WireEvents() {
   txtMoney1.OnChange = [this](TComponent& sender) { txtMoney1Change(sender); };
   txtIO1.OnChange = [this](TComponent& sender) { txtIO1Change(sender); };
   txtRate6.OnChange = [this](TComponent& sender) { txtRate6Change(sender); };
+  WirePasswordEvents();
+  WireDepositEvents();
 
   const std::pair<TEdit*, int> pickers[] = {{&txtBankNo1, 0}, {&txtBankNo2, 1}, {&txtBankNo3, 3},
                                             {&txtBankNo5, 4}, {&txtBankNo6, 5}, {&txtBankNo8, 7}};

@@ -344,6 +344,14 @@ class TfrmVantrel : public TfrmNoneForm {
   // --- page 5 (vantrel_exchange.cpp)
   void txtRate6Change(TComponent& Sender);
 
+  // --- page 2, change of funds password (vantrel_password.cpp)
+  void btnOk4Click(TComponent& Sender);
+  // --- page 7, deposit registration application (vantrel_deposit.cpp)
+  void btnOk8Click(TComponent& Sender);
+  // The application query of page 7 with the page's account; on success DBInMoreGrid
+  // shows its reply. True when it succeeded.
+  bool QueryInMoneyApplications();
+
   // The account picker below a page's bank account input; it reports its choice with
   // WM_TRANSFER_NOTIFY and WParam 99, handled by AccountChanged.
   void OpenBankList(TEdit& input, int pageIndex);
@@ -353,6 +361,8 @@ class TfrmVantrel : public TfrmNoneForm {
 
   bool BuildLayout();
   void WireEvents();
+  void WirePasswordEvents();
+  void WireDepositEvents();
   void CreateRequests();
   void CreateFormatters();
   void FreeAll();

@@ -80,6 +80,8 @@ struct TSimApplication {
   std::string TradeType = "1", BusinType = "0", MoneySty = "0", MoneyType = "0", InOutStart = "1";
   TFen ChangeMoney = 0;
   std::string RelName, RelDate, RelBankName, RelAccount, CheckState = "0", Memo;
+  // A bank password came with it (none is asked for, none is kept).
+  bool WithBankPass = false;
 };
 
 struct TSimTrader {

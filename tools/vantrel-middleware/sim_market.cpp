@@ -564,6 +564,7 @@ TSimReply TSimMarket::DepositApplication(TContext& c) {
   if (!IsValidDate(a.RelDate)) Refuse(codes::InvalidValue, "RelDate 应为 yyyymmdd 格式的日期");
   a.RelBankName = c.Text("RelBankName", true);
   a.RelAccount = c.Text("RelAccount", true);
+  a.WithBankPass = !c.Value("CustBankPass").empty();
   c.Text("IP", false);
   a.Memo = c.Text("Memo", false);
   a.ApplyDate = c.Date;

@@ -1,0 +1,113 @@
+// Page 7 of the funds form, deposit registration application: a deposit made from another
+// bank (cash or transfer) is registered for the signed account of the page.
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "common/clock.h"
+#include "common/errors.h"
+#include "common/money.h"
+#include "common/text.h"
+#include "forms/vantrel_form.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+constexpr std::string_view LineEnd = "\r\n\r";
+constexpr int Yes = 6;
+// Asked after an application whose reply did not arrive whole: it may have been filed.
+constexpr std::string_view AskQueryAfterUnknown =
+    "本笔入金登记申请已发出，但没有收到完整的应答，申请结果未知。\r\n\r"
+    "是否现在查询入金登记申请，核实本笔申请是否已经受理?";
+
+}  // namespace
+
+void TfrmVantrel::WireDepositEvents() {
+  btnOk8.OnClick = [this](TComponent& sender) { btnOk8Click(sender); };
+}
+
+bool TfrmVantrel::QueryInMoneyApplications() {
+  TInMoneyApplyQuery& query = *InMoneyApplyQuery;
+  // NotifyWnd stays the form's window, given when the request was made.
+  query.Paras.CustTradeID = tradeNo_;
+  query.BankID = std::string(Trim(txtBankID8.Text()));
+  query.CustBankAcctNo = std::string(Trim(txtBankNo8.Text()));
+  query.CustTradeID = std::string(Trim(txtTradeNo8.Text()));
+  query.CustMoneyPwd.clear();
+  query.Memo.clear();
+  if (!query.Execute()) return false;
+  DBInMoreGrid.SetDataSource(&query.DataSource);
+  return true;
+}
+
+void TfrmVantrel::btnOk8Click(TComponent& Sender) {
+  try {
+    if (!State.Forms.HostVerify.CheckHostVerify(Handle())) return;
+
+    // A failed check tells, moves the focus to its input and ends the handler.
+    const auto refuse = [this](std::string_view message, TEdit& input) {
+      ShowMessageBox(message, 0, Title);
+      input.SetFocus();
+    };
+    if (Trim(txtBankNo8.Text()).empty()) return refuse("请选择正确的银行账号!", txtBankNo8);
+    if (Trim(txtTradeNo8.Text()).empty()) return refuse("请选择正确的银行账号!", txtTradeNo8);
+    if (Trim(txtMoneyPass8.Text()).empty()) return refuse("请输入正确的客户资金密码!", txtMoneyPass8);
+    // The one exact amount: zero check, summary and ChangeMoney all come from it. A text
+    // that is no amount or has a third decimal counts as none.
+    const std::int64_t fen = ExactYuanToFen(txtMoney8.Text()).value_or(0);
+    if (fen <= 0) return refuse("划转金额不能小于或等于零!", txtMoney8);
+    if (Trim(edtRelAccount.Text()).empty()) return refuse("汇款账号不能为空!", edtRelAccount);
+    if (Trim(edtRelBank.Text()).empty()) return refuse("汇款银行不能为空!", edtRelBank);
+    if (Trim(edtRelName.Text()).empty()) return refuse("汇款姓名不能为空!", edtRelName);
+
+    // The summary quotes the labels as they stand ([IOLabel] may have renamed them).
+    std::string confirm = "确定要划转吗?" + std::string(LineEnd);
+    const auto line = [&](const TLabel& label, std::string_view value) {
+      confirm.append(Trim(label.Caption())).append(" : ").append(value).append(LineEnd);
+    };
+    line(lblBankNo8, txtBankNo8.Text());
+    line(lblBankName8, txtBankName8.Text());
+    line(lblTradeNo8, txtTradeNo8.Text());
+    line(lblMoney8, FenToYuan(fen));
+    line(lblRelAccount, edtRelAccount.Text());
+    line(lblRelBank, edtRelBank.Text());
+    line(lblRelName, edtRelName.Text());
+    if (ShowMessageBox(confirm, 4, Title) != Yes) return;
+
+    TInMoneyApply& apply = *InMoneyApply;
+    // NotifyWnd stays the form's window, given when the request was made.
+    apply.Paras.CustTradeID = tradeNo_;
+    apply.BankID = std::string(Trim(txtBankID8.Text()));
+    apply.CustBankAcctNo = std::string(Trim(txtBankNo8.Text()));
+    apply.CustTradeID = std::string(Trim(txtTradeNo8.Text()));
+    // The page has no bank password; one typed on the transfer page is not for this.
+    apply.CustBankPass.clear();
+    apply.CustMoneyPwd = UnmaskPassword(Trim(txtMoneyPass8.Text()));
+    apply.InOutStart = txtIO8.Value();
+    apply.RelName = std::string(Trim(edtRelName.Text()));
+    apply.RelDate = FormatYmd(edtRelDate.DateTime());
+    apply.RelBankName = std::string(Trim(edtRelBank.Text()));
+    apply.RelAccount = std::string(Trim(edtRelAccount.Text()));
+    apply.MoneySty = "0";
+    apply.MoneyType = "0";
+    apply.ChangeMoney = std::to_string(fen);
+    const bool applied = apply.Execute();
+
+    // The request has logged and told its outcome. One that may have been filed is never
+    // sent again; the trader may look it up at once.
+    if (apply.OutcomeUnknown) {
+      if (ShowMessageBox(AskQueryAfterUnknown, 4, Title) == Yes) QueryInMoneyApplications();
+    } else if (applied && State.Forms.Settings.AutoQueryFlag) {
+      QueryInMoneyApplications();
+    }
+    btnClear1Click(Sender);
+  } catch (...) {
+    WriteLog("uVantrel ->  btnOk8Click -> " + ErrorText(std::current_exception()));
+  }
+}
+
+}  // namespace vantrel
