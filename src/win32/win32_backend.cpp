@@ -962,7 +962,9 @@ void TWin32Backend::ApplyStyle(TControl& control) {
         if (!native->Extra) {
           // The edit paints its whole client area; clipping its children keeps the button.
           SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_CLIPCHILDREN);
-          native->Extra = CreateWindowExW(0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 0,
+          // Drawn by the edit's procedure (WM_DRAWITEM): a themed button asks its parent, here
+          // the edit, to paint its background into it and may then draw no face of its own.
+          native->Extra = CreateWindowExW(0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0,
                                           0, wnd, nullptr, instance_, nullptr);
           byWindow_[native->Extra] = &control;
           // Drivers and screen readers find the side button by the edit's name + "Button".

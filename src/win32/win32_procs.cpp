@@ -811,6 +811,24 @@ LRESULT CALLBACK NativeControlSubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM
           return 0;
         }
         break;
+      case WM_DRAWITEM: {
+        // The side button of an edit: a push button face with "…", pressed while held.
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
+        const auto* native = b->NativeOf(*control);
+        if (control->Kind() == TControlKind::Edit && native && item && item->hwndItem == native->Extra) {
+          RECT r = item->rcItem;
+          UINT state = DFCS_BUTTONPUSH;
+          if (item->itemState & ODS_SELECTED) state |= DFCS_PUSHED;
+          if (item->itemState & ODS_DISABLED) state |= DFCS_INACTIVE;
+          DrawFrameControl(item->hDC, &r, DFC_BUTTON, state);
+          SetBkMode(item->hDC, TRANSPARENT);
+          SetTextColor(item->hDC,
+                       GetSysColor(item->itemState & ODS_DISABLED ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+          DrawTextW(item->hDC, L"…", 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+          return TRUE;
+        }
+        break;
+      }
       case WM_COMMAND:
         // The side button of an edit reports to the edit it sits in.
         if (control->Kind() == TControlKind::Edit && HIWORD(wp) == BN_CLICKED) {

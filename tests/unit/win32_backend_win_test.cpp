@@ -197,26 +197,32 @@ TEST(Win32EditButtonTest, TheSideButtonOfAnEditIsPaintedOverTheEdit) {
   TWin32Backend backend;
   TWin32Installation installed(backend);
   auto form = CreateForm<TTestForm>();
-  const auto Wnd = [&](const TControl& control) { return backend.WindowOf(control); };
-  const auto Pump = [&] { testwin::Pump(backend); };
   form->txtName.SetReadOnly(true);
   form->txtName.SetButtonVisible(true);
+  form->txtOnTwo.SetReadOnly(true);
+  form->txtOnTwo.SetButtonVisible(true);
   form->ShowForm();
-  // Moved to another parent, as a layout may do once the window exists: the button goes along.
+  // Moved to another parent once the window exists: the button goes along.
   form->txtName.SetParent(&form->sheetOne);
-  form->pages.SetActivePage(&form->sheetOne);
-  Pump();
-  HWND edit = Wnd(form->txtName);
-  HWND button = FindWindowExW(edit, nullptr, L"Button", nullptr);
-  ASSERT_NE(button, nullptr);
-  ASSERT_TRUE(IsWindowVisible(button));
-  InvalidateRect(edit, nullptr, TRUE);
-  UpdateWindow(edit);
-  Pump();
-  // The button's face has the 3-D face colour, which the edit's own background has not.
-  const testwin::TShot shot = testwin::CaptureScreen(button);
   const std::uint32_t face = testwin::Rgb(static_cast<TColor>(GetSysColor(COLOR_BTNFACE)));
-  EXPECT_GT(shot.Count(face), shot.Width * shot.Height / 3) << "the edit painted over its button";
+  for (auto [edit, sheet] :
+       {std::pair{&form->txtName, &form->sheetOne}, std::pair{&form->txtOnTwo, &form->sheetTwo}}) {
+    SCOPED_TRACE(edit->Name());
+    form->pages.SetActivePage(sheet);
+    edit->SetText("6222020012345678");
+    testwin::Pump(backend);
+    HWND wnd = backend.WindowOf(*edit);
+    HWND button = FindWindowExW(wnd, nullptr, L"Button", nullptr);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(IsWindowVisible(button));
+    // The whole form repainted, as a screenshot of it does.
+    RedrawWindow(backend.WindowOf(*form), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    testwin::Pump(backend);
+    // The button's face has the 3-D face colour, which the edit's own background has not.
+    const testwin::TShot shot = testwin::CaptureScreen(button);
+    EXPECT_GT(shot.Count(face), shot.Width * shot.Height / 3) << "the edit painted over its button";
+  }
 }
 
 TEST_F(Win32BackendTest, ModelChangesReachTheWindows) {
