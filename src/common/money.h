@@ -14,6 +14,11 @@ namespace vantrel {
 // are ignored. Nothing for empty text, other characters, or more than 18 digits.
 std::optional<std::int64_t> YuanToFen(std::string_view yuan);
 
+// As YuanToFen, but a text with more than two decimals (as a paste can bring) is refused
+// instead of rounded: "2.5" -> 250, "0.01" -> 1, "0.004" and "2.500" -> nothing. What a
+// trader's amount input holds goes through this once.
+std::optional<std::int64_t> ExactYuanToFen(std::string_view yuan);
+
 // A decimal number (optional sign, digits, optional fraction; surrounding blanks ignored)
 // rounded half away from zero to a whole number: "250" -> 250, "12.5" -> 13, "-0.5" -> -1.
 // Reply amounts are whole fen written this way. Nothing for anything else or overflow.
