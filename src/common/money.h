@@ -14,8 +14,9 @@ namespace vantrel {
 // are ignored. Nothing for empty text, other characters, or more than 18 digits.
 std::optional<std::int64_t> YuanToFen(std::string_view yuan);
 
-// An amount as the user gave it: as YuanToFen, but nothing when it has more than two
-// decimals ("0.004", "1.005"), so that a pasted text is never rounded into money.
+// As YuanToFen, but a text with more than two decimals (as a paste can bring) is refused
+// instead of rounded: "2.5" -> 250, "0.01" -> 1, "0.004" and "2.500" -> nothing. What a
+// trader's amount input holds goes through this once.
 std::optional<std::int64_t> ExactYuanToFen(std::string_view yuan);
 
 // A decimal number (optional sign, digits, optional fraction; surrounding blanks ignored)

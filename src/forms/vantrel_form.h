@@ -341,6 +341,13 @@ class TfrmVantrel : public TfrmNoneForm {
   // --- page 0 (vantrel_transfer.cpp)
   void txtIO1Change(TComponent& Sender);
   void txtMoney1Change(TComponent& Sender);
+  // The transfer: host check, input checks, commission, confirmation, the request, the
+  // details query after it (AutoQueryFlag, or Yes after an unknown outcome), clearing.
+  void btnOk1Click(TComponent& Sender);
+  void WireTransferEvents();
+  void RunTransfer();
+  // The transfer details for page 0's account, shown in DBMoreGrid when they come.
+  void QueryTransferDetailsOfPage0();
   // --- page 5 (vantrel_exchange.cpp)
   void txtRate6Change(TComponent& Sender);
 

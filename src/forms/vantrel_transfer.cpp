@@ -1,11 +1,139 @@
-// Page 0 of the funds form, transfer in and out: the direction list and the amount that
-// the money panel shows.
+// Page 0 of the funds form, transfer in and out: the transfer button with its checks,
+// the commission line and the confirmation, the details query that follows it, the
+// direction list and the amount that the money panel shows.
 
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "common/errors.h"
 #include "common/money.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 
 namespace vantrel {
+
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+// The line end of the confirmation texts.
+constexpr std::string_view ConfirmLineEnd = "\r\n\r";
+// Asked after a transfer whose outcome the reply did not tell.
+constexpr std::string_view UnknownOutcomeQuestion =
+    "划转结果未知,可能已经划转成功,请勿重复划转!\r\n\r是否现在查询转账明细?";
+constexpr int MbYesNo = 4;
+
+}  // namespace
+
+void TfrmVantrel::WireTransferEvents() {
+  btnOk1.OnClick = [this](TComponent& sender) { btnOk1Click(sender); };
+}
+
+void TfrmVantrel::btnOk1Click(TComponent& /*Sender*/) {
+  try {
+    RunTransfer();
+  } catch (...) {
+    WriteLog("uVantrel ->  btnOk1Click -> " + ErrorText(std::current_exception()));
+  }
+}
+
+void TfrmVantrel::RunTransfer() {
+  // Nothing is checked, asked or sent before the host allows it; a refusal shows itself.
+  if (!State.Forms.HostVerify.CheckHostVerify(Handle())) return;
+
+  const auto refuse = [this](std::string_view text, TControl& input) {
+    ShowMessageBox(text, 0, Title);
+    input.SetFocus();
+  };
+  if (Trim(txtBankNo1.Text()).empty()) return refuse("请选择正确的银行账号!", txtBankNo1);
+  if (Trim(txtTradeNo1.Text()).empty()) return refuse("请选择正确的银行账号!", txtTradeNo1);
+  // With the bank password panel the bank password replaces the funds password input,
+  // and the session funds password goes out in its place.
+  const bool bankPanel = PanBankPwdMask1.Visible();
+  if (!bankPanel && Trim(txtMoneyPass1.Text()).empty())
+    return refuse("请输入正确的客户资金密码!", txtMoneyPass1);
+  if (bankPanel && Trim(txtBankPass1.Text()).empty())
+    return refuse("请输入正确的客户银行密码!", txtBankPass1);
+  // The amount is parsed once into whole fen; this one value is checked, shown and sent.
+  // A text that is no amount or has more than two decimals counts as no amount.
+  const std::int64_t fen = ExactYuanToFen(txtMoney1.Text()).value_or(0);
+  if (fen <= 0) return refuse("划转金额不能小于或等于零!", txtMoney1);
+
+  const std::string moneyPwd =
+      bankPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass1.Text()));
+  const int direction = txtIO1.ItemIndex();
+
+  const bool withCommission = State.Forms.Permissions.IfRate;
+  std::string commission;
+  if (withCommission) {
+    TQueryIOCommValue& query = *QueryIOCommValue;
+    query.Paras.CustTradeID = tradeNo_;
+    query.BankID = State.Forms.CurrentBank.BankID;
+    query.CustTradeID = std::string(Trim(txtTradeNo1.Text()));
+    query.CustMoneyPwd = moneyPwd;
+    query.Memo = std::to_string(fen);
+    query.Direction = static_cast<std::uint8_t>(direction);
+    // Its notifications are off: the form tells the failure itself.
+    if (!query.Execute()) {
+      ShowMessageBox(query.LastMsg, 0, Title);
+      return;
+    }
+    commission = query.CommissionText();
+  }
+
+  // The summary quotes the labels, so captions from [IOLabel] show in it.
+  std::string confirm = "确定要划转吗?";
+  confirm += ConfirmLineEnd;
+  const auto line = [&](const TLabel& label, std::string_view value, bool last) {
+    confirm += Trim(label.Caption());
+    confirm += " : ";
+    confirm += value;
+    if (!last) confirm += ConfirmLineEnd;
+  };
+  line(lblBankNo1, txtBankNo1.Text(), false);
+  line(lblBankName1, txtBankName1.Text(), false);
+  line(lblTradeNo1, txtTradeNo1.Text(), false);
+  line(lblMoney1, FenToYuan(fen), !withCommission);
+  if (withCommission) confirm += QueryIOCommValue->Caption + " : " + commission;
+  if (ShowMessageBox(confirm, MbYesNo, Title) != mrYes) return;
+
+  // NotifyWnd is the form's window since the start-up.
+  TVantrel& transfer = *Vantrel;
+  transfer.Paras.CustTradeID = tradeNo_;
+  transfer.BankID = std::string(Trim(txtBankID1.Text()));
+  transfer.CustBankAcctNo = std::string(Trim(txtBankNo1.Text()));
+  transfer.CustTradeID = std::string(Trim(txtTradeNo1.Text()));
+  transfer.CustBankPass = UnmaskPassword(Trim(txtBankPass1.Text()));
+  transfer.CustMoneyPwd = moneyPwd;
+  transfer.MoneySty = "0";
+  transfer.MoneyType = "0";
+  transfer.ChangeMoney = std::to_string(fen);
+  transfer.Memo = std::string(Trim(txtMemo1.Text()));
+  transfer.Direction = static_cast<std::uint8_t>(direction);
+  // The request logs and tells its outcome itself while it runs.
+  const bool done = transfer.Execute();
+
+  bool queryDetails = false;
+  if (done) {
+    queryDetails = State.Forms.Settings.AutoQueryFlag;
+  } else if (transfer.OutcomeUnknown) {
+    // The middleware may have booked it: never sent again, the details tell.
+    queryDetails = ShowMessageBox(UnknownOutcomeQuestion, MbYesNo, Title) == mrYes;
+  }
+  if (queryDetails) QueryTransferDetailsOfPage0();
+  btnClear1Click(btnClear1);
+}
+
+void TfrmVantrel::QueryTransferDetailsOfPage0() {
+  // The other fields keep what the details page last sent.
+  TQueryTransferMore& query = *QueryTransferMore;
+  query.Paras.CustTradeID = tradeNo_;
+  query.BankID = std::string(Trim(txtBankID1.Text()));
+  query.CustBankAcctNo = std::string(Trim(txtBankNo1.Text()));
+  query.CustTradeID = std::string(Trim(txtTradeNo1.Text()));
+  if (query.Execute()) DBMoreGrid.SetDataSource(&query.DataSource);
+}
 
 void TfrmVantrel::txtIO1Change(TComponent& /*Sender*/) { ApplyDirectionRules(true); }
 

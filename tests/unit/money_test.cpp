@@ -48,17 +48,20 @@ TEST(Money, YuanTextToFen) {
   for (const auto& c : cases) EXPECT_EQ(YuanToFen(c.Text), c.Fen) << '"' << c.Text << '"';
 }
 
-TEST(Money, ExactYuanTextToFenRefusesAThirdDecimal) {
+TEST(Money, ExactYuanTextToFenRefusesMoreThanTwoDecimals) {
   const YuanCase cases[] = {
       {"2.5", 250},
       {"0.01", 1},
-      {" 12345678.99 ", 1234567899},
+      {"12345678.99", 1234567899},
+      {" 100 ", 10000},
       {"7.", 700},
       {"0.004", std::nullopt},
-      {"0.005", std::nullopt},
-      {"1.000", std::nullopt},
+      {"0.005", std::nullopt},  // never rounded, as YuanToFen would
+      {"2.500", std::nullopt},
+      {" 1.234 ", std::nullopt},
       {"", std::nullopt},
-      {"1.2.3", std::nullopt},
+      {"1,000.00", std::nullopt},
+      {"12a", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ExactYuanToFen(c.Text), c.Fen) << '"' << c.Text << '"';
 }
