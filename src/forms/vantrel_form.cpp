@@ -58,6 +58,7 @@ TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& sta
   PageControl.SetActivePage(&TabSheet1);
   WireEvents();
   WireTransferEvents();
+  WireQueryEvents();
 
   SetMessageHandler(WM_TRANSFER_LOG, [this](const TMessage& message) {
     TransferLog(message.WParam > 0 ? std::string_view(message.Text) : std::string_view(),

@@ -358,6 +358,24 @@ class TfrmVantrel : public TfrmNoneForm {
   // The application query of page 7 with the page's account; on success DBInMoreGrid
   // shows its reply. True when it succeeded.
   bool QueryInMoneyApplications();
+  // --- the query pages and the details grid (vantrel_queries.cpp)
+  void btnOk2Click(TComponent& Sender);    // page 1: transfer details
+  void btnOk3Click(TComponent& Sender);    // page 3: bank custody balance
+  void btnOK5Click(TComponent& Sender);    // page 4: bank funds balance
+  void btnFind6Click(TComponent& Sender);  // page 5: exchange details
+  void BitBtn1Click(TComponent& Sender);   // page 6: market funds
+  void BitBtn3Click(TComponent& Sender);   // page 7: deposit applications, as the operation sends it too
+  void RTBIOKindClick(TComponent& Sender);
+  // Also the click of the popup item TBItem1.
+  void DBMoreGridDblClick(TComponent& Sender);
+  // The details queries that an operation page runs after its operation: sent with the
+  // trader number and these inputs' trimmed texts (the other fields keep their last use);
+  // true when the reply came and the grid shows it.
+  bool QueryTransferDetails(std::string_view bankId, std::string_view bankNo, std::string_view tradeNo);
+  bool QueryRateDetails(std::string_view bankId, std::string_view bankNo, std::string_view tradeNo,
+                        std::string moneyPwd, std::string memo);
+  // The one place a result grid is bound to a query's reply.
+  void BindQueryGrid(TDBGrid& grid, TBankTransfer& request);
 
   // The account picker below a page's bank account input; it reports its choice with
   // WM_TRANSFER_NOTIFY and WParam 99, handled by AccountChanged.
@@ -370,6 +388,11 @@ class TfrmVantrel : public TfrmNoneForm {
   void WireEvents();
   void WirePasswordEvents();
   void WireDepositEvents();
+  void WireQueryEvents();
+  // The trader number and trimmed BankID that every query takes first.
+  void PrepareQuery(TBankTransfer& request, std::string_view bankId);
+  // True (after its message, the focus on it) when the input's trimmed text is empty.
+  bool InputMissing(TControl& input, std::string_view message);
   void CreateRequests();
   void CreateFormatters();
   void FreeAll();
