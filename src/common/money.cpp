@@ -32,6 +32,13 @@ std::optional<std::int64_t> YuanToFen(std::string_view yuan) {
   return negative ? -fen : fen;
 }
 
+std::optional<std::int64_t> TypedYuanToFen(std::string_view yuan) {
+  const std::string_view s = Trim(yuan);
+  const auto dot = s.find('.');
+  if (dot != std::string_view::npos && s.size() - dot - 1 > 2) return std::nullopt;
+  return YuanToFen(s);
+}
+
 std::optional<std::int64_t> DecimalToWhole(std::string_view text) {
   text = Trim(text);
   bool negative = false;

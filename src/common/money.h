@@ -14,6 +14,10 @@ namespace vantrel {
 // are ignored. Nothing for empty text, other characters, or more than 18 digits.
 std::optional<std::int64_t> YuanToFen(std::string_view yuan);
 
+// An amount as a trader typed it: YuanToFen, but nothing for more than two decimals
+// ("0.004", "1.500"), which no amount input lets through by keys and a paste can bring.
+std::optional<std::int64_t> TypedYuanToFen(std::string_view yuan);
+
 // A decimal number (optional sign, digits, optional fraction; surrounding blanks ignored)
 // rounded half away from zero to a whole number: "250" -> 250, "12.5" -> 13, "-0.5" -> -1.
 // Reply amounts are whole fen written this way. Nothing for anything else or overflow.

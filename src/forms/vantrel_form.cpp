@@ -57,6 +57,7 @@ TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& sta
   TBItem1.SetEnabled(false);
   PageControl.SetActivePage(&TabSheet1);
   WireEvents();
+  WireExchangeEvents();
 
   SetMessageHandler(WM_TRANSFER_LOG, [this](const TMessage& message) {
     TransferLog(message.WParam > 0 ? std::string_view(message.Text) : std::string_view(),

@@ -48,6 +48,21 @@ TEST(Money, YuanTextToFen) {
   for (const auto& c : cases) EXPECT_EQ(YuanToFen(c.Text), c.Fen) << '"' << c.Text << '"';
 }
 
+TEST(Money, TypedAmountsTakeAtMostTwoDecimals) {
+  const YuanCase cases[] = {
+      {"2.5", 250},
+      {"0.01", 1},
+      {"12345678.99", 1234567899},
+      {" 7. ", 700},
+      {"0.004", std::nullopt},
+      {"0.005", std::nullopt},
+      {"1.500", std::nullopt},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TypedYuanToFen(c.Text), c.Fen) << '"' << c.Text << '"';
+}
+
 TEST(Money, FenToYuanText) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {12345, "123.45"},       {5, "0.05"},
