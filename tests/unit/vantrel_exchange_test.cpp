@@ -172,8 +172,9 @@ TEST_F(VantrelExchange, EachFailedCheckTellsFocusesAndSendsNothing) {
       // Nothing sent, nothing cleared (the amount as the display format writes it when
       // the focus left it; entering it with no positive value empties it).
       EXPECT_EQ(A002().Exchanges.size(), booked);
-      if (std::string(c.Focus) != "txtMoney6" || YuanToFen(c.Amount).value_or(0) > 0)
+      if (std::string(c.Focus) != "txtMoney6" || YuanToFen(c.Amount).value_or(0) > 0) {
         EXPECT_EQ(YuanToFen(f.txtMoney6.Text()), YuanToFen(c.Amount)) << f.txtMoney6.Text();
+      }
       EXPECT_EQ(f.txtMoneyPass6.Text(), moneyPass);
       EXPECT_EQ(f.txtMemo6.Text(), "备注");
     }
