@@ -1,8 +1,29 @@
-// Page 5 of the funds form, foreign exchange purchase and settlement: the kind list.
+// Page 5 of the funds form, foreign exchange purchase and settlement: the kind list and
+// the exchange itself.
 
+#include <exception>
+#include <string>
+
+#include "common/errors.h"
+#include "common/money.h"
+#include "common/text.h"
 #include "forms/vantrel_form.h"
 
 namespace vantrel {
+
+namespace {
+
+constexpr std::string_view Title = "系统提示";
+constexpr int Yes = 6;
+// Asked after an exchange whose reply never came whole: the middleware may have booked it.
+constexpr std::string_view AskExchangeDetails =
+    "本笔购汇结汇的结果未知，可能已经办理。\r\n\r\n是否现在查询购汇结汇明细，核实本笔业务?";
+
+}  // namespace
+
+void TfrmVantrel::WireExchangeEvents() {
+  btnOk6.OnClick = [this](TComponent& sender) { btnOk6Click(sender); };
+}
 
 void TfrmVantrel::txtRate6Change(TComponent& /*Sender*/) {
   const int item = txtRate6.ItemIndex();
@@ -12,6 +33,71 @@ void TfrmVantrel::txtRate6Change(TComponent& /*Sender*/) {
     PanBankPwdMask6.SetVisible(
         NeedBankPassword(item == 0 ? "90008" : "90009", State.Forms.CurrentBank.BankID));
   }
+}
+
+void TfrmVantrel::btnOk6Click(TComponent& /*Sender*/) {
+  try {
+    RunExchange();
+  } catch (...) {
+    WriteLog("uVantrel ->  btnOk6Click -> " + ErrorText(std::current_exception()));
+  }
+}
+
+void TfrmVantrel::RunExchange() {
+  if (!BuyBalanceRate || !QueryRateMore) return;
+  const auto refuse = [this](std::string_view text, TControl& input) {
+    ShowMessageBox(text, 0, Title);
+    input.SetFocus();
+  };
+  const bool bankPasswordPanel = PanBankPwdMask6.Visible();
+  // The amount check comes before the bank password check on this page.
+  if (Trim(txtBankNo6.Text()).empty()) return refuse("请选择正确的银行账号!", txtBankNo6);
+  if (Trim(txtTradeNo6.Text()).empty()) return refuse("请选择正确的银行账号!", txtTradeNo6);
+  if (!bankPasswordPanel && Trim(txtMoneyPass6.Text()).empty())
+    return refuse("请输入正确的客户资金密码!", txtMoneyPass6);
+  // One exact value in whole fen; text that is no amount of at most two decimals counts as 0.
+  const std::int64_t fen = ExactYuanToFen(txtMoney6.Text()).value_or(0);
+  if (fen <= 0) return refuse("划转金额不能小于或等于零!", txtMoney6);
+  if (bankPasswordPanel && Trim(txtBankPass6.Text()).empty())
+    return refuse("请输入正确的客户银行密码!", txtBankPass6);
+
+  const std::string moneyPassword =
+      bankPasswordPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass6.Text()));
+  TBuyBalanceRate& exchange = *BuyBalanceRate;
+  // NotifyWnd is this form's window since the request was made.
+  exchange.Paras.CustTradeID = tradeNo_;
+  exchange.BankID = std::string(Trim(txtBankID6.Text()));
+  exchange.CustBankAcctNo = std::string(Trim(txtBankNo6.Text()));
+  exchange.CustTradeID = std::string(Trim(txtTradeNo6.Text()));
+  exchange.CustBankPass = UnmaskPassword(Trim(txtBankPass6.Text()));
+  exchange.CustMoneyPwd = moneyPassword;
+  exchange.ChangeMoney = std::to_string(fen);
+  exchange.MoneySty = "0";
+  exchange.BaseMoneyType = "1";
+  exchange.MoneyType = "0";
+  exchange.Memo = std::string(Trim(txtMemo6.Text()));
+  // No kind selected is a selector the request refuses without sending anything.
+  exchange.RateKind = static_cast<std::uint8_t>(txtRate6.ItemIndex());
+
+  // The request reports its outcome itself (log page and message box) during Execute.
+  if (exchange.Execute()) {
+    if (State.Forms.Settings.AutoQueryFlag) QueryExchangeDetails(moneyPassword);
+  } else if (exchange.OutcomeUnknown) {
+    // Never sent again by itself: the trader may look the exchange up instead.
+    if (ShowMessageBox(AskExchangeDetails, 4, Title) == Yes) QueryExchangeDetails(moneyPassword);
+  }
+  btnClear1Click(btnClear6);
+}
+
+void TfrmVantrel::QueryExchangeDetails(const std::string& moneyPassword) {
+  TQueryRateMore& details = *QueryRateMore;
+  details.Paras.CustTradeID = tradeNo_;
+  details.BankID = std::string(Trim(txtBankID6.Text()));
+  details.CustBankAcctNo = std::string(Trim(txtBankNo6.Text()));
+  details.CustTradeID = std::string(Trim(txtTradeNo6.Text()));
+  details.CustMoneyPwd = moneyPassword;
+  details.Memo = std::string(Trim(txtMemo6.Text()));
+  if (details.Execute()) DBRateMoreGrid.SetDataSource(&details.DataSource);
 }
 
 }  // namespace vantrel

@@ -350,6 +350,10 @@ class TfrmVantrel : public TfrmNoneForm {
   void QueryTransferDetailsOfPage0();
   // --- page 5 (vantrel_exchange.cpp)
   void txtRate6Change(TComponent& Sender);
+  // The exchange: checks (the amount before the bank password), one TBuyBalanceRate, the
+  // details query after a success with "AutoQueryFlag" or, when asked, after an unknown
+  // outcome; past the checks the page is cleared whatever the outcome.
+  void btnOk6Click(TComponent& Sender);
 
   // --- page 2, change of funds password (vantrel_password.cpp)
   void btnOk4Click(TComponent& Sender);
@@ -397,6 +401,12 @@ class TfrmVantrel : public TfrmNoneForm {
   void CreateFormatters();
   void FreeAll();
   void FillPageAccount(TEdit& bankId, TEdit& bankNo, TEdit& bankName, TComboBox* currency, bool withId);
+  // --- page 5 (vantrel_exchange.cpp)
+  void WireExchangeEvents();
+  void RunExchange();
+  // TQueryRateMore with the page's account, memo and the given funds password; on success
+  // DBRateMoreGrid shows its reply.
+  void QueryExchangeDetails(const std::string& moneyPassword);
 
   std::string tradeNo_;
   int defaultIOType_ = 0;
