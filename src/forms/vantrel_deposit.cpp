@@ -30,20 +30,6 @@ void TfrmVantrel::WireDepositEvents() {
   btnOk8.OnClick = [this](TComponent& sender) { btnOk8Click(sender); };
 }
 
-bool TfrmVantrel::QueryInMoneyApplications() {
-  TInMoneyApplyQuery& query = *InMoneyApplyQuery;
-  // NotifyWnd stays the form's window, given when the request was made.
-  query.Paras.CustTradeID = tradeNo_;
-  query.BankID = std::string(Trim(txtBankID8.Text()));
-  query.CustBankAcctNo = std::string(Trim(txtBankNo8.Text()));
-  query.CustTradeID = std::string(Trim(txtTradeNo8.Text()));
-  query.CustMoneyPwd.clear();
-  query.Memo.clear();
-  if (!query.Execute()) return false;
-  DBInMoreGrid.SetDataSource(&query.DataSource);
-  return true;
-}
-
 void TfrmVantrel::btnOk8Click(TComponent& Sender) {
   try {
     if (!State.Forms.HostVerify.CheckHostVerify(Handle())) return;
@@ -100,9 +86,9 @@ void TfrmVantrel::btnOk8Click(TComponent& Sender) {
     // The request has logged and told its outcome. One that may have been filed is never
     // sent again; the trader may look it up at once.
     if (apply.OutcomeUnknown) {
-      if (ShowMessageBox(AskQueryAfterUnknown, 4, Title) == Yes) QueryInMoneyApplications();
+      if (ShowMessageBox(AskQueryAfterUnknown, 4, Title) == Yes) BitBtn3Click(BitBtn3);
     } else if (applied && State.Forms.Settings.AutoQueryFlag) {
-      QueryInMoneyApplications();
+      BitBtn3Click(BitBtn3);
     }
     btnClear1Click(Sender);
   } catch (...) {

@@ -90,14 +90,8 @@ void TfrmVantrel::RunExchange() {
 }
 
 void TfrmVantrel::QueryExchangeDetails(const std::string& moneyPassword) {
-  TQueryRateMore& details = *QueryRateMore;
-  details.Paras.CustTradeID = tradeNo_;
-  details.BankID = std::string(Trim(txtBankID6.Text()));
-  details.CustBankAcctNo = std::string(Trim(txtBankNo6.Text()));
-  details.CustTradeID = std::string(Trim(txtTradeNo6.Text()));
-  details.CustMoneyPwd = moneyPassword;
-  details.Memo = std::string(Trim(txtMemo6.Text()));
-  if (details.Execute()) DBRateMoreGrid.SetDataSource(&details.DataSource);
+  QueryRateDetails(txtBankID6.Text(), txtBankNo6.Text(), txtTradeNo6.Text(), moneyPassword,
+                   std::string(Trim(txtMemo6.Text())));
 }
 
 }  // namespace vantrel

@@ -346,8 +346,7 @@ class TfrmVantrel : public TfrmNoneForm {
   void btnOk1Click(TComponent& Sender);
   void WireTransferEvents();
   void RunTransfer();
-  // The transfer details for page 0's account, shown in DBMoreGrid when they come.
-  void QueryTransferDetailsOfPage0();
+
   // --- page 5 (vantrel_exchange.cpp)
   void txtRate6Change(TComponent& Sender);
   // The exchange: checks (the amount before the bank password), one TBuyBalanceRate, the
@@ -359,9 +358,6 @@ class TfrmVantrel : public TfrmNoneForm {
   void btnOk4Click(TComponent& Sender);
   // --- page 7, deposit registration application (vantrel_deposit.cpp)
   void btnOk8Click(TComponent& Sender);
-  // The application query of page 7 with the page's account; on success DBInMoreGrid
-  // shows its reply. True when it succeeded.
-  bool QueryInMoneyApplications();
   // --- the query pages and the details grid (vantrel_queries.cpp)
   void btnOk2Click(TComponent& Sender);    // page 1: transfer details
   void btnOk3Click(TComponent& Sender);    // page 3: bank custody balance

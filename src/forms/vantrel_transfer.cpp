@@ -121,18 +121,8 @@ void TfrmVantrel::RunTransfer() {
     // The middleware may have booked it: never sent again, the details tell.
     queryDetails = ShowMessageBox(UnknownOutcomeQuestion, MbYesNo, Title) == mrYes;
   }
-  if (queryDetails) QueryTransferDetailsOfPage0();
+  if (queryDetails) QueryTransferDetails(txtBankID1.Text(), txtBankNo1.Text(), txtTradeNo1.Text());
   btnClear1Click(btnClear1);
-}
-
-void TfrmVantrel::QueryTransferDetailsOfPage0() {
-  // The other fields keep what the details page last sent.
-  TQueryTransferMore& query = *QueryTransferMore;
-  query.Paras.CustTradeID = tradeNo_;
-  query.BankID = std::string(Trim(txtBankID1.Text()));
-  query.CustBankAcctNo = std::string(Trim(txtBankNo1.Text()));
-  query.CustTradeID = std::string(Trim(txtTradeNo1.Text()));
-  if (query.Execute()) DBMoreGrid.SetDataSource(&query.DataSource);
 }
 
 void TfrmVantrel::txtIO1Change(TComponent& /*Sender*/) { ApplyDirectionRules(true); }
