@@ -35,7 +35,7 @@ enum TList : std::size_t {
 constexpr int kDefaultColumnWidth = 80;
 constexpr std::string_view kSpaceFieldName = "tmp99";
 constexpr std::string_view kNumberedFieldPrefix = "Col";
-constexpr std::string_view kPromptTitle = "系统提示";
+constexpr std::string_view kPromptTitle = PromptCaption;
 
 using TColumnEntries = std::vector<std::pair<std::string, std::string>>;  // key, caption
 

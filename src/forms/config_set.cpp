@@ -7,12 +7,13 @@
 #include "common/paths.h"
 #include "forms/server_set.h"
 #include "forms/test_speed.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 constexpr int FieldsUsed = 4;  // field 0 is the check box column's
 
 }  // namespace

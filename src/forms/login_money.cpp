@@ -21,7 +21,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 // The login reply that carries a bank page to post to instead of a session.
 constexpr std::string_view PageReturnCode = "21030";
 

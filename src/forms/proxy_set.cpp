@@ -7,13 +7,14 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "net/password_protection.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
 constexpr std::string_view Section = "SocksParam";
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 
 }  // namespace
 

@@ -5,12 +5,13 @@
 #include <string>
 
 #include "common/text.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 constexpr int PortMaxLength = 10;
 
 // What a string field of the list holds (0: no limit, as for a box).

@@ -10,12 +10,13 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "servers/server_list.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 constexpr TColor GridColor = 0x808040;
 
 // A port as the grid holds it: blank counts as 0; anything but a whole number is refused

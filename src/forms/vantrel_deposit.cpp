@@ -11,12 +11,13 @@
 #include "common/money.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 constexpr std::string_view LineEnd = "\r\n\r";
 constexpr int Yes = 6;
 // Asked after an application whose reply did not arrive whole: it may have been filed.

@@ -8,12 +8,13 @@
 #include "common/money.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 constexpr int Yes = 6;
 // Asked after an exchange whose reply never came whole: the middleware may have booked it.
 constexpr std::string_view AskExchangeDetails =

@@ -22,7 +22,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 // The account picker's WM_TRANSFER_NOTIFY: an account was chosen.
 constexpr std::intptr_t AccountChosen = 99;
 

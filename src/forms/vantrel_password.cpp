@@ -8,12 +8,13 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "forms/vantrel_form.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 // The shortest new password the page lets go out.
 constexpr std::size_t MinNewPasswordLength = 6;
 

@@ -10,12 +10,13 @@
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 #include "protocol/format_text.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 constexpr std::string_view AccountMissing = "请选择正确的银行账号!";
 constexpr std::string_view BankPassMissing = "请输入正确的客户银行密码!";
 constexpr std::string_view MoneyPassMissing = "请输入正确的客户资金密码!";

@@ -11,12 +11,13 @@
 #include "common/money.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
+#include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-constexpr std::string_view Title = "系统提示";
+constexpr std::string_view Title = PromptCaption;
 // The line end of the confirmation texts.
 constexpr std::string_view ConfirmLineEnd = "\r\n\r";
 // Asked after a transfer whose outcome the reply did not tell.

@@ -30,6 +30,9 @@
 
 namespace vantrel {
 
+// The caption of the module's message boxes.
+inline constexpr std::string_view PromptCaption = "系统提示";
+
 class TForm;
 class TPaintedControl;
 class TPopupMenu;
