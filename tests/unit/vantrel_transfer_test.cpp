@@ -382,6 +382,34 @@ TEST_F(VantrelTransfer, TheCommissionLineAndTheBankPasswordPanelOfATransferOut) 
   }
 }
 
+TEST_F(VantrelTransfer, AfterAPasswordChangeTheBankPasswordPanelSendsTheNewFundsPassword) {
+  // Bank 003 asks the bank password for a transfer out: the funds password input is
+  // hidden and the session's goes out, which the change on page 2 has replaced.
+  if (!sim_) StartSim();
+  const auto before = Trader("A002");
+  yesNo_ = {mrYes};
+  Open("A002", [&](TfrmVantrel& f) {
+    ui.SelectPage(f.PageControl, 2);
+    TypeInto(f, f.txtOldPass, "123456");
+    TypeInto(f, f.txtNewPass1, "246810");
+    TypeInto(f, f.txtNewPass2, "246810");
+    ASSERT_TRUE(ui.Click(f.btnOk4));
+    ASSERT_EQ(state_.Forms.CurrentBank.MoneyPass, "246810");
+
+    Choose003(f);
+    ui.SelectItem(f.txtIO1, 0);
+    ASSERT_TRUE(f.PanBankPwdMask1.Visible());
+    TypeInto(f, f.txtBankPass1, "112233");
+    PasteAmount(f, "100");
+    ASSERT_TRUE(ui.Click(f.btnOk1));
+    EXPECT_EQ(f.Vantrel->CustMoneyPwd, "246810");
+  });
+  const auto after = Trader("A002");
+  EXPECT_EQ(after.FundsPassword, "246810");
+  // The middleware took the new password: 100.00 and the commission of 1.00 moved.
+  EXPECT_EQ(after.MarketFunds, before.MarketFunds - 10000 - 100);
+}
+
 TEST_F(VantrelTransfer, TheAmountIsParsedOnceIntoWholeFenForEveryUse) {
   struct TCase {
     const char* Typed;
