@@ -10,7 +10,11 @@
 // are aimed at it: login-host, login-list and login-proxy as --trader (A001 unless given),
 // funds-a001, funds-a002 and funds-a003 as those traders, walking every page of the funds
 // form. login-proxy goes through the SOCKS 5 proxy on PORT whose connection log is FILE
-// (with_socks_proxy.sh provides both).
+// (with_socks_proxy.sh provides both). The ops-* scenarios run the operations of the
+// funds form as A001 and check them against the simulator's log of the requests it
+// answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused
+// (the host refusing it), ops-password (the funds password changed), ops-cut (the
+// transfer's reply cut after it was booked) and ops-queries (the query pages' grids).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
@@ -481,7 +485,8 @@ std::vector<std::wstring> AnswerBoxes(const TChildProcess& host, const std::wstr
 
 std::vector<std::wstring> AnswerBoxesUntil(const TChildProcess& host, const std::wstring& what,
                                            const std::function<bool()>& done, const std::string& failure) {
-  return AnswerBoxes(host, what, [](const MessageBoxInfo&) { return IDOK; }, done, failure);
+  return AnswerBoxes(
+      host, what, [](const MessageBoxInfo&) { return IDOK; }, done, failure);
 }
 
 bool AnyContains(const std::vector<std::wstring>& texts, const std::wstring& part) {
@@ -1009,9 +1014,11 @@ std::int64_t TellsMarketFunds(const std::vector<TSimRequestLine>& requests) {
   for (auto r = requests.rbegin(); r != requests.rend(); ++r) {
     const std::size_t at = r->Answer.rfind(mark);
     if (at == std::string::npos) continue;
-    const std::string number = r->Answer.substr(at + mark.size(), r->Answer.find(' ', at + mark.size()) - at - mark.size());
+    const std::string number =
+        r->Answer.substr(at + mark.size(), r->Answer.find(' ', at + mark.size()) - at - mark.size());
     const std::size_t dot = number.find('.');
-    Expect(dot != std::string::npos && dot + 3 == number.size(), "the simulator told market funds \"" + number + "\"");
+    Expect(dot != std::string::npos && dot + 3 == number.size(),
+           "the simulator told market funds \"" + number + "\"");
     return std::stoll(number.substr(0, dot)) * 100 + std::stoll(number.substr(dot + 1));
   }
   Fail("the simulator told no market funds");
@@ -1042,9 +1049,9 @@ int GridTextRows(HWND grid) {
 
 void ExpectGridRows(HWND grid, int rows, const std::string& what) {
   int shown = -1;
-  if (!WaitUntil([&] { return (shown = GridTextRows(grid)) == rows; }, 5000)) Photograph(grid, L"grid-failed");
-  Expect(shown == rows,
-         what + " shows " + std::to_string(shown) + " rows, expected " + std::to_string(rows));
+  if (!WaitUntil([&] { return (shown = GridTextRows(grid)) == rows; }, 5000))
+    Photograph(grid, L"grid-failed");
+  Expect(shown == rows, what + " shows " + std::to_string(shown) + " rows, expected " + std::to_string(rows));
   Step(what + " shows " + std::to_string(rows) + " rows");
 }
 
@@ -1067,12 +1074,14 @@ std::vector<std::wstring> QueryMarketFunds(TChildProcess& host, HWND funds, cons
 }
 
 // A001's market funds queried on page 6; gives what the simulator told.
-std::int64_t MarketFundsOfA001(TChildProcess& host, HWND funds, const TSimulator& sim, const std::wstring& what) {
+std::int64_t MarketFundsOfA001(TChildProcess& host, HWND funds, const TSimulator& sim,
+                               const std::wstring& what, const std::wstring& password = Password) {
   const std::size_t from = SimRequests(sim.Log()).size();
-  QueryMarketFunds(host, funds, Password, what);
+  QueryMarketFunds(host, funds, password, what);
   const auto requests = SimRequestsSince(sim, from);
   Expect(requests.size() == 1, "the market funds query sent " + Codes(requests));
-  Expect(requests[0].Answer.starts_with("00000"), "the market funds query was answered " + requests[0].Answer);
+  Expect(requests[0].Answer.starts_with("00000"),
+         "the market funds query was answered " + requests[0].Answer);
   ExpectGridRows(Control(funds, L"DBMarketGrid"), 1, "the market funds grid");
   Photograph(funds, what);
   return TellsMarketFunds(requests);
@@ -1100,7 +1109,8 @@ std::vector<std::wstring> TransferIn100(TChildProcess& host, HWND funds, int det
           Expect(box.Text.find(L"100.00") != std::wstring::npos, "the confirmation does not show 100.00");
           return IDYES;
         }
-        Expect(box.Text.find(L"查询转账明细") != std::wstring::npos, "an unexpected question: \"" + Utf8(box.Text) + "\"");
+        Expect(box.Text.find(L"查询转账明细") != std::wstring::npos,
+               "an unexpected question: \"" + Utf8(box.Text) + "\"");
         return details;
       },
       [&] { return confirmations == 1 && TextOf(money).empty() && !FindMessageBox(host.Id()); },
@@ -1119,19 +1129,152 @@ void ScenarioOpsTransfer() {
     const std::size_t from = SimRequests(sim.Log()).size();
     const auto texts = TransferIn100(host, funds);
     const auto requests = SimRequestsSince(sim, from);
-    Expect(Codes(requests) == "90004 90002", "the transfer sent " + Codes(requests) + ", expected 90004 90002");
+    Expect(Codes(requests) == "90004 90002",
+           "the transfer sent " + Codes(requests) + ", expected 90004 90002");
     Expect(requests[0].Answer.starts_with("00000"), "the transfer was answered " + requests[0].Answer);
     const std::int64_t after = TellsMarketFunds({requests[0]});
     Expect(after == before + 10000, "the market funds went from " + std::to_string(before) + " to " +
                                         std::to_string(after) + " fen, expected 10000 more");
-    Step("the simulator booked 100.00: market funds " + std::to_string(after) + " fen; the details query followed");
+    Step("the simulator booked 100.00: market funds " + std::to_string(after) +
+         " fen; the details query followed");
     // The middleware's success answer, told as the operation's name ([OptionKind] Item3) and hn0008.
     const std::wstring told = SampleValue("OptionKind", "Item3") + SampleValue("Values", "hn0008");
     Expect(texts.size() == 2 && texts[0].starts_with(ConfirmTransfer) && texts[1] == told,
            "the boxes were not the confirmation and then \"" + Utf8(told) + "\"");
     ExpectGridRows(details, 3, "the details grid after the transfer");
     Photograph(funds, L"page0");
-    Expect(MarketFundsOfA001(host, funds, sim, L"page6") == after, "the market funds query tells another balance");
+    Expect(MarketFundsOfA001(host, funds, sim, L"page6") == after,
+           "the market funds query tells another balance");
+  });
+}
+
+// The host refuses money-moving operations: its refusal text shows and nothing reaches
+// the simulator; the page keeps what was typed.
+constexpr wchar_t HostRefusal[] = L"当前不允许出入金，请稍后再试";
+
+void ScenarioOpsRefused() {
+  const auto walk = [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    ShowPage(funds, 0);
+    TypePassword(funds, L"txtMoneyPass1", Password);
+    TypeInto(funds, L"txtMoney1", L"100");
+    const std::size_t from = SimRequests(sim.Log()).size();
+    int boxes = 0;
+    ClickButton(Control(funds, L"btnOk1"));
+    const auto texts = AnswerBoxes(
+        host, L"refused",
+        [&](const MessageBoxInfo& box) {
+          ++boxes;
+          return OkOnly(box);
+        },
+        [&] { return boxes > 0 && !FindMessageBox(host.Id()); }, "no box told the host's refusal");
+    Sync(funds);
+    Expect(texts == std::vector<std::wstring>{HostRefusal},
+           "the boxes were not the host's refusal alone: " + Joined(texts));
+    Step("the host's refusal showed alone");
+    Expect(SimRequestsSince(sim, from).empty(),
+           "the refused transfer sent " + Codes(SimRequestsSince(sim, from)));
+    Step("nothing reached the simulator");
+    Expect(TextOf(Control(funds, L"txtMoney1")) == L"100", "the refusal cleared the amount");
+    Photograph(funds, L"page0");
+  };
+  WalkFunds(L"A001", walk, {{L"--verify", L"refuse", L"--refusal", HostRefusal}, {}});
+}
+
+// The funds password changed on page 2: the middleware takes the new one for the market
+// funds query on page 6 and refuses the old one.
+void ScenarioOpsPassword() {
+  WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    const std::wstring changed = L"246810";
+    ShowPage(funds, 2);
+    TypePassword(funds, L"txtOldPass", Password);
+    TypePassword(funds, L"txtNewPass1", changed);
+    TypePassword(funds, L"txtNewPass2", changed);
+    Photograph(funds, L"page2-typed");
+    const std::size_t from = SimRequests(sim.Log()).size();
+    HWND old = Control(funds, L"txtOldPass");
+    ClickButton(Control(funds, L"btnOk4"));
+    const auto texts = AnswerBoxes(
+        host, L"password", OkOnly, [&] { return TextOf(old).empty() && !FindMessageBox(host.Id()); },
+        "the password change did not end with page 2 cleared");
+    const auto requests = SimRequestsSince(sim, from);
+    Expect(requests.size() == 1 && requests[0].Answer.starts_with("00000"),
+           "the password change sent " + Codes(requests) + ", not one request answered 00000");
+    const std::wstring told = SampleValue("OptionKind", "Item2") + SampleValue("Values", "hn0008");
+    Expect(texts == std::vector<std::wstring>{told},
+           "the boxes were not \"" + Utf8(told) + "\": " + Joined(texts));
+    Step("the middleware changed the password: " + requests[0].Answer);
+    Photograph(funds, L"page2");
+
+    const std::size_t beforeOld = SimRequests(sim.Log()).size();
+    const auto refused = QueryMarketFunds(host, funds, Password, L"old-password");
+    const auto oldRequests = SimRequestsSince(sim, beforeOld);
+    Expect(oldRequests.size() == 1 && !oldRequests[0].Answer.starts_with("00000"),
+           "the old password was not refused by the middleware");
+    Expect(AnyContains(refused, SampleValue("ReturnCode", "21002")), "no box told the wrong password");
+    Step("the old password is refused: " + oldRequests[0].Answer);
+    const std::int64_t funds1 = MarketFundsOfA001(host, funds, sim, L"page6", changed);
+    Step("the new password queries the market funds: " + std::to_string(funds1) + " fen");
+  });
+}
+
+// The reply of the transfer is cut after the middleware booked it: the form asks whether
+// to query the details, Yes shows the booked transfer in page 0's grid, and the money
+// moved once.
+void ScenarioOpsCut() {
+  const auto walk = [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    const std::int64_t before = MarketFundsOfA001(host, funds, sim, L"page6-before");
+    const std::size_t from = SimRequests(sim.Log()).size();
+    const auto texts = TransferIn100(host, funds, IDYES);
+    const auto requests = SimRequestsSince(sim, from);
+    Expect(Codes(requests) == "90004 90002",
+           "the cut transfer sent " + Codes(requests) + ", expected 90004 90002");
+    Expect(TellsMarketFunds({requests[0]}) == before + 10000, "the cut transfer did not book 100.00");
+    std::size_t question = texts.size();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (texts[i].find(L"是否现在查询转账明细?") != std::wstring::npos) question = i;
+    Expect(question < texts.size(), "the form did not ask whether to query the details");
+    Expect(question >= 2, "the request did not tell its unknown outcome before the question");
+    Step("the form asked whether to query the details; Yes queried them");
+    ExpectGridRows(Control(funds, L"DBMoreGrid"), 3, "the details grid after the cut transfer");
+    Photograph(funds, L"page0");
+    Expect(MarketFundsOfA001(host, funds, sim, L"page6") == before + 10000,
+           "the money did not move exactly once");
+    Expect(Codes(SimRequestsSince(sim, from)) == "90004 90002 90011", "the transfer was sent again");
+  };
+  WalkFunds(L"A001", walk, {{}, {L"--fault", L"close", L"--fault-on", L"90004", L"--fault-times", L"1"}});
+}
+
+// The query pages fill their grids from the middleware: transfer details (page 1), bank
+// custody balance (page 3), bank funds balance (page 4) and market funds (page 6).
+void ScenarioOpsQueries() {
+  WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    struct TQueryPage {
+      int Page;
+      const wchar_t* Password;  // the funds password input, if the page has one
+      const wchar_t* Button;
+      int Rows;
+    };
+    const TQueryPage pages[] = {{1, nullptr, L"btnOk2", 2},
+                                {3, L"txtMoneyPass3", L"btnOk3", 1},
+                                {4, L"txtMoneyPass5", L"btnOK5", 1},
+                                {6, L"txtMoneyPass7", L"BitBtn1", 1}};
+    for (const TQueryPage& q : pages) {
+      ShowPage(funds, q.Page);
+      HWND grid = Control(funds, FundsPages[q.Page].Grid);
+      if (q.Password) TypePassword(funds, q.Password, Password);
+      const std::size_t from = SimRequests(sim.Log()).size();
+      ClickButton(Control(funds, q.Button));
+      AnswerBoxes(
+          host, L"query", OkOnly,
+          [&] { return SimRequests(sim.Log()).size() > from && !FindMessageBox(host.Id()); },
+          "the query of page " + std::to_string(q.Page) + " did not reach the simulator");
+      Sync(funds);
+      const auto requests = SimRequestsSince(sim, from);
+      Expect(requests.size() == 1 && requests[0].Answer.starts_with("00000"),
+             "the query of page " + std::to_string(q.Page) + " sent " + Codes(requests));
+      ExpectGridRows(grid, q.Rows, Utf8(FundsPages[q.Page].Grid) + " of page " + std::to_string(q.Page));
+      Photograph(funds, L"page" + std::to_wstring(q.Page));
+    }
   });
 }
 
@@ -1165,6 +1308,14 @@ int Run() {
       ScenarioFundsA003();
     else if (S.Scenario == L"ops-transfer")
       ScenarioOpsTransfer();
+    else if (S.Scenario == L"ops-refused")
+      ScenarioOpsRefused();
+    else if (S.Scenario == L"ops-password")
+      ScenarioOpsPassword();
+    else if (S.Scenario == L"ops-cut")
+      ScenarioOpsCut();
+    else if (S.Scenario == L"ops-queries")
+      ScenarioOpsQueries();
     else
       Fail("unknown scenario");
   } catch (const Failure& f) {
