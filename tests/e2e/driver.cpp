@@ -10,7 +10,11 @@
 // are aimed at it: login-host, login-list and login-proxy as --trader (A001 unless given),
 // funds-a001, funds-a002 and funds-a003 as those traders, walking every page of the funds
 // form. login-proxy goes through the SOCKS 5 proxy on PORT whose connection log is FILE
-// (with_socks_proxy.sh provides both).
+// (with_socks_proxy.sh provides both). The ops-* scenarios run the operations of the
+// funds form as A001 and check them against the simulator's log of the requests it
+// answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused
+// (the host refusing it), ops-password (the funds password changed), ops-cut (the
+// transfer's reply cut after it was booked) and ops-queries (the query pages' grids).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
@@ -277,8 +281,9 @@ constexpr wchar_t FundsCaption[] = L"客户端出入金";
 // The simulator started under Wine on a free port; it is ended with the scenario.
 class TSimulator {
  public:
-  explicit TSimulator(const std::wstring& dir)
-      : output_(dir + L"\\simulator.log"), process_(S.Sim, {L"--port", L"0"}, output_) {
+  // `options` are the simulator's own (faults, delays ...).
+  explicit TSimulator(const std::wstring& dir, const std::vector<std::wstring>& options = {})
+      : output_(dir + L"\\simulator.log"), process_(S.Sim, Arguments(options), output_) {
     Expect(WaitUntil([&] {
              const std::string text = ReadFileBytes(output_);
              const size_t at = text.find("listening on ");
@@ -296,6 +301,12 @@ class TSimulator {
   std::string Log() const { return ReadFileBytes(output_); }
 
  private:
+  static std::vector<std::wstring> Arguments(const std::vector<std::wstring>& options) {
+    std::vector<std::wstring> args = {L"--port", L"0"};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+  }
+
   std::wstring output_;
   TChildProcess process_;
   int port_ = 0;
@@ -451,16 +462,18 @@ void ExpectClosed(HWND wnd, const std::string& what) {
 }
 
 // Answers the message boxes of the host one after another (each photographed as
-// WHAT-1, WHAT-2 ...) until `done` holds; gives their texts.
-std::vector<std::wstring> AnswerBoxesUntil(const TChildProcess& host, const std::wstring& what,
-                                           const std::function<bool()>& done, const std::string& failure) {
+// WHAT-1, WHAT-2 ...) with the button `answer` gives for it, until `done` holds; gives
+// their texts.
+std::vector<std::wstring> AnswerBoxes(const TChildProcess& host, const std::wstring& what,
+                                      const std::function<int(const MessageBoxInfo&)>& answer,
+                                      const std::function<bool()>& done, const std::string& failure) {
   std::vector<std::wstring> texts;
   Expect(WaitUntil([&] {
            if (auto box = FindMessageBox(host.Id())) {
              texts.push_back(box->Text);
              Step("message box: \"" + Utf8(box->Text) + "\"");
              Photograph(box->Wnd, what + L"-" + std::to_wstring(texts.size()));
-             AnswerMessageBox(*box, IDOK);
+             AnswerMessageBox(*box, answer(*box));
              WaitUntil([&] { return !IsWindow(box->Wnd) || !IsWindowVisible(box->Wnd); }, 5000);
              return false;
            }
@@ -468,6 +481,12 @@ std::vector<std::wstring> AnswerBoxesUntil(const TChildProcess& host, const std:
          }),
          failure);
   return texts;
+}
+
+std::vector<std::wstring> AnswerBoxesUntil(const TChildProcess& host, const std::wstring& what,
+                                           const std::function<bool()>& done, const std::string& failure) {
+  return AnswerBoxes(
+      host, what, [](const MessageBoxInfo&) { return IDOK; }, done, failure);
 }
 
 bool AnyContains(const std::vector<std::wstring>& texts, const std::wstring& part) {
@@ -825,14 +844,24 @@ void ExpectText(HWND funds, const wchar_t* name, const std::wstring& expected) {
          Utf8(name) + " reads \"" + Utf8(TextOf(edit)) + "\", expected \"" + Utf8(expected) + "\"");
 }
 
+// How a walk over the funds form starts the host and the simulator.
+struct TFundsRun {
+  std::vector<std::wstring> HostOptions;  // such as the verify answer
+  std::vector<std::wstring> SimOptions;   // such as a fault
+};
+
+using TFundsWalk = std::function<void(TChildProcess& host, HWND funds, const TSimulator& sim)>;
+
 // Logs `trader` in from the sample's server list, every entry aimed at the simulator, runs
 // `walk` over the funds form and closes it.
-void WalkFunds(const std::wstring& trader, const std::function<void(TChildProcess&, HWND)>& walk) {
+void WalkFunds(const std::wstring& trader, const TFundsWalk& walk, const TFundsRun& run = {}) {
   const std::wstring dir = S.Work + L"\\" + S.Scenario;
   Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
-  TSimulator sim(dir);
+  TSimulator sim(dir, run.SimOptions);
   const std::wstring dll = PrepareLibrary(dir, SampleWith(AimServersAt(sim.Port())));
-  TChildProcess host(S.Host, {L"--dll", dll, L"--trader", trader, L"--open", L"ex", L"--auto"});
+  std::vector<std::wstring> hostArgs = {L"--dll", dll, L"--trader", trader, L"--open", L"ex", L"--auto"};
+  hostArgs.insert(hostArgs.end(), run.HostOptions.begin(), run.HostOptions.end());
+  TChildProcess host(S.Host, hostArgs);
   HWND login = WaitForForm(host, LoginName, LoginCaption);
   HWND pass = Control(login, L"txtPass");
   TypeText(pass, Password);
@@ -840,7 +869,7 @@ void WalkFunds(const std::wstring& trader, const std::function<void(TChildProces
   HWND funds = LogIn(host, login);
   ExpectText(funds, L"txtTradeNo1", trader);
   Step("logged in as " + Utf8(trader));
-  walk(host, funds);
+  walk(host, funds, sim);
   CloseFunds(funds);
   ExpectExit(host, 0);
   ExpectNothingOpened(dir);
@@ -848,7 +877,7 @@ void WalkFunds(const std::wstring& trader, const std::function<void(TChildProces
 
 // One signed account: its number and bank on page 0, every page allowed by its bank.
 void ScenarioFundsA001() {
-  WalkFunds(L"A001", [](TChildProcess&, HWND funds) {
+  WalkFunds(L"A001", [](TChildProcess&, HWND funds, const TSimulator&) {
     ExpectText(funds, L"txtBankNo1", L"6222020012345678");
     ExpectText(funds, L"txtBankName1", L"华信银行(002)");
     Expect(FindChildByName(funds, L"txtBankNo1Button") != nullptr, "txtBankNo1 has no named drop button");
@@ -859,7 +888,7 @@ void ScenarioFundsA001() {
 
 // Two signed accounts: the bank inputs start empty, for the account picker to fill.
 void ScenarioFundsA002() {
-  WalkFunds(L"A002", [](TChildProcess& host, HWND funds) {
+  WalkFunds(L"A002", [](TChildProcess& host, HWND funds, const TSimulator&) {
     for (const wchar_t* name :
          {L"txtBankNo1", L"txtBankName1", L"txtBankNo2", L"txtBankName2", L"txtBankNo3", L"txtBankName3",
           L"txtBankNo5", L"txtBankName5", L"txtBankNo6", L"txtBankName6", L"txtBankNo8", L"txtBankName8"})
@@ -905,8 +934,347 @@ void ScenarioFundsA002() {
 
 // No signed account: only the password, exchange and log pages, the password page active.
 void ScenarioFundsA003() {
-  WalkFunds(L"A003", [](TChildProcess&, HWND funds) {
+  WalkFunds(L"A003", [](TChildProcess&, HWND funds, const TSimulator&) {
     WalkPages(funds, PageCaptions({2, 5, 8}), FundsPages[2].Caption);
+  });
+}
+
+// ---- the operations of the funds form ----
+
+// Shows page `page` (an index of FundsPages) by a click on its tab.
+void ShowPage(HWND funds, int page) {
+  HWND tabs = Control(funds, L"PageControl");
+  const std::vector<std::wstring> captions = TabCaptions(tabs);
+  const auto at = std::find(captions.begin(), captions.end(), FundsPages[page].Caption);
+  Expect(at != captions.end(), "no page tab reads \"" + Utf8(FundsPages[page].Caption) + "\"");
+  const int tab = static_cast<int>(at - captions.begin());
+  if (TabSelection(tabs) != tab) ClickTab(tabs, tab);
+  HWND sheet = Control(funds, FundsPages[page].Sheet);
+  Expect(WaitUntil([&] { return TabSelection(tabs) == tab && IsWindowVisible(sheet) != FALSE; }),
+         "page \"" + Utf8(FundsPages[page].Caption) + "\" did not come up");
+  Sync(funds);
+}
+
+void TypeInto(HWND funds, const wchar_t* name, const std::wstring& text) {
+  HWND edit = Control(funds, name);
+  TypeText(edit, text);
+  Expect(WaitForText(edit, text), "typing into " + Utf8(name) + " left \"" + Utf8(TextOf(edit)) + "\"");
+}
+
+// A password input keeps what is typed masked: only the number of characters shows.
+void TypePassword(HWND funds, const wchar_t* name, const std::wstring& password) {
+  HWND edit = Control(funds, name);
+  TypeText(edit, password);
+  Expect(WaitUntil([&] { return TextOf(edit).size() == password.size(); }),
+         "typing the password into " + Utf8(name) + " left " + std::to_string(TextOf(edit).size()) +
+             " characters");
+}
+
+// A request the simulator answered, from its log line "hh:mm:ss #3 90004 A001 -> 00000 note".
+struct TSimRequestLine {
+  std::string Code;    // the trade code, without a sub code
+  std::string Answer;  // what follows "-> "
+};
+
+std::vector<TSimRequestLine> SimRequests(const std::string& log) {
+  std::vector<TSimRequestLine> requests;
+  std::size_t at = 0;
+  while (at < log.size()) {
+    std::size_t end = log.find('\n', at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 1;
+    const std::size_t tag = line.find(" #");
+    const std::size_t from = tag == std::string::npos ? tag : line.find(' ', tag + 1);
+    const std::size_t arrow = line.find(" -> ");
+    if (from == std::string::npos || arrow == std::string::npos || arrow < from) continue;
+    std::string code = line.substr(from + 1, line.find_first_of(" /", from + 1) - from - 1);
+    if (code.empty() || !std::isdigit(static_cast<unsigned char>(code[0]))) continue;
+    std::string answer = line.substr(arrow + 4);
+    while (!answer.empty() && (answer.back() == '\r' || answer.back() == ' ')) answer.pop_back();
+    requests.push_back({std::move(code), std::move(answer)});
+  }
+  return requests;
+}
+
+std::vector<TSimRequestLine> SimRequestsSince(const TSimulator& sim, std::size_t from) {
+  const std::vector<TSimRequestLine> all = SimRequests(sim.Log());
+  return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
+}
+
+std::string Codes(const std::vector<TSimRequestLine>& requests) {
+  std::string out;
+  for (const TSimRequestLine& r : requests) out += (out.empty() ? "" : " ") + r.Code;
+  return out.empty() ? "nothing" : out;
+}
+
+// The market funds in fen that the last of `requests` telling them told ("市场资金 100100.00 元").
+std::int64_t TellsMarketFunds(const std::vector<TSimRequestLine>& requests) {
+  const std::string mark = Utf8(L"市场资金 ");
+  for (auto r = requests.rbegin(); r != requests.rend(); ++r) {
+    const std::size_t at = r->Answer.rfind(mark);
+    if (at == std::string::npos) continue;
+    const std::string number =
+        r->Answer.substr(at + mark.size(), r->Answer.find(' ', at + mark.size()) - at - mark.size());
+    const std::size_t dot = number.find('.');
+    Expect(dot != std::string::npos && dot + 3 == number.size(),
+           "the simulator told market funds \"" + number + "\"");
+    return std::stoll(number.substr(0, dot)) * 100 + std::stoll(number.substr(dot + 1));
+  }
+  Fail("the simulator told no market funds");
+}
+
+// A grid's data rows that show text: bands of pixel lines with dark pixels (the current
+// row's text is dark blue) between the title row and the footer row of totals, left of
+// the scroll bar.
+int GridTextRows(HWND grid) {
+  HDC dc = GetDC(grid);
+  const int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(grid, dc);
+  RECT client{};
+  GetClientRect(grid, &client);
+  // [HeaderStyle] and [FooterStyle] RowHeight with their lines.
+  const int title = MulDiv(22 + 1, dpi, 96), footer = MulDiv(20 + 4, dpi, 96);
+  const RECT data{0, title, client.right - GetSystemMetrics(SM_CXVSCROLL), client.bottom - footer};
+  const std::vector<int> lines = CountDarkPerLine(grid, data, 140);
+  int rows = 0;
+  bool inText = false;
+  for (int n : lines) {
+    const bool text = n > 3;
+    if (text && !inText) ++rows;
+    inText = text;
+  }
+  return rows;
+}
+
+void ExpectGridRows(HWND grid, int rows, const std::string& what) {
+  int shown = -1;
+  if (!WaitUntil([&] { return (shown = GridTextRows(grid)) == rows; }, 5000))
+    Photograph(grid, L"grid-failed");
+  Expect(shown == rows, what + " shows " + std::to_string(shown) + " rows, expected " + std::to_string(rows));
+  Step(what + " shows " + std::to_string(rows) + " rows");
+}
+
+int OkOnly(const MessageBoxInfo& box) {
+  Expect(box.Buttons.size() == 1, "an unexpected question: \"" + Utf8(box.Text) + "\"");
+  return IDOK;
+}
+
+// The market funds queried on page 6 with `password`: the boxes answered, the password
+// input cleared; gives the boxes' texts.
+std::vector<std::wstring> QueryMarketFunds(TChildProcess& host, HWND funds, const std::wstring& password,
+                                           const std::wstring& what) {
+  ShowPage(funds, 6);
+  HWND pass = Control(funds, L"txtMoneyPass7");
+  TypePassword(funds, L"txtMoneyPass7", password);
+  ClickButton(Control(funds, L"BitBtn1"));
+  return AnswerBoxes(
+      host, what, OkOnly, [&] { return TextOf(pass).empty() && !FindMessageBox(host.Id()); },
+      "the market funds query did not end");
+}
+
+// A001's market funds queried on page 6; gives what the simulator told.
+std::int64_t MarketFundsOfA001(TChildProcess& host, HWND funds, const TSimulator& sim,
+                               const std::wstring& what, const std::wstring& password = Password) {
+  const std::size_t from = SimRequests(sim.Log()).size();
+  QueryMarketFunds(host, funds, password, what);
+  const auto requests = SimRequestsSince(sim, from);
+  Expect(requests.size() == 1, "the market funds query sent " + Codes(requests));
+  Expect(requests[0].Answer.starts_with("00000"),
+         "the market funds query was answered " + requests[0].Answer);
+  ExpectGridRows(Control(funds, L"DBMarketGrid"), 1, "the market funds grid");
+  Photograph(funds, what);
+  return TellsMarketFunds(requests);
+}
+
+constexpr wchar_t ConfirmTransfer[] = L"确定要划转吗?";
+
+// A transfer in of 100 on page 0 as A001: the confirmation answered Yes, the other boxes
+// acknowledged (a question whether to query the details gets `details`); waits until
+// the page is cleared and gives the boxes' texts.
+std::vector<std::wstring> TransferIn100(TChildProcess& host, HWND funds, int details = IDYES) {
+  ShowPage(funds, 0);
+  TypePassword(funds, L"txtMoneyPass1", Password);
+  TypeInto(funds, L"txtMoney1", L"100");
+  Photograph(funds, L"page0-typed");
+  HWND money = Control(funds, L"txtMoney1");
+  int confirmations = 0;
+  ClickButton(Control(funds, L"btnOk1"));
+  return AnswerBoxes(
+      host, L"transfer",
+      [&](const MessageBoxInfo& box) {
+        if (box.Buttons.size() == 1) return IDOK;
+        if (box.Text.starts_with(ConfirmTransfer)) {
+          ++confirmations;
+          Expect(box.Text.find(L"100.00") != std::wstring::npos, "the confirmation does not show 100.00");
+          return IDYES;
+        }
+        Expect(box.Text.find(L"查询转账明细") != std::wstring::npos,
+               "an unexpected question: \"" + Utf8(box.Text) + "\"");
+        return details;
+      },
+      [&] { return confirmations == 1 && TextOf(money).empty() && !FindMessageBox(host.Id()); },
+      "the transfer did not end with page 0 cleared");
+}
+
+// A transfer in confirmed with Yes: the middleware books exactly 100.00 more, tells it in
+// a box, and the details of the account follow in page 0's grid.
+void ScenarioOpsTransfer() {
+  WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    const std::int64_t before = MarketFundsOfA001(host, funds, sim, L"page6-before");
+    Step("the simulator tells A001's market funds " + std::to_string(before) + " fen");
+    ShowPage(funds, 0);
+    HWND details = Control(funds, L"DBMoreGrid");
+    ExpectGridRows(details, 0, "the details grid before the transfer");
+    const std::size_t from = SimRequests(sim.Log()).size();
+    const auto texts = TransferIn100(host, funds);
+    const auto requests = SimRequestsSince(sim, from);
+    Expect(Codes(requests) == "90004 90002",
+           "the transfer sent " + Codes(requests) + ", expected 90004 90002");
+    Expect(requests[0].Answer.starts_with("00000"), "the transfer was answered " + requests[0].Answer);
+    const std::int64_t after = TellsMarketFunds({requests[0]});
+    Expect(after == before + 10000, "the market funds went from " + std::to_string(before) + " to " +
+                                        std::to_string(after) + " fen, expected 10000 more");
+    Step("the simulator booked 100.00: market funds " + std::to_string(after) +
+         " fen; the details query followed");
+    // The middleware's success answer, told as the operation's name ([OptionKind] Item3) and hn0008.
+    const std::wstring told = SampleValue("OptionKind", "Item3") + SampleValue("Values", "hn0008");
+    Expect(texts.size() == 2 && texts[0].starts_with(ConfirmTransfer) && texts[1] == told,
+           "the boxes were not the confirmation and then \"" + Utf8(told) + "\"");
+    ExpectGridRows(details, 3, "the details grid after the transfer");
+    Photograph(funds, L"page0");
+    Expect(MarketFundsOfA001(host, funds, sim, L"page6") == after,
+           "the market funds query tells another balance");
+  });
+}
+
+// The host refuses money-moving operations: its refusal text shows and nothing reaches
+// the simulator; the page keeps what was typed.
+constexpr wchar_t HostRefusal[] = L"当前不允许出入金，请稍后再试";
+
+void ScenarioOpsRefused() {
+  const auto walk = [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    ShowPage(funds, 0);
+    TypePassword(funds, L"txtMoneyPass1", Password);
+    TypeInto(funds, L"txtMoney1", L"100");
+    const std::size_t from = SimRequests(sim.Log()).size();
+    int boxes = 0;
+    ClickButton(Control(funds, L"btnOk1"));
+    const auto texts = AnswerBoxes(
+        host, L"refused",
+        [&](const MessageBoxInfo& box) {
+          ++boxes;
+          return OkOnly(box);
+        },
+        [&] { return boxes > 0 && !FindMessageBox(host.Id()); }, "no box told the host's refusal");
+    Sync(funds);
+    Expect(texts == std::vector<std::wstring>{HostRefusal},
+           "the boxes were not the host's refusal alone: " + Joined(texts));
+    Step("the host's refusal showed alone");
+    Expect(SimRequestsSince(sim, from).empty(),
+           "the refused transfer sent " + Codes(SimRequestsSince(sim, from)));
+    Step("nothing reached the simulator");
+    Expect(TextOf(Control(funds, L"txtMoney1")) == L"100", "the refusal cleared the amount");
+    Photograph(funds, L"page0");
+  };
+  WalkFunds(L"A001", walk, {{L"--verify", L"refuse", L"--refusal", HostRefusal}, {}});
+}
+
+// The funds password changed on page 2: the middleware takes the new one for the market
+// funds query on page 6 and refuses the old one.
+void ScenarioOpsPassword() {
+  WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    const std::wstring changed = L"246810";
+    ShowPage(funds, 2);
+    TypePassword(funds, L"txtOldPass", Password);
+    TypePassword(funds, L"txtNewPass1", changed);
+    TypePassword(funds, L"txtNewPass2", changed);
+    Photograph(funds, L"page2-typed");
+    const std::size_t from = SimRequests(sim.Log()).size();
+    HWND old = Control(funds, L"txtOldPass");
+    ClickButton(Control(funds, L"btnOk4"));
+    const auto texts = AnswerBoxes(
+        host, L"password", OkOnly, [&] { return TextOf(old).empty() && !FindMessageBox(host.Id()); },
+        "the password change did not end with page 2 cleared");
+    const auto requests = SimRequestsSince(sim, from);
+    Expect(requests.size() == 1 && requests[0].Answer.starts_with("00000"),
+           "the password change sent " + Codes(requests) + ", not one request answered 00000");
+    const std::wstring told = SampleValue("OptionKind", "Item2") + SampleValue("Values", "hn0008");
+    Expect(texts == std::vector<std::wstring>{told},
+           "the boxes were not \"" + Utf8(told) + "\": " + Joined(texts));
+    Step("the middleware changed the password: " + requests[0].Answer);
+    Photograph(funds, L"page2");
+
+    const std::size_t beforeOld = SimRequests(sim.Log()).size();
+    const auto refused = QueryMarketFunds(host, funds, Password, L"old-password");
+    const auto oldRequests = SimRequestsSince(sim, beforeOld);
+    Expect(oldRequests.size() == 1 && !oldRequests[0].Answer.starts_with("00000"),
+           "the old password was not refused by the middleware");
+    Expect(AnyContains(refused, SampleValue("ReturnCode", "21002")), "no box told the wrong password");
+    Step("the old password is refused: " + oldRequests[0].Answer);
+    const std::int64_t funds1 = MarketFundsOfA001(host, funds, sim, L"page6", changed);
+    Step("the new password queries the market funds: " + std::to_string(funds1) + " fen");
+  });
+}
+
+// The reply of the transfer is cut after the middleware booked it: the form asks whether
+// to query the details, Yes shows the booked transfer in page 0's grid, and the money
+// moved once.
+void ScenarioOpsCut() {
+  const auto walk = [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    const std::int64_t before = MarketFundsOfA001(host, funds, sim, L"page6-before");
+    const std::size_t from = SimRequests(sim.Log()).size();
+    const auto texts = TransferIn100(host, funds, IDYES);
+    const auto requests = SimRequestsSince(sim, from);
+    Expect(Codes(requests) == "90004 90002",
+           "the cut transfer sent " + Codes(requests) + ", expected 90004 90002");
+    Expect(TellsMarketFunds({requests[0]}) == before + 10000, "the cut transfer did not book 100.00");
+    std::size_t question = texts.size();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      if (texts[i].find(L"是否现在查询转账明细?") != std::wstring::npos) question = i;
+    Expect(question < texts.size(), "the form did not ask whether to query the details");
+    Expect(question >= 2, "the request did not tell its unknown outcome before the question");
+    Step("the form asked whether to query the details; Yes queried them");
+    ExpectGridRows(Control(funds, L"DBMoreGrid"), 3, "the details grid after the cut transfer");
+    Photograph(funds, L"page0");
+    Expect(MarketFundsOfA001(host, funds, sim, L"page6") == before + 10000,
+           "the money did not move exactly once");
+    Expect(Codes(SimRequestsSince(sim, from)) == "90004 90002 90011", "the transfer was sent again");
+  };
+  WalkFunds(L"A001", walk, {{}, {L"--fault", L"close", L"--fault-on", L"90004", L"--fault-times", L"1"}});
+}
+
+// The query pages fill their grids from the middleware: transfer details (page 1), bank
+// custody balance (page 3), bank funds balance (page 4) and market funds (page 6).
+void ScenarioOpsQueries() {
+  WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    struct TQueryPage {
+      int Page;
+      const wchar_t* Password;  // the funds password input, if the page has one
+      const wchar_t* Button;
+      int Rows;
+    };
+    const TQueryPage pages[] = {{1, nullptr, L"btnOk2", 2},
+                                {3, L"txtMoneyPass3", L"btnOk3", 1},
+                                {4, L"txtMoneyPass5", L"btnOK5", 1},
+                                {6, L"txtMoneyPass7", L"BitBtn1", 1}};
+    for (const TQueryPage& q : pages) {
+      ShowPage(funds, q.Page);
+      HWND grid = Control(funds, FundsPages[q.Page].Grid);
+      if (q.Password) TypePassword(funds, q.Password, Password);
+      const std::size_t from = SimRequests(sim.Log()).size();
+      ClickButton(Control(funds, q.Button));
+      AnswerBoxes(
+          host, L"query", OkOnly,
+          [&] { return SimRequests(sim.Log()).size() > from && !FindMessageBox(host.Id()); },
+          "the query of page " + std::to_string(q.Page) + " did not reach the simulator");
+      Sync(funds);
+      const auto requests = SimRequestsSince(sim, from);
+      Expect(requests.size() == 1 && requests[0].Answer.starts_with("00000"),
+             "the query of page " + std::to_string(q.Page) + " sent " + Codes(requests));
+      ExpectGridRows(grid, q.Rows, Utf8(FundsPages[q.Page].Grid) + " of page " + std::to_string(q.Page));
+      Photograph(funds, L"page" + std::to_wstring(q.Page));
+    }
   });
 }
 
@@ -938,6 +1306,16 @@ int Run() {
       ScenarioFundsA002();
     else if (S.Scenario == L"funds-a003")
       ScenarioFundsA003();
+    else if (S.Scenario == L"ops-transfer")
+      ScenarioOpsTransfer();
+    else if (S.Scenario == L"ops-refused")
+      ScenarioOpsRefused();
+    else if (S.Scenario == L"ops-password")
+      ScenarioOpsPassword();
+    else if (S.Scenario == L"ops-cut")
+      ScenarioOpsCut();
+    else if (S.Scenario == L"ops-queries")
+      ScenarioOpsQueries();
     else
       Fail("unknown scenario");
   } catch (const Failure& f) {

@@ -369,11 +369,25 @@ int CountColour(HWND wnd, const RECT& area, COLORREF colour) {
   return n;
 }
 
-int CountDark(HWND wnd, const RECT& area, int level) {
+std::vector<int> CountDarkPerLine(HWND wnd, const RECT& area, int level) {
   const auto below = static_cast<std::uint32_t>(level);
+  const int width = area.right - area.left;
+  const std::vector<std::uint32_t> pixels = ScreenPixels(wnd, area);
+  std::vector<int> lines;
+  for (std::size_t at = 0; width > 0 && at + static_cast<std::size_t>(width) <= pixels.size(); at += width) {
+    int n = 0;
+    for (std::size_t i = at; i < at + static_cast<std::size_t>(width); ++i) {
+      const std::uint32_t p = pixels[i];
+      n += ((p >> 16) & 0xFF) < below && ((p >> 8) & 0xFF) < below && (p & 0xFF) < below;
+    }
+    lines.push_back(n);
+  }
+  return lines;
+}
+
+int CountDark(HWND wnd, const RECT& area, int level) {
   int n = 0;
-  for (std::uint32_t p : ScreenPixels(wnd, area))
-    n += ((p >> 16) & 0xFF) < below && ((p >> 8) & 0xFF) < below && (p & 0xFF) < below;
+  for (int line : CountDarkPerLine(wnd, area, level)) n += line;
   return n;
 }
 

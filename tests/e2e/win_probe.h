@@ -74,6 +74,8 @@ void ClickTab(HWND tab, int index);
 int CountColour(HWND wnd, const RECT& area, COLORREF colour);
 // The same for pixels darker than `level` in every channel.
 int CountDark(HWND wnd, const RECT& area, int level = 96);
+// The same counted for each line of pixels of `area`, from its top.
+std::vector<int> CountDarkPerLine(HWND wnd, const RECT& area, int level = 96);
 
 struct MessageBoxInfo {
   HWND Wnd = nullptr;
