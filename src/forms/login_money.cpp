@@ -29,19 +29,6 @@ std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
 
 }  // namespace
 
-// The login request's window: its log blocks arrive as WM_TRANSFER_LOG (and its
-// notifications as WM_TRANSFER_NOTIFY, which this dialog does not handle).
-class TfrmLoginMoney::TLogSink final : public ITransferSink {
- public:
-  explicit TLogSink(TForm& form) : form_(form) {}
-  void Deliver(unsigned msg, const std::string& text, int level) override {
-    form_.SendText(msg, text, level);
-  }
-
- private:
-  TForm& form_;
-};
-
 TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryState& state)
     : TfrmNoneForm(owner, asDialog, "frmLoginMoney"),
       State(state),
@@ -61,7 +48,7 @@ TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryStat
       txtHost(Make<TComboBox>(Panel1, "txtHost")),
       btnNetworkSet(Make<TButton>(Panel1, "btnNetworkSet")),
       btnProxySet(Make<TButton>(Panel1, "btnProxySet")),
-      logSink_(std::make_unique<TLogSink>(*this)) {
+      logSink_(*this) {
   SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 331, 320);
   // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.
@@ -166,7 +153,8 @@ void TfrmLoginMoney::FormCreate(TComponent& Sender) {
   // The proxy dialog shows this to the trader; here it only goes to the local log.
   if (!problem.empty()) WriteLog("uMoneyLogin ->  FormCreate -> " + problem);
   Login = std::make_unique<TBankLogin>(State.Session);
-  Login->NotifyWnd = logSink_.get();
+  // Its log blocks arrive as WM_TRANSFER_LOG; WM_TRANSFER_NOTIFY is not handled here.
+  Login->NotifyWnd = &logSink_;
 }
 
 void TfrmLoginMoney::FormShow(TComponent& /*Sender*/) {

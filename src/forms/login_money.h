@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
 #include "protocol/requests_session.h"
@@ -87,8 +88,6 @@ class TfrmLoginMoney : public TfrmNoneForm {
   void LoadServerList();
 
  private:
-  class TLogSink;
-
   // Steps 4 to 8 of the login: the target, the request, success or failure.
   void RunLogin();
   void SetLoginTarget();
@@ -96,7 +95,7 @@ class TfrmLoginMoney : public TfrmNoneForm {
   void LoginFailed();
   void ClearPassword();
 
-  std::unique_ptr<TLogSink> logSink_;
+  TFormTransferSink logSink_;
   std::vector<int> serverSections_;
 };
 

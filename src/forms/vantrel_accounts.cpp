@@ -4,6 +4,7 @@
 // that the picker reports for the active page.
 
 #include <exception>
+#include <initializer_list>
 #include <string>
 
 #include "common/text.h"
@@ -170,6 +171,15 @@ void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
   txtBankPass1.SetEnabled(canTransfer);
 }
 
+void TfrmVantrel::ShowPasswordInput(bool bankPassword, TPanel& panel, TEdit& bankPass, TEdit& moneyPass,
+                                    std::initializer_list<TLabel*> moneyPassLabels) {
+  // The bank password on its panel, or the funds password with its labels; the focus on it.
+  panel.SetVisible(bankPassword);
+  moneyPass.SetVisible(!bankPassword);
+  for (TLabel* label : moneyPassLabels) label->SetVisible(!bankPassword);
+  (bankPassword ? bankPass : moneyPass).SetFocus();
+}
+
 void TfrmVantrel::AccountChanged() {
   TPermissionFlags& flags = State.Forms.Permissions;
   const TBankInfo& bank = State.Forms.CurrentBank;
@@ -211,24 +221,16 @@ void TfrmVantrel::AccountChanged() {
       FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, &txtMonMB3, true);
       EvalFlag("50015", bank.BankID, flags.CustodyBalance);
       btnOk3.SetEnabled(flags.CustodyBalance);
-      PanBankPwdMask4.SetVisible(NeedBankPassword("50015", bank.BankID));
-      const bool panel = PanBankPwdMask4.Visible();
-      txtMoneyPass3.SetVisible(!panel);
-      RzLabel18.SetVisible(!panel);
-      RzLabel60.SetVisible(!panel);
-      (panel ? txtBankPass3 : txtMoneyPass3).SetFocus();
+      ShowPasswordInput(NeedBankPassword("50015", bank.BankID), PanBankPwdMask4, txtBankPass3, txtMoneyPass3,
+                        {&RzLabel18, &RzLabel60});
       break;
     }
     case 4: {
       FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, &txtMonMB5, true);
       EvalFlag("50017", bank.BankID, flags.BankFunds);
       btnOK5.SetEnabled(flags.BankFunds);
-      PanBankPwdMask5.SetVisible(NeedBankPassword("50017", bank.BankID));
-      const bool panel = PanBankPwdMask5.Visible();
-      txtMoneyPass5.SetVisible(!panel);
-      RzLabel1.SetVisible(!panel);
-      lblBankPassFlag01.SetVisible(!panel);
-      (panel ? txtBankPass5 : txtMoneyPass5).SetFocus();
+      ShowPasswordInput(NeedBankPassword("50017", bank.BankID), PanBankPwdMask5, txtBankPass5, txtMoneyPass5,
+                        {&RzLabel1, &lblBankPassFlag01});
       break;
     }
     case 5: {

@@ -36,20 +36,16 @@ void TfrmVantrel::btnOk8Click(TComponent& Sender) {
     if (!State.Forms.HostVerify.CheckHostVerify(Handle())) return;
 
     // A failed check tells, moves the focus to its input and ends the handler.
-    const auto refuse = [this](std::string_view message, TEdit& input) {
-      ShowMessageBox(message, 0, Title);
-      input.SetFocus();
-    };
-    if (Trim(txtBankNo8.Text()).empty()) return refuse("请选择正确的银行账号!", txtBankNo8);
-    if (Trim(txtTradeNo8.Text()).empty()) return refuse("请选择正确的银行账号!", txtTradeNo8);
-    if (Trim(txtMoneyPass8.Text()).empty()) return refuse("请输入正确的客户资金密码!", txtMoneyPass8);
+    if (Trim(txtBankNo8.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtBankNo8);
+    if (Trim(txtTradeNo8.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo8);
+    if (Trim(txtMoneyPass8.Text()).empty()) return RefuseInput("请输入正确的客户资金密码!", txtMoneyPass8);
     // The one exact amount: zero check, summary and ChangeMoney all come from it. A text
     // that is no amount or has a third decimal counts as none.
     const std::int64_t fen = ExactYuanToFen(txtMoney8.Text()).value_or(0);
-    if (fen <= 0) return refuse("划转金额不能小于或等于零!", txtMoney8);
-    if (Trim(edtRelAccount.Text()).empty()) return refuse("汇款账号不能为空!", edtRelAccount);
-    if (Trim(edtRelBank.Text()).empty()) return refuse("汇款银行不能为空!", edtRelBank);
-    if (Trim(edtRelName.Text()).empty()) return refuse("汇款姓名不能为空!", edtRelName);
+    if (fen <= 0) return RefuseInput("划转金额不能小于或等于零!", txtMoney8);
+    if (Trim(edtRelAccount.Text()).empty()) return RefuseInput("汇款账号不能为空!", edtRelAccount);
+    if (Trim(edtRelBank.Text()).empty()) return RefuseInput("汇款银行不能为空!", edtRelBank);
+    if (Trim(edtRelName.Text()).empty()) return RefuseInput("汇款姓名不能为空!", edtRelName);
 
     // The summary quotes the labels as they stand ([IOLabel] may have renamed them).
     std::string confirm = "确定要划转吗?" + std::string(LineEnd);

@@ -46,21 +46,17 @@ void TfrmVantrel::btnOk6Click(TComponent& /*Sender*/) {
 
 void TfrmVantrel::RunExchange() {
   if (!BuyBalanceRate || !QueryRateMore) return;
-  const auto refuse = [this](std::string_view text, TControl& input) {
-    ShowMessageBox(text, 0, Title);
-    input.SetFocus();
-  };
   const bool bankPasswordPanel = PanBankPwdMask6.Visible();
   // The amount check comes before the bank password check on this page.
-  if (Trim(txtBankNo6.Text()).empty()) return refuse("请选择正确的银行账号!", txtBankNo6);
-  if (Trim(txtTradeNo6.Text()).empty()) return refuse("请选择正确的银行账号!", txtTradeNo6);
+  if (Trim(txtBankNo6.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtBankNo6);
+  if (Trim(txtTradeNo6.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo6);
   if (!bankPasswordPanel && Trim(txtMoneyPass6.Text()).empty())
-    return refuse("请输入正确的客户资金密码!", txtMoneyPass6);
+    return RefuseInput("请输入正确的客户资金密码!", txtMoneyPass6);
   // One exact value in whole fen; text that is no amount of at most two decimals counts as 0.
   const std::int64_t fen = ExactYuanToFen(txtMoney6.Text()).value_or(0);
-  if (fen <= 0) return refuse("划转金额不能小于或等于零!", txtMoney6);
+  if (fen <= 0) return RefuseInput("划转金额不能小于或等于零!", txtMoney6);
   if (bankPasswordPanel && Trim(txtBankPass6.Text()).empty())
-    return refuse("请输入正确的客户银行密码!", txtBankPass6);
+    return RefuseInput("请输入正确的客户银行密码!", txtBankPass6);
 
   const std::string moneyPassword =
       bankPasswordPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass6.Text()));

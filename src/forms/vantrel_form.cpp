@@ -34,22 +34,8 @@ bool IsAsciiLetter(char32_t key) { return (key >= U'a' && key <= U'z') || (key >
 
 }  // namespace
 
-// The request objects' window: their blocks and messages arrive as the two messages.
-class TfrmVantrel::TRequestSink final : public ITransferSink {
- public:
-  explicit TRequestSink(TForm& form) : form_(form) {}
-  void Deliver(unsigned msg, const std::string& text, int level) override {
-    form_.SendText(msg, text, level);
-  }
-
- private:
-  TForm& form_;
-};
-
 TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& state)
-    : TfrmNoneForm(owner, asDialog, "frmVantrel"),
-      State(state),
-      sink_(std::make_unique<TRequestSink>(*this)) {
+    : TfrmNoneForm(owner, asDialog, "frmVantrel"), State(state), sink_(*this) {
   SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 782, 511);
   PanStatu.SetHeight(19);
@@ -178,6 +164,11 @@ void TfrmVantrel::FormShow(TComponent& /*Sender*/) {
   }
 }
 
+void TfrmVantrel::RefuseInput(std::string_view message, TControl& input) {
+  ShowMessageBox(message, 0, Title);
+  input.SetFocus();
+}
+
 void TfrmVantrel::InitForm() {
   InitCaptions();
 
@@ -253,7 +244,7 @@ void TfrmVantrel::CreateRequests() {
   TSession& session = State.Session;
   const auto make = [&](auto& request, bool logEnabled = true) {
     request = std::make_unique<typename std::decay_t<decltype(request)>::element_type>(session);
-    request->NotifyWnd = sink_.get();
+    request->NotifyWnd = &sink_;
     request->LogEnabled = logEnabled;
   };
   make(QueryTransferMore);

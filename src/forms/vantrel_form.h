@@ -14,12 +14,14 @@
 // the library state the login hands on.
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "controls/format_db_grid.h"
+#include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
 #include "forms/vantrel_seams.h"
@@ -334,6 +336,10 @@ class TfrmVantrel : public TfrmNoneForm {
   void AccountSetUp();
   void ApplyDirectionRules(bool fromListChange);
   void AccountChanged();
+  // A query page's password input for its bank: the bank password panel when `bankPassword`,
+  // else the funds password input with its labels; the focus moves to the one shown.
+  void ShowPasswordInput(bool bankPassword, TPanel& panel, TEdit& bankPass, TEdit& moneyPass,
+                         std::initializer_list<TLabel*> moneyPassLabels);
   // The permission of `param` for `bankId`; the flag stays as it was without a reply.
   void EvalFlag(std::string_view param, const std::string& bankId, bool& flag);
   bool NeedBankPassword(std::string_view operation, const std::string& bankId);
@@ -382,13 +388,13 @@ class TfrmVantrel : public TfrmNoneForm {
   void OpenBankList(TEdit& input, int pageIndex);
 
  private:
-  class TRequestSink;
-
   bool BuildLayout();
   void WireEvents();
   void WirePasswordEvents();
   void WireDepositEvents();
   void WireQueryEvents();
+  // A failed input check: its message, then the focus on the input.
+  void RefuseInput(std::string_view message, TControl& input);
   // The trader number and trimmed BankID that every query takes first.
   void PrepareQuery(TBankTransfer& request, std::string_view bankId);
   // True (after its message, the focus on it) when the input's trimmed text is empty.
@@ -406,7 +412,7 @@ class TfrmVantrel : public TfrmNoneForm {
 
   std::string tradeNo_;
   int defaultIOType_ = 0;
-  std::unique_ptr<TRequestSink> sink_;
+  TFormTransferSink sink_;
 };
 
 }  // namespace vantrel

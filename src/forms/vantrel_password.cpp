@@ -27,19 +27,15 @@ void TfrmVantrel::WirePasswordEvents() {
 void TfrmVantrel::btnOk4Click(TComponent& Sender) {
   try {
     // A failed check tells, moves the focus to its input and ends the handler.
-    const auto refuse = [this](std::string_view message, TEdit& input) {
-      ShowMessageBox(message, 0, Title);
-      input.SetFocus();
-    };
     const std::string tradeNo(Trim(txtTradeNo4.Text()));
     const std::string oldPass(Trim(txtOldPass.Text()));
     const std::string newPass1(Trim(txtNewPass1.Text()));
     const std::string newPass2(Trim(txtNewPass2.Text()));
-    if (tradeNo.empty()) return refuse("请选择正确的银行账号!", txtTradeNo4);
-    if (oldPass.empty()) return refuse("旧密码不正确,请核实!", txtOldPass);
+    if (tradeNo.empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo4);
+    if (oldPass.empty()) return RefuseInput("旧密码不正确,请核实!", txtOldPass);
     if (utf8::Length(newPass1) < MinNewPasswordLength)
-      return refuse("为了您资金的安全,新密码不能小于6位!", txtNewPass1);
-    if (newPass1 != newPass2) return refuse("输入的两次新密码不匹配,请重试!", txtNewPass2);
+      return RefuseInput("为了您资金的安全,新密码不能小于6位!", txtNewPass1);
+    if (newPass1 != newPass2) return RefuseInput("输入的两次新密码不匹配,请重试!", txtNewPass2);
 
     TModifyMoneyPassWord& request = *ModifyMoneyPassWord;
     // NotifyWnd stays the form's window, given when the request was made.

@@ -40,8 +40,7 @@ void TfrmVantrel::WireQueryEvents() {
 
 bool TfrmVantrel::InputMissing(TControl& input, std::string_view message) {
   if (!Trim(input.Text()).empty()) return false;
-  ShowMessageBox(message, 0, Title);
-  input.SetFocus();
+  RefuseInput(message, input);
   return true;
 }
 

@@ -43,23 +43,19 @@ void TfrmVantrel::RunTransfer() {
   // Nothing is checked, asked or sent before the host allows it; a refusal shows itself.
   if (!State.Forms.HostVerify.CheckHostVerify(Handle())) return;
 
-  const auto refuse = [this](std::string_view text, TControl& input) {
-    ShowMessageBox(text, 0, Title);
-    input.SetFocus();
-  };
-  if (Trim(txtBankNo1.Text()).empty()) return refuse("请选择正确的银行账号!", txtBankNo1);
-  if (Trim(txtTradeNo1.Text()).empty()) return refuse("请选择正确的银行账号!", txtTradeNo1);
+  if (Trim(txtBankNo1.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtBankNo1);
+  if (Trim(txtTradeNo1.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo1);
   // With the bank password panel the bank password replaces the funds password input,
   // and the session funds password goes out in its place.
   const bool bankPanel = PanBankPwdMask1.Visible();
   if (!bankPanel && Trim(txtMoneyPass1.Text()).empty())
-    return refuse("请输入正确的客户资金密码!", txtMoneyPass1);
+    return RefuseInput("请输入正确的客户资金密码!", txtMoneyPass1);
   if (bankPanel && Trim(txtBankPass1.Text()).empty())
-    return refuse("请输入正确的客户银行密码!", txtBankPass1);
+    return RefuseInput("请输入正确的客户银行密码!", txtBankPass1);
   // The amount is parsed once into whole fen; this one value is checked, shown and sent.
   // A text that is no amount or has more than two decimals counts as no amount.
   const std::int64_t fen = ExactYuanToFen(txtMoney1.Text()).value_or(0);
-  if (fen <= 0) return refuse("划转金额不能小于或等于零!", txtMoney1);
+  if (fen <= 0) return RefuseInput("划转金额不能小于或等于零!", txtMoney1);
 
   const std::string moneyPwd =
       bankPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass1.Text()));
