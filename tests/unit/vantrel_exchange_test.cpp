@@ -163,12 +163,7 @@ TEST_F(VantrelExchange, EachFailedCheckTellsFocusesAndSendsNothing) {
       const std::string moneyPass = f.txtMoneyPass6.Text();
       ui.ClearMessageBoxes();
       ASSERT_TRUE(ui.Click(f.btnOk6));
-      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-      EXPECT_EQ(ui.MessageBoxes()[0].Text, c.Message);
-      EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
-      EXPECT_EQ(ui.MessageBoxes()[0].Flags, 0x40u);
-      ASSERT_NE(f.ActiveControl(), nullptr);
-      EXPECT_EQ(f.ActiveControl()->Name(), c.Focus);
+      ExpectOneRefusal(f, c.Message, c.Focus);
       // Nothing sent, nothing cleared (the amount as the display format writes it when
       // the focus left it; entering it with no positive value empties it).
       EXPECT_EQ(A002().Exchanges.size(), booked);

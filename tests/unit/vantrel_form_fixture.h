@@ -136,6 +136,17 @@ class VantrelForm : public ::testing::Test {
     return form;
   }
 
+  // A failed input check as the trader sees it: one box with `message`, captioned
+  // "系统提示" with the information icon, and the focus on the input named `focus`.
+  void ExpectOneRefusal(TfrmVantrel& f, const std::string& message, const std::string& focus) {
+    ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui.MessageBoxes()[0].Text, message);
+    EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
+    EXPECT_EQ(ui.MessageBoxes()[0].Flags, 0x40u);
+    ASSERT_NE(f.ActiveControl(), nullptr);
+    EXPECT_EQ(f.ActiveControl()->Name(), focus);
+  }
+
   bool AnyBoxContains(const std::string& text) const {
     for (const auto& box : ui.MessageBoxes())
       if (box.Text.find(text) != std::string::npos) return true;

@@ -69,12 +69,7 @@ TEST_F(VantrelPassword, EachFailedCheckTellsMovesTheFocusAndSendsNothing) {
       const std::size_t logLines = f.RichLogs.Lines().size();
       ui.ClearMessageBoxes();
       ASSERT_TRUE(ui.Click(f.btnOk4));
-      ASSERT_EQ(ui.MessageBoxes().size(), 1u);
-      EXPECT_EQ(ui.MessageBoxes()[0].Text, c.Message);
-      EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
-      EXPECT_EQ(ui.MessageBoxes()[0].Flags, 0x40u);
-      ASSERT_NE(f.ActiveControl(), nullptr);
-      EXPECT_EQ(f.ActiveControl()->Name(), c.Focus);
+      ExpectOneRefusal(f, c.Message, c.Focus);
       EXPECT_EQ(f.RichLogs.Lines().size(), logLines);  // no request logged a block
       EXPECT_EQ((std::vector<std::string>{f.txtOldPass.Text(), f.txtNewPass1.Text(), f.txtNewPass2.Text()}),
                 typed);
