@@ -144,6 +144,10 @@ class IServices {
 
   // The shell's "OPEN" of an address: the user's default browser.
   virtual void OpenUrl(TForm* owner, const std::string& url) = 0;
+  // Whether a TWebBrowser can show pages here: the platform's browser control can be
+  // created and has an engine behind it. Without one, callers open addresses with
+  // OpenUrl instead.
+  virtual bool WebBrowserAvailable() { return false; }
 
   // The screen without the task bar, and the whole screen.
   virtual TRect WorkArea() = 0;

@@ -125,6 +125,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   // task bar at the bottom, mouse at (100, 100), Caps Lock off)
   void SetScreenSize(TSize size) { screen_ = size; }
   void SetWorkArea(TRect area) { workArea_ = area; }
+  void SetWebBrowserAvailable(bool on) { webBrowserAvailable_ = on; }
   void SetCursorPos(TPoint p) { cursor_ = p; }
   void SetCapsLock(bool on) { capsLock_ = on; }
   // The keyboard layout (KeyStrokeOf, and the keys TypeText presses); unset: the US
@@ -196,6 +197,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   void SetClipboardText(const std::string& text) override { clipboard_ = text; }
   std::string ClipboardText() override { return clipboard_; }
   void OpenUrl(TForm* owner, const std::string& url) override;
+  bool WebBrowserAvailable() override { return webBrowserAvailable_; }
   TRect WorkArea() override { return workArea_; }
   TSize ScreenSize() override { return screen_; }
   TPoint CursorPos() override { return cursor_; }
@@ -226,6 +228,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   int colorDialogs_ = 0;
   TSize screen_{1280, 1024};
   TRect workArea_{0, 0, 1280, 984};
+  bool webBrowserAvailable_ = true;
   TPoint cursor_{100, 100};
   bool capsLock_ = false;
   std::string clipboard_;
