@@ -31,7 +31,7 @@ std::string Utf8ToGbk(std::string_view utf8);
 // As Utf8ToGbk, but nothing instead of an error.
 std::optional<std::string> TryUtf8ToGbk(std::string_view utf8);
 
-// For logs only: as Utf8ToGbk, but a character without a GBK form is written as
+// For logs and console output: as Utf8ToGbk, but a character without a GBK form is written as
 // "\u{XXXX}" and an invalid UTF-8 byte as "\xNN", so a log line is never lost.
 std::string Utf8ToGbkEscaped(std::string_view utf8);
 

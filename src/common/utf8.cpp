@@ -11,6 +11,20 @@ bool IsValid(std::string_view text) {
   return true;
 }
 
+std::size_t CompleteLength(std::string_view text) {
+  const std::size_t size = text.size();
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const auto byte = static_cast<unsigned char>(text[size - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const std::size_t length = byte >= 0xF0 && byte <= 0xF4   ? 4
+                               : byte >= 0xE0 && byte <= 0xEF ? 3
+                               : byte >= 0xC2 && byte <= 0xDF ? 2
+                                                              : 1;
+    return length > back ? size - back : size;
+  }
+  return size;
+}
+
 std::size_t Length(std::string_view text) {
   std::size_t count = 0;
   for (std::size_t at = 0; at < text.size(); at += Next(text, at).Length) ++count;

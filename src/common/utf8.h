@@ -85,6 +85,9 @@ constexpr std::size_t EncodeInto(char32_t value, char* out) noexcept {
 
 // True when every byte belongs to a well-formed sequence.
 bool IsValid(std::string_view text);
+// Bytes of the text before a last sequence that is cut short but may be completed by the
+// bytes that follow (a text written in pieces); the whole text when there is none.
+std::size_t CompleteLength(std::string_view text);
 // Code points in the text, an invalid byte counting as one.
 std::size_t Length(std::string_view text);
 // Bytes taken by the first `count` code points (the whole text when it has fewer).

@@ -166,5 +166,25 @@ TEST(Utf8, OffsetCountsCodePointsAndStopsAtTheEnd) {
   EXPECT_EQ(utf8::Offset(text, 99), text.size());
 }
 
+TEST(Utf8, CompleteLengthHoldsBackOnlyASequenceThatMoreBytesMayComplete) {
+  const struct {
+    std::string Text;
+    std::size_t Complete;
+  } cases[] = {
+      {"", 0},
+      {"a中", 4},
+      {"a\xE4", 1},             // the lead of 中
+      {"a\xE4\xB8", 1},         // two of its three bytes
+      {"\xF0\x9F\x98", 0},      // three of four
+      {"\xF0\x9F\x98\x80", 4},  // complete
+      {"a\xC3", 1},
+      {"a\x80", 2},             // a stray continuation byte waits for nothing
+      {"a\xFF", 2},             // nor does a byte that starts no sequence
+      {"\xE4\xB8\xAD\xAD", 4},  // one continuation too many
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(utf8::CompleteLength(c.Text), c.Complete) << testing::PrintToString(c.Text);
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -4,10 +4,10 @@
 // (Ctrl+C on Windows). Request log lines go to standard error.
 
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "common/console_text.h"
 #include "common/text.h"
 #include "middleware_server.h"
 #include "scenario.h"
@@ -34,34 +34,35 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   using namespace vantrel::middleware;
+  using vantrel::StdErr, vantrel::StdOut;
   try {
     TCommandLine line = ParseCommandLine(Arguments(argc, argv));
     if (line.Help) {
-      std::cout << UsageText();
+      StdOut() << UsageText();
       return 0;
     }
     if (line.PrintScenario) {
-      std::cout << ShippedScenarioText();
+      StdOut() << ShippedScenarioText();
       return 0;
     }
     TScenario scenario = line.ScenarioPath.empty() ? ShippedScenario() : LoadScenarioFile(line.ScenarioPath);
-    if (!line.Quiet) line.Server.Log = [](const std::string& text) { std::cerr << text << std::endl; };
+    if (!line.Quiet) line.Server.Log = [](const std::string& text) { StdErr() << text + "\n" << std::flush; };
 
     InstallStopHandler();
     TMiddlewareServer server(std::move(scenario), line.Server);
     server.Start();
-    std::cout << "listening on " << server.Host() << ":" << server.Port() << std::endl;
+    StdOut() << "listening on " << server.Host() << ":" << server.Port() << std::endl;
     const std::string why = WaitForStopRequest();
-    if (!line.Quiet) std::cerr << "收到 " << why << "，正在停止..." << std::endl;
+    if (!line.Quiet) StdErr() << "收到 " << why << "，正在停止..." << std::endl;
     server.Stop();
-    if (!line.Quiet) std::cerr << "已停止" << std::endl;
+    if (!line.Quiet) StdErr() << "已停止" << std::endl;
     StopFinished();
     return 0;
   } catch (const TUsageError& e) {
-    std::cerr << "vantrel-middleware: " << e.what() << "\n\n" << UsageText();
+    StdErr() << "vantrel-middleware: " << e.what() << "\n\n" << UsageText();
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "vantrel-middleware: " << e.what() << std::endl;
+    StdErr() << "vantrel-middleware: " << e.what() << std::endl;
     return 1;
   }
 }

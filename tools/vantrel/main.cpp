@@ -3,12 +3,12 @@
 // Each command lives in its own file and has one line in the table below.
 
 #include <exception>
-#include <iostream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "cli.h"
+#include "common/console_text.h"
 #include "common/paths.h"
 #include "common/text.h"
 
@@ -82,7 +82,7 @@ int Run(std::span<const std::string> args) {
   while (i < args.size() && args[i].starts_with("-")) {
     std::string value;
     if (args[i] == "--help" || args[i] == "-h") {
-      PrintUsage(std::cout);
+      PrintUsage(StdOut());
       return ExitOk;
     }
     if (option("--home", value)) {
@@ -110,7 +110,7 @@ int Run(std::span<const std::string> args) {
   if (!home.empty()) SetAppPath(home);
   // Before any request object exists: each reads Bank.ini from here when it is created.
   TNetState net;
-  TCliContext context{AppPath(), format, std::cout, std::cerr, net, proxy};
+  TCliContext context{AppPath(), format, StdOut(), StdErr(), net, proxy};
   const std::string& name = args[i];
   for (const auto& command : Commands)
     if (command.Name == name) return command.Run(context, args.subspan(i + 1));
@@ -122,15 +122,16 @@ int Run(std::span<const std::string> args) {
 
 int main(int argc, char** argv) {
   using namespace vantrel::cli;
+  using vantrel::StdErr;
   try {
     const std::vector<std::string> args = Arguments(argc, argv);
     return Run(args);
   } catch (const TUsageError& e) {
-    std::cerr << "vantrel: " << e.Message << "\n";
-    PrintUsage(std::cerr);
+    StdErr() << "vantrel: " << e.Message << "\n";
+    PrintUsage(StdErr());
     return ExitUsage;
   } catch (const std::exception& e) {
-    std::cerr << "vantrel: " << e.what() << "\n";
+    StdErr() << "vantrel: " << e.what() << "\n";
     return ExitFailed;
   }
 }
