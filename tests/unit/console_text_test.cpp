@@ -90,7 +90,7 @@ TEST(Utf8LineBuf, LinesWrittenFromSeveralThreadsComeOutWhole) {
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([&out, t] {
         for (int i = 0; i < 200; ++i)
-          out << "线程 " + std::to_string(t) + " 第 " + std::to_string(i) + " 行\n";
+          out << "T" + std::to_string(t) + " L" + std::to_string(i) + " 资金划转\n";
       });
     for (auto& thread : threads) thread.join();
   }
@@ -102,7 +102,8 @@ TEST(Utf8LineBuf, LinesWrittenFromSeveralThreadsComeOutWhole) {
     ASSERT_NE(end, std::string::npos);
     const std::string line = all.substr(at, end - at);
     int t = -1, i = -1;
-    ASSERT_EQ(std::sscanf(line.c_str(), "线程 %d 第 %d 行", &t, &i), 2) << line;
+    ASSERT_EQ(std::sscanf(line.c_str(), "T%d L%d", &t, &i), 2) << line;
+    EXPECT_TRUE(line.ends_with(" 资金划转")) << line;
     ASSERT_TRUE(t >= 0 && t < 4) << line;
     EXPECT_EQ(i, next[t]++) << line;
     at = end + 1;
