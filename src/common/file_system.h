@@ -15,11 +15,13 @@ bool DirectoryExists(const std::string& path);
 // Creates one directory level; true when the directory exists afterwards.
 bool CreateDirectoryLevel(const std::string& path);
 
-// The whole file as bytes, or nothing when it cannot be opened.
+// The whole file as bytes, or nothing when it cannot be opened or is no regular file
+// (a device such as /dev/zero or a pipe, which may never end).
 std::optional<std::string> ReadWholeFile(const std::string& path);
 
 // Writes a sibling temporary file, flushes it to disk and renames it over `path`,
-// so a crash leaves either the old or the new content. Throws FileError.
+// so a crash leaves either the old or the new content. A file marked read-only is
+// refused and stays as it is; a replaced file keeps its mode. Throws FileError.
 void WriteFileAtomic(const std::string& path, std::string_view data);
 
 // Opens for appending (creating when missing), writes, closes. False on any failure.

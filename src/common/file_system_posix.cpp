@@ -66,6 +66,10 @@ bool CreateDirectoryLevel(const std::string& path) {
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
+  // Only a regular file has an end: a link to a device such as /dev/zero would be read
+  // until memory runs out.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream buf;
@@ -75,10 +79,17 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view data) {
+  // A rename would replace a file marked read-only (and give it the default mode) where
+  // Windows refuses: the file keeps its content and its mode instead. The mode bits are
+  // asked, not access(): that answers yes to root for every file.
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  if (exists && (existing.st_mode & 0222) == 0) throw FileError(path + " 是只读文件，未能写入");
   const std::string tmp = path + ".tmp" + std::to_string(::getpid());
   {
     Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
     if (fd.Get() < 0) throw FileError("cannot create " + tmp + ": " + std::strerror(errno));
+    if (exists) ::fchmod(fd.Get(), existing.st_mode & 07777);
     const bool ok = WriteAll(fd.Get(), data) && ::fsync(fd.Get()) == 0;
     const int err = errno;
     if (!fd.Close() || !ok) {

@@ -64,6 +64,8 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
   Handle h(CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!h.Valid()) return std::nullopt;
+  // Only a file on disk has an end (not a device or a pipe).
+  if (GetFileType(h.Get()) != FILE_TYPE_DISK) return std::nullopt;
   std::string out;
   char buf[65536];
   for (;;) {
@@ -76,6 +78,11 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view data) {
+  // The replace would fail on it anyway; said plainly, and before a temporary file exists.
+  const DWORD attributes = GetFileAttributesW(WidenUtf8(path).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    throw FileError(path + " 是只读文件，未能写入");
   const std::string tmp = path + ".tmp" + std::to_string(GetCurrentProcessId());
   const std::wstring wtmp = WidenUtf8(tmp);
   {

@@ -1,6 +1,7 @@
 #include "common/ini_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -8,6 +9,7 @@
 
 #include "common/errors.h"
 #include "common/file_system.h"
+#include "common/secure_random.h"
 #include "common/text.h"
 
 namespace vantrel {
@@ -439,6 +441,23 @@ void TIniFile::EraseSection(std::string_view section) {
   for (const TSectionSpan* s : text.All(section))
     ranges.emplace_back(lines[s->Header].Begin, lines[s->End - 1].Next);
   if (!ranges.empty()) WriteFileAtomic(fileName_, WithoutRanges(text.Bytes(), ranges));
+}
+
+void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit) {
+  const TIniText original = LoadForWrite(fileName);
+  // A name no other process editing the same file picks.
+  std::array<std::uint8_t, 6> random{};
+  FillSecureRandom(random);
+  std::string scratchName = fileName + ".edit";
+  for (const std::uint8_t b : random) scratchName += "0123456789abcdef"[b & 0x0F];
+  struct TRemove {
+    const std::string& Name;
+    ~TRemove() { RemoveFile(Name); }
+  } remove{scratchName};
+  WriteFileAtomic(scratchName, original.Bytes());
+  TIniFile scratch(scratchName);
+  edit(scratch);
+  WriteFileAtomic(fileName, ReadWholeFile(scratchName).value_or(""));
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 // wrapped in a matching pair of quotes loses them, text is GBK on disk and UTF-8 here.
 // Every call opens the file, so a change written by one object is seen by the next read.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,12 @@ class TIniFile {
  private:
   std::string fileName_;
 };
+
+// Runs `edit` on a scratch copy of the file beside it, then puts the result in place
+// with one atomic write and removes the copy: either every change of `edit` arrives or
+// the file keeps its content (a refused value, a read-only or full file). Rethrows what
+// `edit` or the write threw.
+void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit);
 
 // The integer and boolean rules of the reads above, for values that come from elsewhere.
 // The text is taken exactly as given (no trimming); false leaves `value` unchanged.

@@ -182,7 +182,10 @@ void TfrmConfigSet::SaveList() {
   }
   TIniFile ini(BankIniPath());
   const std::string problem = list.Save(ini);
-  if (!problem.empty()) WriteLog("uConfigSet ->  SaveList -> " + problem);
+  if (problem.empty()) return;
+  WriteLog("uConfigSet ->  SaveList -> " + problem);
+  // The list shown stays as edited; the file keeps the one before.
+  ShowMessageBox("服务器列表未能保存到 Bank.ini：" + problem, 0, Title);
 }
 
 void TfrmConfigSet::btnAddClick(TComponent& /*Sender*/) {

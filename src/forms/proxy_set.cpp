@@ -206,19 +206,21 @@ void TfrmProxySet::btnOkClick(TComponent& /*Sender*/) {
       }
     }
 
-    TIniFile ini(BankIniPath());
-    ini.EraseSection(Section);
-    ini.WriteBool(Section, "UseSocks", p.UseSocks);
-    // A type below 0 (0xFF in memory, no SOCKS) goes back as -1, which reads back the same.
-    ini.WriteInteger(Section, "SocksType", static_cast<std::int8_t>(p.SocksType));
-    ini.WriteString(Section, "SocksHost", p.SocksHost);
-    ini.WriteInteger(Section, "SocksPort", p.SocksPort);
-    ini.WriteBool(Section, "SocksAuth", p.SocksAuth);
-    if (withCredentials) {
-      ini.WriteString(Section, "SocksUsername", p.SocksUsername);
-      // Never in clear: without protection the password stays out of the file.
-      if (passwordProblem.empty()) ini.WriteString(Section, "SocksPassword", storedPassword);
-    }
+    // One write of the whole section: a read-only or full Bank.ini keeps its old one.
+    EditIniAtomically(BankIniPath(), [&](TIniFile& ini) {
+      ini.EraseSection(Section);
+      ini.WriteBool(Section, "UseSocks", p.UseSocks);
+      // A type below 0 (0xFF in memory, no SOCKS) goes back as -1, which reads back the same.
+      ini.WriteInteger(Section, "SocksType", static_cast<std::int8_t>(p.SocksType));
+      ini.WriteString(Section, "SocksHost", p.SocksHost);
+      ini.WriteInteger(Section, "SocksPort", p.SocksPort);
+      ini.WriteBool(Section, "SocksAuth", p.SocksAuth);
+      if (withCredentials) {
+        ini.WriteString(Section, "SocksUsername", p.SocksUsername);
+        // Never in clear: without protection the password stays out of the file.
+        if (passwordProblem.empty()) ini.WriteString(Section, "SocksPassword", storedPassword);
+      }
+    });
     if (!passwordProblem.empty()) {
       ShowMessageBox("代理密码未能加密保存，本次运行仍使用新密码，下次启动需重新设置：" + passwordProblem, 0,
                      Title);

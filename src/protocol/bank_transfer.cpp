@@ -196,11 +196,24 @@ void TBankTransfer::AppendLogFile(std::string_view block) {
 void TBankTransfer::LogEvent(std::string_view message, int level) {
   if (!LogEnabled) return;
   const std::string block = LogBlock(message);
-  AppendLogFile(block);
-  if (NotifyWnd != nullptr) {
-    NotifyWnd->Deliver(WM_TRANSFER_LOG, block, level);
-    NotifyWnd->Deliver(WM_TRANSFER_NOTIFY, std::string(message), level);
+  std::string fileProblem;
+  try {
+    AppendLogFile(block);
+  } catch (const FileError& e) {
+    // A full disk or a file that is not ours must not hide what happened to the money.
+    fileProblem = e.what();
   }
+  if (NotifyWnd == nullptr) return;
+  NotifyWnd->Deliver(WM_TRANSFER_LOG, block, level);
+  NotifyWnd->Deliver(WM_TRANSFER_NOTIFY, std::string(message), level);
+  if (fileProblem.empty()) return;
+  const std::string notice = fileProblem + "，本条记录只显示在日志页中。";
+  NotifyWnd->Deliver(WM_TRANSFER_LOG, LogBlock(notice), 2);
+  // Told once per file, not after every block.
+  const std::string fileName = LogFileName();
+  if (refusedLogFile_ == fileName) return;
+  refusedLogFile_ = fileName;
+  NotifyWnd->Deliver(WM_TRANSFER_NOTIFY, notice, 2);
 }
 
 // ---------------------------------------------------------------------------------------

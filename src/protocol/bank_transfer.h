@@ -92,7 +92,9 @@ class TBankTransfer {
   std::string ReturnCodeText(std::string_view code) const;
 
   // One log block: to the trader's .mlog file and to NotifyWnd; nothing when
-  // LogEnabled is false. Throws FileError when the file cannot be written.
+  // LogEnabled is false. A file that cannot be written never loses the message: it
+  // still reaches NotifyWnd, followed by a block (level 2) that names the file, and
+  // the first time for a file also by a notification of its own.
   void LogEvent(std::string_view message, int level);
   // The file step alone (nothing when FileLogEnabled is false).
   void AppendLogFile(std::string_view block);
@@ -182,7 +184,8 @@ class TBankTransfer {
   TValueFormat ColumnFormat(const std::string& fieldName) const;
   static std::string FormatDecodedValue(TValueFormat format, const std::string& fieldName, std::string value);
 
-  std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
+  std::string tradeCode_;       // of the Execute under way, for the messages that depend on it
+  std::string refusedLogFile_;  // the log file whose failure was last told in a notification
 };
 
 // Trade codes whose request moves money: a failure after the request was written

@@ -49,19 +49,23 @@ void TServerList::Add(std::string name, std::string address, std::string port) {
 }
 
 std::string TServerList::Save(TIniFile& ini) const {
-  const int stored = ReadServerCount(ini, prefix_);
-  for (int n = 1; n <= stored; ++n) ini.EraseSection(ServerSection(prefix_, n));
-  if (entries_.empty()) return {};
+  // One write of every server section: a refused entry or a file that cannot be
+  // written leaves the old list as it was, never half of the new one.
   try {
-    ini.WriteInteger(prefix_, ServerCountKey, static_cast<int>(entries_.size()));
-    int number = 0;
-    for (const TServerEntry& entry : entries_) {
-      const std::string section = ServerSection(prefix_, ++number);
-      ini.WriteString(section, ServerNameKey, entry.Name);
-      // A missing address stays missing: the login reads that as "127.0.0.1", an empty one as empty.
-      if (entry.HasAddress) ini.WriteString(section, ServerAddressKey, entry.Address);
-      ini.WriteString(section, ServerPortKey, entry.Port);
-    }
+    EditIniAtomically(ini.FileName(), [this](TIniFile& scratch) {
+      const int stored = ReadServerCount(scratch, prefix_);
+      for (int n = 1; n <= stored; ++n) scratch.EraseSection(ServerSection(prefix_, n));
+      if (entries_.empty()) return;
+      scratch.WriteInteger(prefix_, ServerCountKey, static_cast<int>(entries_.size()));
+      int number = 0;
+      for (const TServerEntry& entry : entries_) {
+        const std::string section = ServerSection(prefix_, ++number);
+        scratch.WriteString(section, ServerNameKey, entry.Name);
+        // A missing address stays missing: the login reads that as "127.0.0.1", an empty one as empty.
+        if (entry.HasAddress) scratch.WriteString(section, ServerAddressKey, entry.Address);
+        scratch.WriteString(section, ServerPortKey, entry.Port);
+      }
+    });
   } catch (const std::exception& e) {
     return e.what();
   }

@@ -55,9 +55,9 @@ class TServerList {
   // Erases the sections of the last save ([P1] ... [Pm], m the Count stored now), then,
   // unless the list is empty, writes Count and the entries as [P1] ... in list order,
   // hidden ones too (the list dialog only ever holds named ones).
-  // An empty list thus leaves the old Count. An error while erasing is thrown; the first
-  // error while writing the entries ends the writing and is returned as text (empty
-  // when everything was written), for a caller that goes on without them.
+  // An empty list thus leaves the old Count. All of it is one write of the file: any
+  // error (a refused entry, a read-only or full file) leaves the file as it was and is
+  // returned as text (empty when everything was written).
   std::string Save(TIniFile& ini) const;
 
  private:

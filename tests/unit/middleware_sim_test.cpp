@@ -768,6 +768,13 @@ TEST(MiddlewareSimTest, FaultsBreakTheReplyAsAsked) {
   const std::string garbage = replyWith(TFault::GarbagePrefix);
   EXPECT_FALSE(ParsePrefixLength(garbage));
   EXPECT_EQ(garbage.substr(4), whole.substr(4));
+  // The login's reply is shorter than 1000 bytes: its length gets a trailing blank.
+  const std::string left = replyWith(TFault::LeftPrefix);
+  ASSERT_LT(whole.size(), 1000u + PrefixSize);
+  const std::string digits = std::to_string(whole.size() - PrefixSize);
+  EXPECT_EQ(left.substr(0, 4), digits + std::string(4 - digits.size(), ' '));
+  EXPECT_FALSE(ParsePrefixLength(left));
+  EXPECT_EQ(left.substr(4), whole.substr(4));
   EXPECT_EQ(replyWith(TFault::Trickle), whole);
   // The whole reply, then the simulator closes a connection the client keeps open.
   EXPECT_EQ(replyWith(TFault::HangUp, true), whole);

@@ -507,7 +507,7 @@ std::string ReadText(const std::string& path) {
 
 }  // namespace
 
-TStartedDaemon StartDante(const std::string& dir) {
+TStartedDaemon StartDante(const std::string& dir, bool refuseEveryTarget) {
   return StartDaemonOnFreePort(
       [&](int port) {
         WriteText(dir + "danted.conf",
@@ -518,8 +518,10 @@ TStartedDaemon StartDante(const std::string& dir) {
                       "external: 127.0.0.1\n"
                       "clientmethod: none\n"
                       "socksmethod: none\n"
-                      "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                      "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n");
+                      "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n" +
+                      std::string(refuseEveryTarget
+                                      ? "socks block { from: 0.0.0.0/0 to: 0.0.0.0/0 }\n"
+                                      : "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 protocol: tcp }\n"));
         return std::vector<std::string>{"danted", "-f", dir + "danted.conf", "-p", dir + "danted.pid"};
       },
       dir + "danted.log");

@@ -199,7 +199,8 @@ TStartedDaemon StartDaemonOnFreePort(const std::function<std::vector<std::string
 
 // The proxy daemons of the tests, each writing its config and log into `dir` (a folder
 // path ending with a delimiter) and serving on a free loopback port.
-TStartedDaemon StartDante(const std::string& dir);  // SOCKS 4 and 5, no authentication
+// SOCKS 4 and 5, no authentication; with `refuseEveryTarget` its rules refuse every request.
+TStartedDaemon StartDante(const std::string& dir, bool refuseEveryTarget = false);
 TStartedDaemon StartMicrosocks(const std::string& dir, const std::string& user = "",
                                const std::string& password = "");  // SOCKS 5
 // HTTP CONNECT, allowed to `connectPort` only (Basic authentication when user is given).

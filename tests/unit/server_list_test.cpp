@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -239,21 +240,22 @@ TEST_F(ServerList, SaveErasesTheLastSaveAndRenumbersFromOne) {
   }
 }
 
-// An entry the file cannot take ends the writing with its reason; the old sections are
-// gone and what was written before it stays.
-TEST_F(ServerList, AnEntryThatCannotBeWrittenIsReported) {
+// An entry the file cannot take is reported, and the file keeps every byte of the
+// list before: never half of the new one.
+TEST_F(ServerList, AnEntryThatCannotBeWrittenIsReportedAndChangesNothing) {
   Write(Before);
+  const std::string before = Bytes();
   TServerList list;
   list.Add("甲", "10.0.0.1", "1");
   list.Add("乙\r\n[system]", "10.0.0.2", "2");
   list.Add("丙", "10.0.0.3", "3");
   TIniFile ini = Ini();
   EXPECT_NE(list.Save(ini), "");
-  EXPECT_EQ(ini.ReadInteger("MoneyServer", "Count", 0), 3);
-  EXPECT_EQ(ini.ReadString("MoneyServer1", "ServerName", ""), "甲");
-  EXPECT_FALSE(ini.SectionExists("MoneyServer2"));
-  EXPECT_FALSE(ini.SectionExists("MoneyServer3"));
-  EXPECT_EQ(ini.ReadString("system", "Host", ""), "10.1.1.1");
+  EXPECT_EQ(Bytes(), before);
+  // No scratch copy is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(DirectoryOf(Path()))) ++files;
+  EXPECT_EQ(files, 1);
 }
 
 }  // namespace

@@ -219,6 +219,16 @@ void TMiddlewareServer::Serve(TSocketConnection& connection, int id) {
         Log(tag + "故障：无效的长度前缀");
         bytes.replace(0, 4, "x#?!");
         break;
+      case TFault::LeftPrefix: {
+        // A length of four digits has no room for a trailing blank and stays as it is.
+        std::string digits = bytes.substr(0, 4);
+        const std::size_t first = digits.find_first_not_of('0');
+        digits = first == std::string::npos ? "0" : digits.substr(first);
+        digits.resize(4, ' ');
+        Log(tag + "故障：长度前缀左对齐（\"" + digits + "\"）");
+        bytes.replace(0, 4, digits);
+        break;
+      }
       case TFault::Trickle:
         Log(tag + "故障：逐字节发送");
         for (char c : bytes) {

@@ -38,6 +38,7 @@ enum class TFault {
   None,
   CloseMidReply,   // half the reply's bytes, then the connection is closed
   GarbagePrefix,   // the first packet's length characters are not a number
+  LeftPrefix,      // the first packet's length written left-aligned ("150 "), as requests are
   Trickle,         // the reply is written one byte at a time
   NoAnswer,        // the request is read and never answered; the connection stays open
   FailAfterFirst,  // the first packet announces more, then an error packet follows

@@ -19,12 +19,13 @@ TFault FaultNamed(const std::string& name) {
   if (name == "none") return TFault::None;
   if (name == "close") return TFault::CloseMidReply;
   if (name == "garbage") return TFault::GarbagePrefix;
+  if (name == "left") return TFault::LeftPrefix;
   if (name == "trickle") return TFault::Trickle;
   if (name == "silent") return TFault::NoAnswer;
   if (name == "fail-after-first") return TFault::FailAfterFirst;
   if (name == "hangup") return TFault::HangUp;
   throw TUsageError("未知的故障：" + name +
-                    "（可用：close、garbage、trickle、silent、fail-after-first、hangup）");
+                    "（可用：close、garbage、left、trickle、silent、fail-after-first、hangup）");
 }
 
 }  // namespace
@@ -51,6 +52,7 @@ std::string UsageText() {
          "                         记录多的应答分成多个数据包，每个数据包都重复字段名\n"
          "  --delay 毫秒           每个应答之前等待的时间\n"
          "  --fault 故障           注入故障：close 应答写到一半时断开连接；garbage 长度前缀不是数字；\n"
+         "                         left 长度前缀左对齐、以空格补足（如 \"150 \"，客户端应拒收）；\n"
          "                         trickle 逐字节发送应答；silent 读完请求后不应答；\n"
          "                         fail-after-first 首个数据包之后返回错误包（90001）；\n"
          "                         hangup 应答发送完毕后断开连接（如中间件空闲超时或重启）\n"
