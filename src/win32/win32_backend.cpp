@@ -22,6 +22,7 @@
 #include "ui/web_browser.h"
 #include "win32/gdi_canvas.h"
 #include "win32/library_module.h"
+#include "win32/web_host.h"
 
 namespace vantrel {
 namespace {
@@ -520,6 +521,7 @@ void TWin32Backend::CreateNative(TControl& control) {
       break;
     case TControlKind::WebBrowser:
       cls = win32_names::WebClass;
+      style |= WS_CLIPCHILDREN;  // the browser control's own windows paint themselves
       break;
     case TControlKind::Painted:
       cls = win32_names::PaintedClass;
@@ -571,6 +573,10 @@ void TWin32Backend::CreateNative(TControl& control) {
       break;
     case TControlKind::RichEdit:
       SendMessageW(wnd, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
+      break;
+    case TControlKind::WebBrowser:
+      // Without the system's control the window stays an empty placeholder.
+      AttachWebHost(wnd);
       break;
     default:
       break;
@@ -1499,9 +1505,18 @@ void TWin32Backend::TimerChanged(TTimer& timer, bool alive) {
 }
 
 void TWin32Backend::Navigate(TWebBrowser& browser, const TNavigation& navigation) {
+  // A web window that is never shown (a post to a named browser window) needs its
+  // control all the same.
+  TForm& form = browser.OwnerForm();
+  if (!form.IsRealized()) Realize(form);
   TNative* native = NativeOf(browser);
   if (!native) return;
   native->Url = WidenUtf8(navigation.Url);
+  if (TWebHost* host = WebHostOf(native->Wnd)) {
+    // The control's errors show in its page, not to the caller.
+    host->Navigate(navigation);
+    return;
+  }
   InvalidateRect(native->Wnd, nullptr, TRUE);
 }
 

@@ -83,6 +83,7 @@ class TWin32Backend final : public IBackend, public IServices {
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
   void OpenUrl(TForm* owner, const std::string& url) override;
+  bool WebBrowserAvailable() override;
   TRect WorkArea() override;
   TRect WorkAreaOf(const TControl& control) override;
   TSize ScreenSize() override;
