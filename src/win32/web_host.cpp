@@ -241,6 +241,7 @@ std::unique_ptr<TWebHost> TWebHost::Create(HWND wnd) {
   GetClientRect(wnd, &r);
   if (FAILED(host->object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site, 0, wnd, &r))) return nullptr;
   host->inPlace_ = host->object_.As<IOleInPlaceObject>(IID_IOleInPlaceObject);
+  host->active_ = host->object_.As<IOleInPlaceActiveObject>(IID_IOleInPlaceActiveObject);
   host->browser_ = host->object_.As<IWebBrowser2>(IID_IWebBrowser2);
   if (!host->browser_) return nullptr;
   return host;
@@ -250,6 +251,7 @@ TWebHost::~TWebHost() {
   // Reverse of Create; a host given up half way tears down what it got.
   if (inPlace_) inPlace_->InPlaceDeactivate();
   inPlace_.Reset();
+  active_.Reset();
   browser_.Reset();
   if (object_) {
     object_->Close(OLECLOSE_NOSAVE);
@@ -264,6 +266,10 @@ void TWebHost::Resize() {
   RECT r{};
   GetClientRect(wnd_, &r);
   inPlace_->SetObjectRects(&r, &r);
+}
+
+bool TWebHost::TranslateAccelerator(MSG& msg) {
+  return active_ && active_->TranslateAccelerator(&msg) == S_OK;
 }
 
 HRESULT TWebHost::Navigate(const TNavigation& navigation) {
@@ -293,6 +299,11 @@ std::unordered_map<HWND, std::unique_ptr<TWebHost>>& Hosts() {
 void AttachWebHost(HWND wnd) {
   if (!WebBrowserControlAvailable() || Hosts().count(wnd)) return;
   if (auto host = TWebHost::Create(wnd)) Hosts().emplace(wnd, std::move(host));
+}
+
+void AdoptWebHost(HWND wnd, std::unique_ptr<TWebHost> host) {
+  DetachWebHost(wnd);
+  if (host) Hosts().emplace(wnd, std::move(host));
 }
 
 TWebHost* WebHostOf(HWND wnd) {

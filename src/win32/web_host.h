@@ -68,6 +68,10 @@ class TWebHost {
   // Url, then the target frame, the post data and the headers when they are not empty.
   HRESULT Navigate(const TNavigation& navigation);
   IWebBrowser2* Browser() const { return browser_.Get(); }
+  // A key for a page: the control's own keys (Tab between links and fields, Delete ...)
+  // come through here, as the message loop does not deliver them otherwise. True when
+  // the control took it.
+  bool TranslateAccelerator(MSG& msg);
 
  private:
   explicit TWebHost(HWND wnd) : wnd_(wnd) {}
@@ -76,6 +80,7 @@ class TWebHost {
   TComRef<IOleClientSite> site_;  // ours
   TComRef<IOleObject> object_;
   TComRef<IOleInPlaceObject> inPlace_;
+  TComRef<IOleInPlaceActiveObject> active_;
   TComRef<IWebBrowser2> browser_;
 };
 
@@ -83,6 +88,8 @@ class TWebHost {
 // Attach makes one when the control is available (otherwise the window stays empty);
 // Detach tears it down.
 void AttachWebHost(HWND wnd);
+// Puts a host made elsewhere in place of any other of that window (tests).
+void AdoptWebHost(HWND wnd, std::unique_ptr<TWebHost> host);
 TWebHost* WebHostOf(HWND wnd);
 void DetachWebHost(HWND wnd);
 

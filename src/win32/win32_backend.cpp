@@ -1359,6 +1359,11 @@ bool TWin32Backend::PreTranslate(MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   TControl* control = ControlOf(msg.hwnd);
   if (!control) return false;
+  if (control->Kind() == TControlKind::WebBrowser) {
+    const TNative* native = NativeOf(*control);
+    if (native && msg.hwnd != native->Wnd)
+      if (TWebHost* host = WebHostOf(native->Wnd)) return PreTranslateInPage(*control, *host, msg);
+  }
   TForm& form = control->OwnerForm();
   TControl* target = control == &form ? nullptr : control;
   bool taken = false;
@@ -1366,6 +1371,28 @@ bool TWin32Backend::PreTranslate(MSG& msg) {
     taken = form.DialogKey(target, static_cast<TKeyCode>(msg.wParam), CurrentShiftState());
   });
   return taken;
+}
+
+// A key in the browser control's own windows, which the model's window procedures never
+// see: the page keeps Tab, the arrows and Enter; the rest goes through the dialog keys,
+// then the key down chain (the form's key preview), then the control's accelerators.
+bool TWin32Backend::PreTranslateInPage(TControl& browser, TWebHost& host, MSG& msg) {
+  TForm& form = browser.OwnerForm();
+  TKeyCode key = static_cast<TKeyCode>(msg.wParam);
+  const TShiftState shift = CurrentShiftState();
+  const bool pageKey = key == vk::Tab || key == vk::Return || key == vk::Left || key == vk::Right ||
+                       key == vk::Up || key == vk::Down;
+  bool taken = false;
+  Application().Guard("DialogKey " + browser.Name(), [&] {
+    if (!pageKey) taken = form.DialogKey(&browser, key, shift);
+    if (!taken) key = form.DispatchKeyDown(&browser, key, shift);
+  });
+  if (taken || key == 0 || !IsWindow(msg.hwnd)) return true;
+  msg.wParam = key;
+  // The window may have gone with the key (Escape closing the form).
+  HWND wnd = WindowOf(browser);
+  if (!wnd || WebHostOf(wnd) != &host) return true;
+  return host.TranslateAccelerator(msg);
 }
 
 void TWin32Backend::BringToFront(TForm& form) {

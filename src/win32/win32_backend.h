@@ -31,6 +31,7 @@ namespace vantrel {
 
 class TImageList;
 class TToolBar;
+class TWebHost;
 
 // The property every window of the model carries.
 inline constexpr wchar_t VantrelNameProperty[] = L"VantrelName";
@@ -153,6 +154,7 @@ class TWin32Backend final : public IBackend, public IServices {
   void StopTimer(TTimer& timer);
   HIMAGELIST NativeImages(const TImageList& images, int dpi);
   void ApplyPendingFocus(TForm& form);
+  bool PreTranslateInPage(TControl& browser, TWebHost& host, MSG& msg);
   void RunIdle();
 
   HINSTANCE instance_;

@@ -250,5 +250,30 @@ TEST_F(Win32WebWindowTest, WithoutTheControlTheWindowShowsTheAddressItWasSent) {
   testwin::PumpFor(backend, 100);
 }
 
+// The control's own windows are not the backend's: their keys still reach the form's
+// key preview (Escape closes the web window), and the page keeps Tab to itself.
+TEST_F(Win32WebWindowTest, KeysInThePageReachTheFormsKeyPreview) {
+  auto form = CreateForm<TWebForm>();
+  form->SetKeyPreview(true);
+  std::vector<TKeyCode> seen;
+  form->OnKeyDown = [&](TComponent&, TKeyCode& key, TShiftState) { seen.push_back(key); };
+  form->ShowForm();
+  HWND wnd = backend.WindowOf(form->WebBrowser);
+  ASSERT_NE(wnd, nullptr);
+  if (!WebHostOf(wnd)) AdoptWebHost(wnd, TWebHost::Create(wnd));
+  if (!WebHostOf(wnd)) GTEST_SKIP() << "the browser control cannot be made here";
+  HWND inner = GetWindow(wnd, GW_CHILD);
+  ASSERT_NE(inner, nullptr);
+  PostMessageW(inner, WM_KEYDOWN, VK_TAB, 1);
+  PostMessageW(inner, WM_KEYDOWN, VK_ESCAPE, 1);
+  EXPECT_TRUE(testwin::PumpUntil(
+      backend, [&] { return seen.size() >= 2; }, 3'000));
+  EXPECT_EQ(seen, (std::vector<TKeyCode>{vk::Tab, vk::Escape}));
+  form.reset();
+  testwin::Pump(backend);
+  EXPECT_FALSE(IsWindow(wnd));
+  EXPECT_EQ(LiveBrowserSites(), 0);
+}
+
 }  // namespace
 }  // namespace vantrel
