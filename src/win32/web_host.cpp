@@ -229,6 +229,13 @@ bool WebBrowserControlAvailable() {
 // --- the host ------------------------------------------------------------------------------
 
 std::unique_ptr<TWebHost> TWebHost::Create(HWND wnd) {
+  // The control lives in a single-threaded apartment only; a host thread in the
+  // multi-threaded one (or in none) gets the placeholder.
+  APTTYPE apartment{};
+  APTTYPEQUALIFIER qualifier{};
+  if (FAILED(CoGetApartmentType(&apartment, &qualifier)) ||
+      (apartment != APTTYPE_STA && apartment != APTTYPE_MAINSTA))
+    return nullptr;
   std::unique_ptr<TWebHost> host(new TWebHost(wnd));
   if (FAILED(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                               host->object_.Put())) ||

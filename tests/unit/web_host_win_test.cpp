@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop_lock_win.h"
@@ -184,6 +185,26 @@ TEST_F(WebHostTest, NavigatingWithPostDataAndATargetFrameLeaksNothing) {
   for (int round = 0; round < 3; ++round) ASSERT_TRUE(HostRound());
   EXPECT_LE(HandleCount(), handles + 2);
   EXPECT_LE(UserObjects(), objects);
+}
+
+// A host thread outside a single-threaded apartment gets no control (the window keeps
+// its placeholder) instead of a control in the wrong apartment.
+TEST(WebHostApartmentTest, NoControlOutsideASingleThreadedApartment) {
+  for (const bool multiThreaded : {true, false}) {
+    SCOPED_TRACE(multiThreaded ? "multi-threaded apartment" : "no apartment");
+    bool made = true;
+    std::thread thread([&] {
+      if (multiThreaded) CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+      HWND wnd = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPED, 0, 0, 200, 100, nullptr, nullptr, nullptr,
+                                 nullptr);
+      made = TWebHost::Create(wnd) != nullptr;
+      DestroyWindow(wnd);
+      if (multiThreaded) CoUninitialize();
+    });
+    thread.join();
+    EXPECT_FALSE(made);
+    EXPECT_EQ(LiveBrowserSites(), 0);
+  }
 }
 
 // --- web windows of the backend ---------------------------------------------------------------
