@@ -22,6 +22,7 @@
 #include "ui/web_browser.h"
 #include "win32/gdi_canvas.h"
 #include "win32/library_module.h"
+#include "win32/web_host.h"
 
 namespace vantrel {
 namespace {
@@ -520,6 +521,7 @@ void TWin32Backend::CreateNative(TControl& control) {
       break;
     case TControlKind::WebBrowser:
       cls = win32_names::WebClass;
+      style |= WS_CLIPCHILDREN;  // the browser control's own windows paint themselves
       break;
     case TControlKind::Painted:
       cls = win32_names::PaintedClass;
@@ -571,6 +573,10 @@ void TWin32Backend::CreateNative(TControl& control) {
       break;
     case TControlKind::RichEdit:
       SendMessageW(wnd, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
+      break;
+    case TControlKind::WebBrowser:
+      // Without the system's control the window stays an empty placeholder.
+      AttachWebHost(wnd);
       break;
     default:
       break;
@@ -1353,6 +1359,11 @@ bool TWin32Backend::PreTranslate(MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   TControl* control = ControlOf(msg.hwnd);
   if (!control) return false;
+  if (control->Kind() == TControlKind::WebBrowser) {
+    const TNative* native = NativeOf(*control);
+    if (native && msg.hwnd != native->Wnd)
+      if (TWebHost* host = WebHostOf(native->Wnd)) return PreTranslateInPage(*control, *host, msg);
+  }
   TForm& form = control->OwnerForm();
   TControl* target = control == &form ? nullptr : control;
   bool taken = false;
@@ -1360,6 +1371,28 @@ bool TWin32Backend::PreTranslate(MSG& msg) {
     taken = form.DialogKey(target, static_cast<TKeyCode>(msg.wParam), CurrentShiftState());
   });
   return taken;
+}
+
+// A key in the browser control's own windows, which the model's window procedures never
+// see: the page keeps Tab, the arrows and Enter; the rest goes through the dialog keys,
+// then the key down chain (the form's key preview), then the control's accelerators.
+bool TWin32Backend::PreTranslateInPage(TControl& browser, TWebHost& host, MSG& msg) {
+  TForm& form = browser.OwnerForm();
+  TKeyCode key = static_cast<TKeyCode>(msg.wParam);
+  const TShiftState shift = CurrentShiftState();
+  const bool pageKey = key == vk::Tab || key == vk::Return || key == vk::Left || key == vk::Right ||
+                       key == vk::Up || key == vk::Down;
+  bool taken = false;
+  Application().Guard("DialogKey " + browser.Name(), [&] {
+    if (!pageKey) taken = form.DialogKey(&browser, key, shift);
+    if (!taken) key = form.DispatchKeyDown(&browser, key, shift);
+  });
+  if (taken || key == 0 || !IsWindow(msg.hwnd)) return true;
+  msg.wParam = key;
+  // The window may have gone with the key (Escape closing the form).
+  HWND wnd = WindowOf(browser);
+  if (!wnd || WebHostOf(wnd) != &host) return true;
+  return host.TranslateAccelerator(msg);
 }
 
 void TWin32Backend::BringToFront(TForm& form) {
@@ -1499,9 +1532,18 @@ void TWin32Backend::TimerChanged(TTimer& timer, bool alive) {
 }
 
 void TWin32Backend::Navigate(TWebBrowser& browser, const TNavigation& navigation) {
+  // A web window that is never shown (a post to a named browser window) needs its
+  // control all the same.
+  TForm& form = browser.OwnerForm();
+  if (!form.IsRealized()) Realize(form);
   TNative* native = NativeOf(browser);
   if (!native) return;
   native->Url = WidenUtf8(navigation.Url);
+  if (TWebHost* host = WebHostOf(native->Wnd)) {
+    // The control's errors show in its page, not to the caller.
+    host->Navigate(navigation);
+    return;
+  }
   InvalidateRect(native->Wnd, nullptr, TRUE);
 }
 

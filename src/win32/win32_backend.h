@@ -31,6 +31,7 @@ namespace vantrel {
 
 class TImageList;
 class TToolBar;
+class TWebHost;
 
 // The property every window of the model carries.
 inline constexpr wchar_t VantrelNameProperty[] = L"VantrelName";
@@ -83,6 +84,7 @@ class TWin32Backend final : public IBackend, public IServices {
   void SetClipboardText(const std::string& text) override;
   std::string ClipboardText() override;
   void OpenUrl(TForm* owner, const std::string& url) override;
+  bool WebBrowserAvailable() override;
   TRect WorkArea() override;
   TRect WorkAreaOf(const TControl& control) override;
   TSize ScreenSize() override;
@@ -152,6 +154,7 @@ class TWin32Backend final : public IBackend, public IServices {
   void StopTimer(TTimer& timer);
   HIMAGELIST NativeImages(const TImageList& images, int dpi);
   void ApplyPendingFocus(TForm& form);
+  bool PreTranslateInPage(TControl& browser, TWebHost& host, MSG& msg);
   void RunIdle();
 
   HINSTANCE instance_;

@@ -18,6 +18,7 @@
 #include "ui/timer.h"
 #include "ui/tool_bar.h"
 #include "win32/gdi_canvas.h"
+#include "win32/web_host.h"
 #include "win32/win32_backend.h"
 
 namespace vantrel {
@@ -713,14 +714,27 @@ LRESULT CALLBACK PaintedWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   });
 }
 
-// --- the web page placeholder ---------------------------------------------------------------
+// --- web pages: the system's browser control, or a placeholder without one ------------------
 
 LRESULT CALLBACK WebWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   return Protected("WebWindowProc", wnd, msg, wp, lp, [&]() -> LRESULT {
     TWin32Backend* b = Backend();
     TControl* control = b ? b->ControlOf(wnd) : nullptr;
-    if (msg == WM_NCDESTROY) return Destroyed(b, wnd);
-    if (!control || msg != WM_PAINT) return DefWindowProcW(wnd, msg, wp, lp);
+    switch (msg) {
+      case WM_SIZE:
+        if (TWebHost* host = WebHostOf(wnd)) host->Resize();
+        return 0;
+      case WM_DESTROY:
+        // While the control's own windows still exist.
+        DetachWebHost(wnd);
+        return 0;
+      case WM_NCDESTROY:
+        DetachWebHost(wnd);
+        return Destroyed(b, wnd);
+      default:
+        break;
+    }
+    if (!control || msg != WM_PAINT || WebHostOf(wnd)) return DefWindowProcW(wnd, msg, wp, lp);
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(wnd, &ps);
     RECT r{};

@@ -14,6 +14,7 @@
 #include "common/file_system.h"
 #include "common/wide_text.h"
 #include "win32/gdi_canvas.h"
+#include "win32/web_host.h"
 #include "win32/win32_backend.h"
 
 namespace vantrel {
@@ -233,6 +234,8 @@ void TWin32Backend::OpenUrl(TForm* owner, const std::string& url) {
   ShellExecuteW(OwnerForDialog(*this, owner), L"open", WidenUtf8(url).c_str(), nullptr, nullptr,
                 SW_SHOWNORMAL);
 }
+
+bool TWin32Backend::WebBrowserAvailable() { return WebBrowserControlAvailable(); }
 
 TRect TWin32Backend::WorkArea() {
   RECT r{};
