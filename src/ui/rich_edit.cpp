@@ -293,8 +293,11 @@ void AppendEscaped(std::string& out, std::string_view text) {
       out.push_back(static_cast<char>(ch));
     } else {
       // \uN takes a signed 16-bit number; characters beyond the BMP as a surrogate pair.
+      // The one fallback character (\uc1) for readers without Unicode is "?", written as
+      // \'3f: readers that skip the fallback as a whole word would otherwise swallow the
+      // text that follows it.
       auto unit = [&](unsigned u) {
-        out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "?";
+        out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "\\'3f";
       };
       if (ch > 0xFFFF) {
         const char32_t v = ch - 0x10000;

@@ -222,7 +222,8 @@ TEST_F(UiControls, TheRichPaneAppendsLinesInTheInsertionColour) {
   EXPECT_NE(rtf.find("\\fcharset134 \\'cb\\'ce\\'cc\\'e5;"), std::string::npos);  // 宋体 in GBK
   EXPECT_NE(rtf.find("\\red255\\green0\\blue0;"), std::string::npos);
   EXPECT_NE(rtf.find("\\fs18"), std::string::npos);
-  EXPECT_NE(rtf.find("\\b \\u22833?\\u-29403?}"), std::string::npos);  // bold 失败; \uN takes a signed number
+  // Bold 失败; \uN takes a signed number, its fallback "?" comes as \'3f.
+  EXPECT_NE(rtf.find("\\b \\u22833\\'3f\\u-29403\\'3f}"), std::string::npos);
   pane.Clear();
   EXPECT_EQ(pane.LineCount(), 0);
 }

@@ -31,7 +31,7 @@ using middleware::TServerOptions;
 
 const std::string SamplePath = std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini";
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+[[maybe_unused]] std::string Replaced(std::string text, const std::string& from, const std::string& to) {
   const std::size_t at = text.find(from);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
