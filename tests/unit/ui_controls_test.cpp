@@ -238,6 +238,11 @@ TEST_F(UiControls, TheRichPanesDefaultAttributesFollowTextWithoutItsOwn) {
   pane.SetParagraphAlignment(TAlignment::Center);
   EXPECT_EQ(pane.ParagraphAlignment(), TAlignment::Center);
   EXPECT_NE(pane.ToRtf().find("\\pard\\qc"), std::string::npos);
+  // A bullet's sign comes from the Symbol font, not from the text's Chinese one.
+  pane.SetParagraphBullet(true);
+  const std::string rtf = pane.ToRtf();
+  EXPECT_NE(rtf.find("{\\f1\\fnil\\fcharset2 Symbol;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1"), std::string::npos) << rtf;
 }
 
 TEST_F(UiControls, MenuItemsHoldSubItemsAndClickOnlyWhenEnabled) {
