@@ -46,6 +46,7 @@ TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& sta
   WireTransferEvents();
   WireQueryEvents();
   WireExchangeEvents();
+  WireLogEvents();
 
   SetMessageHandler(WM_TRANSFER_LOG, [this](const TMessage& message) {
     TransferLog(message.WParam > 0 ? std::string_view(message.Text) : std::string_view(),

@@ -7,13 +7,14 @@
 //                         inputs, notifications, clearing, activation and closing;
 //   vantrel_layout.cpp    every control as a row of a table;
 //   vantrel_accounts.cpp  the account set-up, the permission flags and the account change;
-//   vantrel_logs.cpp      the log page: appending blocks, the day's log;
+//   vantrel_logs.cpp      the log page: appending blocks, the day's log, its tool bar;
 //   one file per operation page for its handlers (vantrel_transfer.cpp, page 0, and
 //   vantrel_exchange.cpp, page 5, so far).
 // Process-wide state (the current account, the permission and settings flags) lives in
 // the library state the login hands on.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +33,7 @@
 #include "ui/page_control.h"
 #include "ui/rich_edit.h"
 #include "ui/std_controls.h"
+#include "ui/tool_bar.h"
 
 namespace vantrel {
 
@@ -246,6 +248,19 @@ class TfrmVantrel : public TfrmNoneForm {
   TButton& BitBtn3 = Ctl<TButton>("BitBtn3");
   TButton& btnClear8 = Ctl<TButton>("btnClear8");
   // --- page 8: the operation log
+  TToolBar& ToolbarLogs = Ctl<TToolBar>("ToolbarLogs");
+  TToolButton& btnLogSave = Ctl<TToolButton>("btnLogSave");
+  TToolButton& btnLogCopy = Ctl<TToolButton>("btnLogCopy");
+  TToolButton& btnLogB = Ctl<TToolButton>("btnLogB");
+  TToolButton& btnLogI = Ctl<TToolButton>("btnLogI");
+  TToolButton& btnLogU = Ctl<TToolButton>("btnLogU");
+  TToolButton& btnLogLeft = Ctl<TToolButton>("btnLogLeft");
+  TToolButton& btnLogMid = Ctl<TToolButton>("btnLogMid");
+  TToolButton& btnLogRight = Ctl<TToolButton>("btnLogRight");
+  TToolButton& btnLogICO = Ctl<TToolButton>("btnLogICO");
+  TToolButton& btnLogFont = Ctl<TToolButton>("btnLogFont");
+  TToolButton& btnLogColor = Ctl<TToolButton>("btnLogColor");
+  TToolButton& btnLogClear = Ctl<TToolButton>("btnLogClear");
   TRichEdit& RichLogs = Ctl<TRichEdit>("RichLogs");
   // --- the result area: one grid shown at a time
   TDBGrid& DBMoreGrid = Ctl<TDBGrid>("DBMoreGrid");
@@ -331,6 +346,19 @@ class TfrmVantrel : public TfrmNoneForm {
   // LogPath + the trimmed, made-safe trader number + yyyymmdd + ".mlog".
   std::string DayLogFileName() const;
   void LoadDayLog();
+  // The one click handler of the log page's tool buttons: the command of the sender's tag.
+  void btnLogSaveClick(TComponent& Sender);
+  // The commands, one per tool button. The style, font and colour commands change the
+  // target attributes: those of the selected text, or with nothing selected the pane's
+  // default attributes.
+  void SaveLog();
+  void CopyLog();
+  void SetLogStyle(TFontStyles style, bool on);
+  void AlignLog(TAlignment alignment);
+  void SetLogBullet(bool on);
+  void ChooseLogFont();
+  void ChooseLogColour();
+  void ClearLog();
 
   // --- account set-up and permissions (vantrel_accounts.cpp)
   void AccountSetUp();
@@ -393,6 +421,9 @@ class TfrmVantrel : public TfrmNoneForm {
   void WirePasswordEvents();
   void WireDepositEvents();
   void WireQueryEvents();
+  void WireLogEvents();
+  TFont LogTargetAttributes() const;
+  void ModifyLogTarget(const std::function<void(TFont&)>& change);
   // A failed input check: its message, then the focus on the input.
   void RefuseInput(std::string_view message, TControl& input);
   // The trader number and trimmed BankID that every query takes first.

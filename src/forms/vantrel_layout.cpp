@@ -6,9 +6,11 @@
 #include "forms/vantrel_seams.h"
 #include "ui/db_grid.h"
 #include "ui/form.h"
+#include "ui/image_list.h"
 #include "ui/page_control.h"
 #include "ui/rich_edit.h"
 #include "ui/std_controls.h"
+#include "ui/tool_bar.h"
 
 namespace vantrel {
 
@@ -22,8 +24,13 @@ constexpr int R0 = 10, R1 = 38, R2 = 66, R3 = 94, RB = 120;
 constexpr int L1 = 10, I1 = 70, L2 = 240, I2 = 300, L3 = 490, I3 = 550;
 constexpr int LabelDy = 4, LabelW = 58, LabelH = 12, InputW = 150, InputW2 = 170, InputH = 20;
 constexpr int KeyW = 30, ButtonW = 80, ButtonH = 25;
+// Tool buttons side by side, grooved spacers between their groups.
+constexpr int ToolW = 23, ToolH = 22, SpacerW = 8;
 // Hidden inputs sit out of the way at the right edge.
 constexpr int HiddenX = 730;
+
+// The base form's image list, whose pictures the tool bars show.
+constexpr std::string_view FormImages = "ilImages";
 
 constexpr TRowFlags rfHiddenOff = rfHidden | rfDisabled;
 constexpr TRowFlags rfKey = rfFlat;
@@ -230,7 +237,25 @@ const TControlRow kRows[] = {
     {K::Button, "BitBtn3", "TabSheet9", "查  询", I1 + 90, RB, ButtonW, ButtonH},
     {K::Button, "btnClear8", "TabSheet9", "重  填", I1 + 180, RB, ButtonW, ButtonH},
 
-    // --- page 8: the operation log
+    // --- page 8: the operation log, its tool bar above the pane
+    {K::ToolBar, "ToolbarLogs", "TabSheet6", "", 0, 0, 774, 26, rfAlignTop},
+    {K::ToolButton, "btnLogSave", "ToolbarLogs", "", 0, 0, ToolW, ToolH, 0, 0, 0, "保存", 0},
+    {K::ToolButton, "btnLogCopy", "ToolbarLogs", "", 23, 0, ToolW, ToolH, 0, 0, 1, "复制", 1},
+    {K::ToolButton, "btnLogB", "ToolbarLogs", "", 46, 0, ToolW, ToolH, rfToggle, 0, 2, "粗体", 8},
+    {K::ToolButton, "btnLogI", "ToolbarLogs", "", 69, 0, ToolW, ToolH, rfToggle, 0, 3, "斜体", 9},
+    {K::ToolButton, "btnLogU", "ToolbarLogs", "", 92, 0, ToolW, ToolH, rfToggle, 0, 4, "下划线", 10},
+    {K::ToolSpacer, "sepLogU", "ToolbarLogs", "", 115, 0, SpacerW, ToolH},
+    {K::ToolButton, "btnLogLeft", "ToolbarLogs", "", 123, 0, ToolW, ToolH, rfGrouped | rfDown, 0, 5, "左对齐",
+     11},
+    {K::ToolButton, "btnLogMid", "ToolbarLogs", "", 146, 0, ToolW, ToolH, rfGrouped, 0, 6, "居中", 12},
+    {K::ToolButton, "btnLogRight", "ToolbarLogs", "", 169, 0, ToolW, ToolH, rfGrouped, 0, 7, "右对齐", 13},
+    {K::ToolButton, "btnLogICO", "ToolbarLogs", "", 192, 0, ToolW, ToolH, rfToggle, 0, 8, "定义标头", 103},
+    {K::ToolSpacer, "sepLogICO", "ToolbarLogs", "", 215, 0, SpacerW, ToolH},
+    {K::ToolButton, "btnLogFont", "ToolbarLogs", "", 223, 0, ToolW, ToolH, 0, 0, 9, "字体/字号", 101},
+    {K::ToolButton, "btnLogColor", "ToolbarLogs", "", 246, 0, ToolW, ToolH, 0, 0, 10, "背景色", 81},
+    {K::ToolSpacer, "sepLogColor", "ToolbarLogs", "", 269, 0, SpacerW, ToolH},
+    {K::ToolButton, "btnLogClear", "ToolbarLogs", "", 277, 0, ToolW, ToolH, 0, 0, 11, "清空", 147},
+    {K::ToolSpacer, "sepLogClear", "ToolbarLogs", "", 300, 0, SpacerW, ToolH},
     {K::Rich, "RichLogs", "TabSheet6", "", 0, 26, 774, 124, rfAlignClient},
 
     // --- the result area: one grid shown at a time
@@ -350,6 +375,31 @@ TControl& MakeRow(TForm& form, TControl& parent, const TControlRow& row) {
       return form.Make<TDirectionTabs>(parent, name);
     case K::MoneyPanel:
       return form.Make<TAmountPanel>(parent, name);
+    case K::ToolBar: {
+      auto& bar = form.Make<TToolBar>(parent, name);
+      auto* images = dynamic_cast<TImageList*>(form.FindComponent(FormImages));
+      if (images == nullptr)
+        throw std::logic_error("no image list " + std::string(FormImages) + " for " + name);
+      bar.SetImages(images);
+      bar.SetButtonSize(ToolW, ToolH);
+      return bar;
+    }
+    case K::ToolButton: {
+      auto& button = form.Make<TToolButton>(parent, name);
+      button.SetImageIndex(row.ImageIndex);
+      if (row.Flags & (rfToggle | rfGrouped)) {
+        button.SetStyle(TToolButtonStyle::Check);
+        button.SetGrouped((row.Flags & rfGrouped) != 0);
+        button.SetAllowAllUp((row.Flags & rfGrouped) == 0);
+        button.SetDown((row.Flags & rfDown) != 0);
+      }
+      return button;
+    }
+    case K::ToolSpacer: {
+      auto& spacer = form.Make<TToolButton>(parent, name);
+      spacer.SetStyle(TToolButtonStyle::Divider);
+      return spacer;
+    }
   }
   throw std::logic_error("unknown row kind of " + name);
 }
@@ -369,6 +419,10 @@ void BuildVantrelLayout(TForm& form) {
     if (row.Kind != K::Sheet) control.SetBounds(row.Left, row.Top, row.Width, row.Height);
     control.SetCaption(std::string(row.Caption));
     control.SetTag(row.Tag);
+    if (!row.Hint.empty()) {
+      control.SetHint(std::string(row.Hint));
+      control.SetShowHint(true);
+    }
     if (row.Flags & rfHidden) control.SetVisible(false);
     if (row.Flags & rfDisabled) control.SetEnabled(false);
     control.SetTabOrder(static_cast<int>(parent->Controls().size()) - 1);

@@ -26,6 +26,9 @@ enum class TRowKind {
   Grid,
   TabStrip,    // the direction strip
   MoneyPanel,  // the amount panel of page 0
+  ToolBar,     // pictures from the form's image list ilImages
+  ToolButton,  // push button, or a toggle with rfToggle / rfGrouped
+  ToolSpacer,  // a grooved gap between tool buttons
 };
 
 // Switches of a row.
@@ -43,7 +46,10 @@ inline constexpr TRowFlags rfAlignBottom = 1u << 9;
 inline constexpr TRowFlags rfAlignLeft = 1u << 10;
 inline constexpr TRowFlags rfAlignRight = 1u << 11;
 inline constexpr TRowFlags rfAlignClient = 1u << 12;
-inline constexpr TRowFlags rfBare = 1u << 13;  // panel without bevels
+inline constexpr TRowFlags rfBare = 1u << 13;     // panel without bevels
+inline constexpr TRowFlags rfToggle = 1u << 14;   // tool button that stays down until pressed again
+inline constexpr TRowFlags rfGrouped = 1u << 15;  // one of the adjacent grouped tool buttons is down
+inline constexpr TRowFlags rfDown = 1u << 16;     // tool button down at start
 
 struct TControlRow {
   TRowKind Kind;
@@ -57,6 +63,8 @@ struct TControlRow {
   TRowFlags Flags = 0;
   int MaxLength = 0;  // edits; 0: none
   int Tag = 0;
+  std::string_view Hint = {};  // shown as a tooltip
+  int ImageIndex = -1;         // tool buttons: the picture in the form's image list
 };
 
 // Design items of the drop-down lists (and the values of the deposit method list).

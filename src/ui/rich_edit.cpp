@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "common/text.h"
 #include "common/utf8.h"
@@ -293,8 +294,11 @@ void AppendEscaped(std::string& out, std::string_view text) {
       out.push_back(static_cast<char>(ch));
     } else {
       // \uN takes a signed 16-bit number; characters beyond the BMP as a surrogate pair.
+      // The one fallback character (\uc1) for readers without Unicode is "?", written as
+      // \'3f: readers that skip the fallback as a whole word would otherwise swallow the
+      // text that follows it.
       auto unit = [&](unsigned u) {
-        out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "?";
+        out += "\\u" + std::to_string(static_cast<int>(static_cast<std::int16_t>(u))) + "\\'3f";
       };
       if (ch > 0xFFFF) {
         const char32_t v = ch - 0x10000;
@@ -357,6 +361,11 @@ std::string TRichEdit::ToRtf() const {
     return static_cast<int>(it - colors.begin()) + 1;
   };
   fontIndex(defAttributes_);
+  // Bullets are drawn from the Symbol font, as rich text readers expect them.
+  const bool anyBullet =
+      std::any_of(paragraphs_.begin(), paragraphs_.end(), [](const TRichParagraph& p) { return p.Bullet; });
+  const std::string bulletFont =
+      anyBullet ? std::to_string(fontIndex(TFont{.Name = "Symbol", .Charset = 2})) : "";
   std::string body;
   for (std::size_t pi = 0; pi < paragraphs_.size(); ++pi) {
     const TRichParagraph& p = paragraphs_[pi];
@@ -364,16 +373,21 @@ std::string TRichEdit::ToRtf() const {
     if (p.Alignment == TAlignment::Center) body += "\\qc";
     if (p.Alignment == TAlignment::RightJustify) body += "\\qr";
     if (p.Bullet)
-      body += "{\\pntext\\f0\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf0\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li360";
+      body += "{\\pntext\\f" + bulletFont + "\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + bulletFont +
+              "\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li360";
     body += ' ';
     for (const TRichRun& run : p.Runs) {
       const TFont f = Effective(run);
       body += "{\\f" + std::to_string(fontIndex(f)) + "\\fs" + std::to_string(f.Size() * 2) + "\\cf" +
               std::to_string(colorIndex(f.Color));
-      if (f.Style & fsBold) body += "\\b";
-      if (f.Style & fsItalic) body += "\\i";
-      if (f.Style & fsUnderline) body += "\\ul";
-      if (f.Style & fsStrikeOut) body += "\\strike";
+      // Every style said, off ones first: a reader starts a run from its own default
+      // format, which need not be plain.
+      const std::pair<TFontStyles, std::string_view> styles[] = {
+          {fsBold, "\\b"}, {fsItalic, "\\i"}, {fsUnderline, "\\ul"}, {fsStrikeOut, "\\strike"}};
+      for (const auto& [style, word] : styles)
+        if (!(f.Style & style)) body += std::string(word) + "0";
+      for (const auto& [style, word] : styles)
+        if (f.Style & style) body += word;
       body += ' ';
       AppendEscaped(body, run.Text);
       body += '}';

@@ -32,6 +32,19 @@ HBITMAP MakeArgbBitmap(const std::uint32_t* pixels, int width, int height, bool 
   return bitmap;
 }
 
+HBITMAP MakeAlphaMask(const std::uint32_t* pixels, int width, int height) {
+  // Rows of whole 16-bit words, as monochrome bitmaps take them.
+  const int stride = (width + 15) / 16 * 2;
+  std::vector<BYTE> bits(static_cast<size_t>(stride * height), 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if ((pixels[y * width + x] >> 24) < 0x80)
+        bits[static_cast<size_t>(y * stride + x / 8)] |= 0x80 >> (x % 8);
+    }
+  }
+  return CreateBitmap(width, height, 1, 1, bits.data());
+}
+
 TGdiCanvas::TGdiCanvas(HDC dc, TDpiScale scale, TFontCache& fonts) : dc_(dc), scale_(scale), fonts_(fonts) {
   saved_ = SaveDC(dc_);
 }

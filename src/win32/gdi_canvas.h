@@ -57,5 +57,7 @@ class TGdiCanvas final : public TCanvas {
 // A 32-bit top-down DIB of `width` x `height` from 0xAARRGGBB pixels, alpha premultiplied
 // (greyed when `grey`), for AlphaBlend and image lists.
 HBITMAP MakeArgbBitmap(const std::uint32_t* pixels, int width, int height, bool grey);
+// A monochrome mask of the same pictures: set (transparent) where alpha is below half.
+HBITMAP MakeAlphaMask(const std::uint32_t* pixels, int width, int height);
 
 }  // namespace vantrel

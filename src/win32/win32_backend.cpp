@@ -99,6 +99,41 @@ DWORD CALLBACK StreamFromString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG
   return 0;
 }
 
+// Bullets set on the paragraphs themselves: not every rich edit reads them from rich text.
+void ApplyBullets(HWND wnd, const TRichEdit& rich) {
+  LONG at = 0;  // in UTF-16 units, one per paragraph break
+  for (const TRichParagraph& p : rich.Paragraphs()) {
+    if (p.Bullet) {
+      CHARRANGE range{at, at};
+      SendMessageW(wnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+      PARAFORMAT2 pf{};
+      pf.cbSize = sizeof pf;
+      pf.dwMask = PFM_NUMBERING;
+      pf.wNumbering = PFN_BULLET;
+      SendMessageW(wnd, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
+    }
+    at += static_cast<LONG>(WidenUtf8(p.Text()).size()) + 1;
+  }
+}
+
+// A rich edit's character format of the model's font: face, size, script, colour, styles.
+CHARFORMAT2W CharFormatOf(const TFont& font) {
+  CHARFORMAT2W cf{};
+  cf.cbSize = sizeof cf;
+  cf.dwMask =
+      CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
+  const std::wstring face = ResolveFaceName(font.Name);
+  face.copy(cf.szFaceName, LF_FACESIZE - 1);
+  cf.yHeight = font.Size() * 20;  // twips
+  cf.bCharSet = static_cast<BYTE>(font.Charset);
+  cf.crTextColor = ToColorRef(font.Color, GetSysColor(COLOR_WINDOWTEXT));
+  if (font.Style & fsBold) cf.dwEffects |= CFE_BOLD;
+  if (font.Style & fsItalic) cf.dwEffects |= CFE_ITALIC;
+  if (font.Style & fsUnderline) cf.dwEffects |= CFE_UNDERLINE;
+  if (font.Style & fsStrikeOut) cf.dwEffects |= CFE_STRIKEOUT;
+  return cf;
+}
+
 const wchar_t* RichEditClass() {
   static const wchar_t* cls = [] {
     WNDCLASSEXW probe{};
@@ -865,10 +900,14 @@ void TWin32Backend::Apply(TControl& control, TProp what) {
     case TProp::Content:
       if (control.Kind() == TControlKind::RichEdit) {
         auto& rich = static_cast<TRichEdit&>(control);
+        // The default attributes first: what the pane shows when empty and what new text gets.
+        CHARFORMAT2W defaults = CharFormatOf(rich.DefAttributes());
+        SendMessageW(wnd, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&defaults));
         const std::string rtf = rich.ToRtf();
         TStreamSource source{&rtf};
         EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromString};
         SendMessageW(wnd, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+        ApplyBullets(wnd, rich);
         CHARRANGE range{rich.SelStart(), rich.SelStart() + rich.SelLength()};
         SendMessageW(wnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
         SendMessageW(wnd, EM_SCROLLCARET, 0, 0);
@@ -1139,14 +1178,17 @@ HIMAGELIST TWin32Backend::NativeImages(const TImageList& images, int dpi) {
   if (native.List && native.Revision == images.Revision() && native.Dpi == dpi) return native.List;
   if (native.List) ImageList_Destroy(native.List);
   // The pictures keep their pixel size; a picture list is not worth resampling.
-  native.List = ImageList_Create(images.Width(), images.Height(), ILC_COLOR32, images.Count(), 4);
+  // A mask besides the alpha channel: the common controls without alpha blending (version 5)
+  // then leave the transparent pixels out instead of painting them black.
+  native.List = ImageList_Create(images.Width(), images.Height(), ILC_COLOR32 | ILC_MASK, images.Count(), 4);
   for (int i = 0; i < images.Count(); ++i) {
     const auto& pixels = images.Pixels(i);
     std::vector<std::uint32_t> empty;
     if (pixels.empty()) empty.assign(static_cast<size_t>(images.Width() * images.Height()), 0);
-    TGdiObject<HBITMAP> bitmap(MakeArgbBitmap(pixels.empty() ? empty.data() : pixels.data(), images.Width(),
-                                              images.Height(), false));
-    ImageList_Add(native.List, bitmap.Get(), nullptr);
+    const std::uint32_t* argb = pixels.empty() ? empty.data() : pixels.data();
+    TGdiObject<HBITMAP> bitmap(MakeArgbBitmap(argb, images.Width(), images.Height(), false));
+    TGdiObject<HBITMAP> mask(MakeAlphaMask(argb, images.Width(), images.Height()));
+    ImageList_Add(native.List, bitmap.Get(), mask.Get());
   }
   native.Revision = images.Revision();
   native.Dpi = dpi;

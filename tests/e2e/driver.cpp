@@ -14,12 +14,15 @@
 // funds form as A001 and check them against the simulator's log of the requests it
 // answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused
 // (the host refusing it), ops-password (the funds password changed), ops-cut (the
-// transfer's reply cut after it was booked) and ops-queries (the query pages' grids).
+// transfer's reply cut after it was booked), ops-queries (the query pages' grids) and
+// ops-logs (the log page after a transfer: its blocks, its tool bar, saving it).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
 
 #include <windows.h>
+// (needs the types of windows.h)
+#include <richedit.h>
 
 #include <algorithm>
 #include <cctype>
@@ -1278,6 +1281,100 @@ void ScenarioOpsQueries() {
   });
 }
 
+// ---- the log page ----
+
+// The lines of a text, split at CR LF.
+std::vector<std::wstring> LinesOf(const std::wstring& text) {
+  std::vector<std::wstring> lines;
+  for (std::size_t at = 0;;) {
+    const std::size_t end = text.find(L"\r\n", at);
+    lines.push_back(text.substr(at, end == std::wstring::npos ? std::wstring::npos : end - at));
+    if (end == std::wstring::npos) return lines;
+    at = end + 2;
+  }
+}
+
+// The log pane holds a block titled `title` whose trader line names `trader`.
+bool HoldsBlock(const std::vector<std::wstring>& lines, const std::wstring& title,
+                const std::wstring& trader) {
+  const std::wstring traderLine = SampleValue("Values", "hn0006") + trader;
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i)
+    if (lines[i].find(L"【" + title + L"】") != std::wstring::npos && lines[i + 2] == traderLine) return true;
+  return false;
+}
+
+// The funds password typed at the login and the transfer shows nowhere in the pane: no
+// field has it as its value, and it is in no line but as a part of the account number.
+void ExpectNoPassword(const std::vector<std::wstring>& lines) {
+  for (const std::wstring& line : lines) {
+    const std::size_t colon = line.find(L"：");
+    const std::wstring value = colon == std::wstring::npos ? line : line.substr(colon + 1);
+    Expect(value.find_first_not_of(L' ') == std::wstring::npos ||
+               value.substr(value.find_first_not_of(L' ')) != Password,
+           "a log line shows the funds password: \"" + Utf8(line) + "\"");
+    std::wstring rest = line;
+    for (std::size_t at; (at = rest.find(L"6222020012345678")) != std::wstring::npos;) rest.erase(at, 16);
+    Expect(rest.find(Password) == std::wstring::npos,
+           "a log line holds the funds password: \"" + Utf8(line) + "\"");
+  }
+}
+
+// After the login and a transfer of A001 through the host, the log page holds their
+// blocks and no password. A line of the transfer's block made bold and centred from the
+// tool bar shows so in the native pane; the pane saved through the save dialog is rich
+// text whose text the wrapper of this scenario compares (unrtf) with the pane's text
+// written beside it, ops-logs-pane.txt.
+void ScenarioOpsLogs() {
+  WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator&) {
+    TransferIn100(host, funds);
+    ShowPage(funds, 8);
+    HWND rich = Control(funds, L"RichLogs");
+    HWND bar = Control(funds, L"ToolbarLogs");
+    const std::wstring text = TextOf(rich);
+    const std::vector<std::wstring> lines = LinesOf(text);
+    const std::wstring transfer = SampleValue("OptionKind", "Item3");
+    Expect(HoldsBlock(lines, SampleValue("OptionKind", "Item0"), L"A001"),
+           "the log page holds no block of the login");
+    Expect(HoldsBlock(lines, transfer, L"A001"), "the log page holds no block of the transfer");
+    ExpectNoPassword(lines);
+    Step("the log page holds the login's and the transfer's blocks, no password");
+
+    // The last block's title line, selected as a drag over it does.
+    int line = -1, start = 0;
+    for (int i = 0, at = 0; i < static_cast<int>(lines.size());
+         at += static_cast<int>(lines[i].size()) + 1, ++i)
+      if (lines[i].find(L"【" + transfer + L"】") != std::wstring::npos) line = i, start = at;
+    Expect(line >= 0, "the transfer's block has no title line");
+    SelectRich(rich, start, static_cast<int>(lines[line].size()));
+    constexpr int Save = 0, Bold = 2, Left = 6, Mid = 7;  // tool bar positions, grooves counted
+    ClickToolButton(bar, Bold);
+    ClickToolButton(bar, Mid);
+    Expect(WaitUntil([&] { return RichSelectionBold(rich) && RichParagraphAlignment(rich) == PFA_CENTER; },
+                     5000),
+           "the selected line is not bold and centred");
+    Expect(ToolButtonChecked(bar, Bold + 1) && ToolButtonChecked(bar, Mid + 1) &&
+               !ToolButtonChecked(bar, Left + 1),
+           "the tool bar does not show bold and centre down");
+    Step("line " + std::to_string(line) + " made bold and centred");
+    Photograph(funds, L"page8");
+
+    const std::wstring dir = S.Work + L"\\" + S.Scenario;
+    const std::wstring file = NativePath(dir + L"\\ops-logs-saved.log");
+    DeleteFileW(file.c_str());
+    ClickToolButton(bar, Save);
+    HWND dialog = WaitForWindow([&] { return FindFileDialog(host.Id()); });
+    Expect(dialog != nullptr, "no save dialog came up");
+    Photograph(dialog, L"save-dialog");
+    ConfirmFileDialog(dialog, file);
+    Expect(WaitUntil([&] { return Gone(dialog) && FileExists(file); }),
+           "the log was not saved to " + Utf8(file));
+    Expect(!FindMessageBox(host.Id()), "a message box came up after saving");
+    Expect(ReadFileBytes(file).starts_with("{\\rtf1"), "the saved log is no rich text");
+    WriteFileBytes(dir + L"\\ops-logs-pane.txt", Utf8(TextOf(rich)));
+    Step("the log saved as rich text to " + Utf8(file));
+  });
+}
+
 int Run() {
   std::printf("scenario %s\n", Utf8(S.Scenario).c_str());
   std::fflush(stdout);
@@ -1316,6 +1413,8 @@ int Run() {
       ScenarioOpsCut();
     else if (S.Scenario == L"ops-queries")
       ScenarioOpsQueries();
+    else if (S.Scenario == L"ops-logs")
+      ScenarioOpsLogs();
     else
       Fail("unknown scenario");
   } catch (const Failure& f) {

@@ -1,6 +1,8 @@
 #include "win_probe.h"
 
 #include <commctrl.h>
+#include <dlgs.h>
+#include <richedit.h>
 
 #include "png_writer.h"
 #include "screen_capture_win.h"
@@ -360,6 +362,89 @@ void ClickTab(HWND tab, int index) {
   const LPARAM lp = MAKELPARAM(at.x, at.y);
   PostMessageW(tab, WM_LBUTTONDOWN, MK_LBUTTON, lp);
   PostMessageW(tab, WM_LBUTTONUP, 0, lp);
+}
+
+void ClickToolButton(HWND bar, int index) {
+  TRemoteMemory memory(bar, sizeof(RECT));
+  Expect(Ask(bar, TB_GETITEMRECT, index, memory.At(), "TB_GETITEMRECT") != 0,
+         "the tool bar has no button " + std::to_string(index));
+  RECT item{};
+  memory.Read(&item, sizeof item);
+  const LPARAM lp = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+  PostMessageW(bar, WM_MOUSEMOVE, 0, lp);
+  PostMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, lp);
+  PostMessageW(bar, WM_LBUTTONUP, 0, lp);
+  Sync(bar);
+}
+
+bool ToolButtonChecked(HWND bar, int id) {
+  return Ask(bar, TB_ISBUTTONCHECKED, id, 0, "TB_ISBUTTONCHECKED") != 0;
+}
+
+void SelectRich(HWND rich, int start, int length) {
+  TRemoteMemory memory(rich, sizeof(CHARRANGE));
+  const CHARRANGE range{start, start + length};
+  memory.Write(&range, sizeof range);
+  Ask(rich, EM_EXSETSEL, 0, memory.At(), "EM_EXSETSEL");
+}
+
+bool RichSelectionBold(HWND rich) {
+  TRemoteMemory memory(rich, sizeof(CHARFORMAT2W));
+  CHARFORMAT2W cf{};
+  cf.cbSize = sizeof cf;
+  memory.Write(&cf, sizeof cf);
+  Ask(rich, EM_GETCHARFORMAT, SCF_SELECTION, memory.At(), "EM_GETCHARFORMAT");
+  memory.Read(&cf, sizeof cf);
+  return (cf.dwEffects & CFE_BOLD) != 0;
+}
+
+int RichParagraphAlignment(HWND rich) {
+  TRemoteMemory memory(rich, sizeof(PARAFORMAT2));
+  PARAFORMAT2 pf{};
+  pf.cbSize = sizeof pf;
+  memory.Write(&pf, sizeof pf);
+  Ask(rich, EM_GETPARAFORMAT, 0, memory.At(), "EM_GETPARAFORMAT");
+  memory.Read(&pf, sizeof pf);
+  return pf.wAlignment;
+}
+
+namespace {
+
+struct FileDialogSearch {
+  DWORD Process;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FileDialogSearchProc(HWND wnd, LPARAM lp) {
+  auto* search = reinterpret_cast<FileDialogSearch*>(lp);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  wchar_t cls[16] = {};
+  GetClassNameW(wnd, cls, 16);
+  // The file name box (cmb13, or edt1 in the old style) tells a file dialog from a message box.
+  if (pid == search->Process && IsWindowVisible(wnd) && std::wstring(cls) == L"#32770" &&
+      (GetDlgItem(wnd, cmb13) != nullptr || GetDlgItem(wnd, edt1) != nullptr)) {
+    search->Found = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+HWND FindFileDialog(DWORD process) {
+  FileDialogSearch search{process};
+  EnumWindows(FileDialogSearchProc, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+void ConfirmFileDialog(HWND dialog, const std::wstring& file) {
+  HWND name = GetDlgItem(dialog, cmb13);
+  if (name == nullptr) name = GetDlgItem(dialog, edt1);
+  Expect(name != nullptr, "the file dialog has no file name box");
+  SetText(name, file);
+  PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDOK)));
 }
 
 int CountColour(HWND wnd, const RECT& area, COLORREF colour) {

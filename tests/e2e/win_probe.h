@@ -88,6 +88,23 @@ std::optional<MessageBoxInfo> FindMessageBox(DWORD process);
 // Presses the button with the given identifier (IDOK, IDYES ...).
 void AnswerMessageBox(const MessageBoxInfo& box, int buttonId);
 
+// A native tool bar of another process: a mouse click on the button at `index` (from 0,
+// separators counted) and whether the button with command `id` is checked.
+void ClickToolButton(HWND bar, int index);
+bool ToolButtonChecked(HWND bar, int id);
+
+// A native rich edit of another process: selects characters start .. start + length as a
+// drag of the mouse does; whether the first selected character is bold; the alignment
+// (PFA_LEFT ...) of the paragraph that holds the selection.
+void SelectRich(HWND rich, int start, int length);
+bool RichSelectionBold(HWND rich);
+int RichParagraphAlignment(HWND rich);
+
+// The file dialog (open or save) of `process` that is up now, or null; and a file name
+// typed into it and confirmed.
+HWND FindFileDialog(DWORD process);
+void ConfirmFileDialog(HWND dialog, const std::wstring& file);
+
 // Saves what the screen shows of the window as PNG.
 void SaveScreenshot(HWND wnd, const std::wstring& file);
 

@@ -222,7 +222,8 @@ TEST_F(UiControls, TheRichPaneAppendsLinesInTheInsertionColour) {
   EXPECT_NE(rtf.find("\\fcharset134 \\'cb\\'ce\\'cc\\'e5;"), std::string::npos);  // 宋体 in GBK
   EXPECT_NE(rtf.find("\\red255\\green0\\blue0;"), std::string::npos);
   EXPECT_NE(rtf.find("\\fs18"), std::string::npos);
-  EXPECT_NE(rtf.find("\\b \\u22833?\\u-29403?}"), std::string::npos);  // bold 失败; \uN takes a signed number
+  // Bold 失败; \uN takes a signed number, its fallback "?" comes as \'3f.
+  EXPECT_NE(rtf.find("\\b \\u22833\\'3f\\u-29403\\'3f}"), std::string::npos);
   pane.Clear();
   EXPECT_EQ(pane.LineCount(), 0);
 }
@@ -237,6 +238,11 @@ TEST_F(UiControls, TheRichPanesDefaultAttributesFollowTextWithoutItsOwn) {
   pane.SetParagraphAlignment(TAlignment::Center);
   EXPECT_EQ(pane.ParagraphAlignment(), TAlignment::Center);
   EXPECT_NE(pane.ToRtf().find("\\pard\\qc"), std::string::npos);
+  // A bullet's sign comes from the Symbol font, not from the text's Chinese one.
+  pane.SetParagraphBullet(true);
+  const std::string rtf = pane.ToRtf();
+  EXPECT_NE(rtf.find("{\\f1\\fnil\\fcharset2 Symbol;}"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1"), std::string::npos) << rtf;
 }
 
 TEST_F(UiControls, MenuItemsHoldSubItemsAndClickOnlyWhenEnabled) {
