@@ -572,6 +572,10 @@ void TWin32Backend::CreateNative(TControl& control) {
     case TControlKind::RichEdit:
       SendMessageW(wnd, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
       break;
+    case TControlKind::WebBrowser:
+      // A page asked for before the window existed.
+      natives_[&control].Url = WidenUtf8(static_cast<TWebBrowser&>(control).LastNavigation().Url);
+      break;
     default:
       break;
   }
