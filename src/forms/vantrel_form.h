@@ -430,7 +430,7 @@ class TfrmVantrel : public TfrmNoneForm {
   std::string tradeNo_;
   int defaultIOType_ = 0;
   TFormTransferSink sink_;
-  // Goes first when the form does; closed with the form (FormClose).
+  // While OpenWebWindow shows it; FormClose closes it with the form.
   std::unique_ptr<TfrmWebBrowser> webWindow_;
 };
 
