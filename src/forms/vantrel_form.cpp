@@ -47,6 +47,7 @@ TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& sta
   WireQueryEvents();
   WireExchangeEvents();
   WireLogEvents();
+  WireWebEvents();
 
   SetMessageHandler(WM_TRANSFER_LOG, [this](const TMessage& message) {
     TransferLog(message.WParam > 0 ? std::string_view(message.Text) : std::string_view(),
@@ -335,7 +336,11 @@ void TfrmVantrel::FormActivate(TComponent& /*Sender*/) {
     ShowMessageBox("您的密码长度大于8位,请先修改您的资金密码!", 0, Title);
 }
 
-void TfrmVantrel::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) { FreeAll(); }
+void TfrmVantrel::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) {
+  // A web window still up (the form closed under it, a modeless showing) goes with it.
+  if (webWindow_) webWindow_->Close();
+  FreeAll();
+}
 
 void TfrmVantrel::FreeAll() {
   // The formatters hold the grids' events; they go first, then the requests.

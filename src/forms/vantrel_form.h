@@ -9,7 +9,8 @@
 //   vantrel_accounts.cpp  the account set-up, the permission flags and the account change;
 //   vantrel_logs.cpp      the log page: appending blocks, the day's log, its tool bar;
 //   one file per operation page for its handlers (vantrel_transfer.cpp, page 0, and
-//   vantrel_exchange.cpp, page 5, so far).
+//   vantrel_exchange.cpp, page 5, so far), and vantrel_web.cpp for the online-bank and
+//   UnionPay buttons of page 0 with the web window.
 // Process-wide state (the current account, the permission and settings flags) lives in
 // the library state the login hands on.
 
@@ -26,6 +27,7 @@
 #include "forms/library_state.h"
 #include "forms/none_form.h"
 #include "forms/vantrel_seams.h"
+#include "forms/web_browser_form.h"
 #include "protocol/requests_funds.h"
 #include "protocol/requests_session.h"
 #include "ui/db_grid.h"
@@ -381,6 +383,19 @@ class TfrmVantrel : public TfrmNoneForm {
   void WireTransferEvents();
   void RunTransfer();
 
+  // --- page 0, the online-bank and UnionPay pages (vantrel_web.cpp)
+  // The middleware's address of the page for `sign` ("0" online bank, "1" UnionPay) with
+  // the trader, the current bank, the direction and the amount, trimmed; empty after its
+  // message when the middleware gives none.
+  std::string GetWebUrl(std::string_view sign);
+  void btnHttpClick(TComponent& Sender);
+  void btn_UnionPayInClick(TComponent& Sender);
+  // Shows `url` in a modal web window over this form; where no browser control can show
+  // pages, the default browser opens it instead.
+  void OpenWebWindow(const std::string& url);
+  // The web window while OpenWebWindow shows it, else null.
+  TfrmWebBrowser* WebWindow() const { return webWindow_.get(); }
+
   // --- page 5 (vantrel_exchange.cpp)
   void txtRate6Change(TComponent& Sender);
   // The exchange: checks (the amount before the bank password), one TBuyBalanceRate, the
@@ -434,6 +449,8 @@ class TfrmVantrel : public TfrmNoneForm {
   void CreateFormatters();
   void FreeAll();
   void FillPageAccount(TEdit& bankId, TEdit& bankNo, TEdit& bankName, TComboBox* currency, bool withId);
+  // --- page 0, web pages (vantrel_web.cpp)
+  void WireWebEvents();
   // --- page 5 (vantrel_exchange.cpp)
   void WireExchangeEvents();
   void RunExchange();
@@ -444,6 +461,8 @@ class TfrmVantrel : public TfrmNoneForm {
   std::string tradeNo_;
   int defaultIOType_ = 0;
   TFormTransferSink sink_;
+  // While OpenWebWindow shows it; FormClose closes it with the form.
+  std::unique_ptr<TfrmWebBrowser> webWindow_;
 };
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include "common/temp_file.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "common/web_address.h"
 #include "ui/application.h"
 
 namespace vantrel {
@@ -153,12 +154,6 @@ std::string EscapeText(std::string_view utf8Text) {
   return out;
 }
 
-bool IsPostableTarget(std::string_view target) {
-  const std::string lower = AsciiLower(target);
-  const std::string_view t(lower);
-  return (t.starts_with("http://") && t.size() > 7) || (t.starts_with("https://") && t.size() > 8);
-}
-
 TPostPage Failure(TWebPostStatus status, std::string message) {
   TPostPage page;
   page.Status = status;
@@ -210,7 +205,7 @@ std::vector<TFormField> DecodeFormBody(std::string_view body) {
 }
 
 TPostPage BuildPostPage(std::string_view target, std::string_view body, bool utf8) {
-  if (!IsPostableTarget(target)) {
+  if (!IsWebAddress(target)) {
     return Failure(TWebPostStatus::RefusedTarget, "银行页面地址无效：只能提交到 http 或 https 地址。");
   }
   const char* const charset = utf8 ? "utf-8" : "gbk";

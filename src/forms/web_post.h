@@ -57,7 +57,7 @@ std::vector<TFormField> DecodeFormBody(std::string_view body);
 
 enum class TWebPostStatus {
   Ok,                 // the page is built (PostWebPage: written and opened)
-  RefusedTarget,      // not an http:// or https:// address: nothing written, nothing opened
+  RefusedTarget,      // no web address (IsWebAddress): nothing written, nothing opened
   UndeliverableBody,  // the body cannot reach the target as its bytes in the post encoding
   PageNotWritten,     // the temporary folder refused the page
 };

@@ -297,6 +297,9 @@ void TForm::BringToFront() {
 }
 
 bool TForm::CheckModalEnd() {
+  if (modalResult_ == mrNone && modalParent_ != nullptr && modalParent_->Modal() &&
+      modalParent_->ModalResult() != mrNone)
+    modalResult_ = mrCancel;
   if (modalResult_ == mrNone) return false;
   if (!CloseQuery()) {
     modalResult_ = mrNone;

@@ -160,6 +160,11 @@ class TForm : public TControl {
   TModalResult ModalResult() const { return modalResult_; }
   // A non-zero result ends a modal showing once the current event handler returns.
   void SetModalResult(TModalResult result) { modalResult_ = result; }
+  // The form this one is shown modally over, whose end it shares: once that form's own
+  // showing is asked to end (a host message or a timer closing it while this one runs),
+  // this one's ends too, so that the loop below can end. Null (the default): none. The
+  // other form must outlive this one's showing.
+  void SetModalParent(TForm* form) { modalParent_ = form; }
   // Modeless showing.
   void ShowForm();
   void HideForm();
@@ -273,6 +278,7 @@ class TForm : public TControl {
   std::uintptr_t ownerWindow_ = 0;
   bool modal_ = false;
   TModalResult modalResult_ = mrNone;
+  TForm* modalParent_ = nullptr;
   bool active_ = false;
   bool realized_ = false;
   bool releaseRequested_ = false;

@@ -162,6 +162,7 @@ TModalResult THeadlessBackend::RunModal(TForm& form) {
   }
   if (!form.CheckModalEnd()) {
     // Left open: as if the user pressed the close button.
+    modalsLeftOpen_.push_back(form.Name());
     form.NativeCloseClicked();
     if (!form.CheckModalEnd()) form.SetModalResult(mrCancel);
   }

@@ -83,6 +83,8 @@ class THeadlessBackend final : public IBackend, public IServices {
   void OnModal(std::string formName, TModalHandler handler);
   void RemoveModalHandler(const std::string& formName);
   const std::vector<std::string>& ModalShowings() const { return modalShowings_; }
+  // The showings that did not end by themselves and were ended as by the close button.
+  const std::vector<std::string>& ModalsLeftOpen() const { return modalsLeftOpen_; }
 
   // --- Message boxes
   struct TMessageBoxCall {
@@ -219,6 +221,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   TApplication::TPlatform previous_;
   std::map<std::string, TModalHandler> modalHandlers_;
   std::vector<std::string> modalShowings_;
+  std::vector<std::string> modalsLeftOpen_;
   std::deque<int> answers_;
   TMessageBoxResponder responder_;
   std::vector<TMessageBoxCall> messageBoxes_;

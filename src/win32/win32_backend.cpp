@@ -610,8 +610,14 @@ void TWin32Backend::CreateNative(TControl& control) {
       SendMessageW(wnd, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
       break;
     case TControlKind::WebBrowser:
-      // Without the system's control the window stays an empty placeholder.
-      AttachWebHost(wnd);
+      {
+        // A page asked for before the window existed goes to the new control too.
+        const TNavigation& last = static_cast<TWebBrowser&>(control).LastNavigation();
+        natives_[&control].Url = WidenUtf8(last.Url);
+        // Without the system's control the window stays an empty placeholder.
+        AttachWebHost(wnd);
+        if (TWebHost* host = WebHostOf(wnd); host && !last.Url.empty()) host->Navigate(last);
+      }
       break;
     default:
       break;

@@ -16,6 +16,7 @@
 // (the host refusing it), ops-password (the funds password changed), ops-cut (the
 // transfer's reply cut after it was booked), ops-queries (the query pages' grids) and
 // ops-logs (the log page after a transfer: its blocks, its tool bar, saving it).
+// ops-web (the online-bank and UnionPay buttons of an account of its own scenario).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
@@ -1375,6 +1376,178 @@ void ScenarioOpsLogs() {
   });
 }
 
+// ---- the online-bank and UnionPay pages ----
+
+// The simulator's market of ops-web: trader W001 with one account whose bank works online
+// both ways (BankType 3) and allows UnionPay.
+constexpr char WebScenario[] = R"(; ops-web: one online-bank account
+[market]
+Name=网银测试市场
+
+[bank 021]
+Name=网银测试银行
+WebUrl=http://127.0.0.1:8080/ebank/021/pay.do
+UnionPayUrl=http://127.0.0.1:8080/unionpay/pay.do?Memo=银联入金
+
+[params 021]
+50005=0
+50006=0
+IFRATE=1
+PASSWORD=
+UNIONPAYIN=0
+UNIONPAYOUT=0
+
+[trader W001]
+Name=王五
+FundsPassword=123456
+MarketFunds=1000.00
+
+[account]
+Trader=W001
+BankID=021
+CustBankAcctNo=6210000000000021
+MoneyType=0
+BankType=3
+)";
+
+constexpr wchar_t WebTrader[] = L"W001";
+constexpr char WebPage[] = "http://127.0.0.1:8080/ebank/021/pay.do?TradeNo=W001&BankID=021&";
+
+// The lines the library handed to the shell so far.
+std::vector<std::string> ShellOpened(const std::wstring& dir) {
+  std::vector<std::string> lines;
+  const std::string text = ReadFileBytes(dir + L"\\shell-open.log");
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    if (end > at) lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// Waits until the shell got one more address than `before`, failing on any message box.
+std::string NextShellOpen(const TChildProcess& host, const std::wstring& dir, std::size_t before,
+                          const std::string& what) {
+  Expect(WaitUntil([&] {
+           if (auto box = FindMessageBox(host.Id())) {
+             Photograph(box->Wnd, L"box");
+             Fail(what + " showed the box \"" + Utf8(box->Text) + "\"");
+           }
+           return ShellOpened(dir).size() > before;
+         }),
+         what + " handed nothing to the shell");
+  const std::vector<std::string> opened = ShellOpened(dir);
+  Expect(opened.size() == before + 1,
+         what + " handed " + std::to_string(opened.size() - before) + " addresses to the shell");
+  Step(what + " opened " + opened.back());
+  return opened.back();
+}
+
+// A "file:" address of the library's as a path of this machine.
+std::wstring PathOfFileUrl(const std::string& url) {
+  Expect(url.starts_with("file:///"), "no file address: " + url);
+  std::string path;
+  for (std::size_t i = 8; i < url.size(); ++i) {
+    if (url[i] == '%' && i + 2 < url.size()) {
+      path += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      path += url[i];
+    }
+  }
+  return NativePath(Wide(path));
+}
+
+// W001 logs in beside the sample with NetBank on (and WindowOpenURL as given), page 0
+// offers the online-bank button in place of the transfer button, and `walk` runs over it.
+void WalkWebFunds(const std::wstring& dir, bool windowOpenUrl,
+                  const std::function<void(TChildProcess&, HWND funds)>& walk) {
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  const std::wstring scenario = dir + L"\\web-scenario.ini";
+  WriteFileBytes(scenario, WebScenario);
+  TSimulator sim(dir, {L"--scenario", scenario});
+  std::vector<TIniEdit> edits = AimServersAt(sim.Port());
+  edits.push_back({"system", "NetBank", "1"});
+  edits.push_back({"system", "WindowOpenURL", windowOpenUrl ? "1" : "0"});
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(edits));
+  TChildProcess host(S.Host, {L"--dll", dll, L"--trader", WebTrader, L"--open", L"ex", L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  HWND pass = Control(login, L"txtPass");
+  TypeText(pass, Password);
+  Expect(WaitForText(pass, Password), "the typed password reads otherwise");
+  HWND funds = LogIn(host, login);
+  ExpectText(funds, L"txtTradeNo1", WebTrader);
+  ShowPage(funds, 0);
+  HWND http = Control(funds, L"btnHttp");
+  Expect(IsWindowVisible(http) && IsWindowEnabled(http), "btnHttp is not there to click");
+  Expect(TextOf(http) == L"网上出入金", "btnHttp reads \"" + Utf8(TextOf(http)) + "\"");
+  Expect(!IsWindowVisible(Control(funds, L"btnOk1")), "the transfer button shows beside btnHttp");
+  Step("page 0 offers 网上出入金 in place of the transfer button");
+  walk(host, funds);
+  CloseFunds(funds);
+  ExpectExit(host, 0);
+}
+
+// The online-bank button of an account with BankType 3 opens the middleware's page through
+// the shell; with WindowOpenURL on, the web window "浏览" shows it, or, where no browser
+// control can show pages (Wine here), the shell does. The UnionPay button posts its
+// parameters through a page that the shell opens.
+void ScenarioOpsWeb() {
+  const std::wstring base = S.Work + L"\\" + S.Scenario;
+  WalkWebFunds(base + L"\\shell", false, [&](TChildProcess& host, HWND funds) {
+    const std::wstring dir = base + L"\\shell";
+    TypeInto(funds, L"txtMoney1", L"2.5");
+    Photograph(funds, L"page0");
+    ClickButton(Control(funds, L"btnHttp"));
+    const std::string url = NextShellOpen(host, dir, 0, "the online-bank button");
+    Expect(url.starts_with(WebPage), "the shell got " + url + ", expected the page " + WebPage);
+    Expect(url.find("&TradeType=1&Amount=250&") != std::string::npos,
+           "the address does not ask for 2.50 in: " + url);
+
+    HWND unionPay = Control(funds, L"btn_UnionPayIn");
+    Expect(IsWindowVisible(unionPay) && TextOf(unionPay) == L"银联入金",
+           "the UnionPay button reads \"" + Utf8(TextOf(unionPay)) + "\"");
+    ClickButton(unionPay);
+    const std::string posted = NextShellOpen(host, dir, 1, "the UnionPay button");
+    const std::string page = ReadFileBytes(PathOfFileUrl(posted));
+    Expect(page.find("action=\"http://127.0.0.1:8080/unionpay/pay.do\"") != std::string::npos &&
+               page.find("name=\"Memo\" value=\"银联入金\"") != std::string::npos &&
+               page.find("name=\"TradeNo\" value=\"W001\"") != std::string::npos,
+           "the posted page does not carry the UnionPay parameters: " + page);
+    Step("the posted page carries the UnionPay parameters in UTF-8");
+    Photograph(funds, L"page0-opened");
+  });
+
+  WalkWebFunds(base + L"\\window", true, [&](TChildProcess& host, HWND funds) {
+    const std::wstring dir = base + L"\\window";
+    ClickButton(Control(funds, L"btnHttp"));
+    HWND web = nullptr;
+    Expect(WaitUntil([&] {
+             if (auto box = FindMessageBox(host.Id())) Fail("a box came up: \"" + Utf8(box->Text) + "\"");
+             HWND w = FindTopByName(host.Id(), L"frmWebBrowser");
+             if (w && IsWindowVisible(w)) web = w;
+             return web != nullptr || !ShellOpened(dir).empty();
+           }),
+           "the online-bank button showed no web window and opened nothing");
+    if (web != nullptr) {
+      Expect(TextOf(web) == L"浏览", "the web window reads \"" + Utf8(TextOf(web)) + "\"");
+      Photograph(web, L"web-window");
+      PressKey(web, VK_ESCAPE);
+      ExpectClosed(web, "the web window");
+      Step("the web window 浏览 showed the page and Escape closed it");
+    } else {
+      const std::vector<std::string> opened = ShellOpened(dir);
+      Expect(
+          opened.size() == 1 && opened[0].starts_with(WebPage),
+          "without a browser control the shell got " + (opened.empty() ? std::string("nothing") : opened[0]));
+      Expect(FindTopByName(host.Id(), L"frmWebBrowser") == nullptr, "a web window was made all the same");
+      Step("no browser control here: the default browser got " + opened[0]);
+    }
+    Photograph(funds, L"page0-window");
+  });
+}
+
 int Run() {
   std::printf("scenario %s\n", Utf8(S.Scenario).c_str());
   std::fflush(stdout);
@@ -1415,6 +1588,8 @@ int Run() {
       ScenarioOpsQueries();
     else if (S.Scenario == L"ops-logs")
       ScenarioOpsLogs();
+    else if (S.Scenario == L"ops-web")
+      ScenarioOpsWeb();
     else
       Fail("unknown scenario");
   } catch (const Failure& f) {

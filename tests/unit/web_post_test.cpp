@@ -164,6 +164,7 @@ TEST(WebPostPage, RefusesWhatCannotReachTheTargetUnchanged) {
       {"http://", "a=1", true, TWebPostStatus::RefusedTarget},
       {" http://bank.example/", "a=1", true, TWebPostStatus::RefusedTarget},
       {"//bank.example/pay", "a=1", true, TWebPostStatus::RefusedTarget},
+      {"http:///etc/passwd", "a=1", true, TWebPostStatus::RefusedTarget},  // no host
       {"HTTPS://Bank.Example/pay", "a=1", true, TWebPostStatus::Ok},
       {"http://127.0.0.1:8080/p", "", true, TWebPostStatus::Ok},
       {"http://b/", "v=%FF", true, TWebPostStatus::UndeliverableBody},

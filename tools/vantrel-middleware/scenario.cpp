@@ -303,6 +303,7 @@ TScenario ParseScenario(std::string_view text, std::string_view sourceName) {
             {{"name", Text(bank.Name)},
              {"weburl", Text(bank.WebUrl)},
              {"unionpayurl", Text(bank.UnionPayUrl)},
+             {"urlnorecord", Flag(bank.UrlNoRecord)},
              {"commissionin", Commission(bank.CommissionIn)},
              {"commissionout", Commission(bank.CommissionOut)},
              {"singlelimit", Money(bank.SingleLimit)},

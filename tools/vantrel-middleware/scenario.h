@@ -31,8 +31,9 @@ struct TCommissionRule {
 struct TSimBank {
   std::string BankID;
   std::string Name;
-  std::string WebUrl;       // online-bank page (address query, sign "0")
-  std::string UnionPayUrl;  // UnionPay page (address query, sign "1")
+  std::string WebUrl;        // online-bank page (address query, sign "0")
+  std::string UnionPayUrl;   // UnionPay page (address query, sign "1")
+  bool UrlNoRecord = false;  // the address query succeeds with no record at all
   TCommissionRule CommissionIn;
   TCommissionRule CommissionOut;
   TFen SingleLimit = 0;           // per transfer; 0 = none

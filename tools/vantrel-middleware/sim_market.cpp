@@ -314,6 +314,7 @@ TSimReply TSimMarket::WebUrl(TContext& c) {
           "&BankID=" + bankID + "&AcctNo=" + account->CustBankAcctNo + "&TradeType=" + tradeType +
           "&Amount=" + std::to_string(std::stoll(money)) + "&TradeDate=" + c.Date + "&TradeTime=" + c.Time;
   }
+  if (bank && bank->UrlNoRecord) return Records({"URL"}, "网址应答无记录");
   TSimReply reply = Records(
       {"URL"}, std::string(sign == "0" ? "网银地址" : "银联地址") + (url.empty() ? "（未配置）" : ""));
   reply.Rows.push_back({url});
