@@ -14,8 +14,8 @@
 // funds form as A001 and check them against the simulator's log of the requests it
 // answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused
 // (the host refusing it), ops-password (the funds password changed), ops-cut (the
-// transfer's reply cut after it was booked), ops-queries (the query pages' grids) and
-// ops-logs (the log page after a transfer: its blocks, its tool bar, saving it).
+// transfer's reply cut after it was booked), ops-queries (the query pages' grids),
+// ops-logs (the log page after a transfer: its blocks, its tool bar, saving it) and
 // ops-web (the online-bank and UnionPay buttons of an account of its own scenario).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
