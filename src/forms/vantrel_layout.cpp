@@ -26,6 +26,10 @@ constexpr int LabelDy = 4, LabelW = 58, LabelH = 12, InputW = 150, InputW2 = 170
 constexpr int KeyW = 30, ButtonW = 80, ButtonH = 25;
 // Tool buttons side by side, grooved spacers between their groups.
 constexpr int ToolW = 23, ToolH = 22, SpacerW = 8;
+// The amount panel: fourteen digit columns (up to hundreds of billions, then 角 and 分),
+// narrow enough that all of them fit right of the amount box.
+constexpr int AmountStart = 44, AmountSpace = 14, AmountColumns = 14;
+constexpr int AmountW = AmountStart + AmountColumns * (AmountSpace + 2) + 1;
 // Hidden inputs sit out of the way at the right edge.
 constexpr int HiddenX = 730;
 
@@ -64,7 +68,7 @@ const TControlRow kRows[] = {
     {K::Combo, "txtIO1", "TabSheet1", "", I1, R1, InputW, InputH},
     {K::Label, "lblMoney1", "TabSheet1", "划转金额", L2, R1 + LabelDy, LabelW, LabelH},
     {K::Edit, "txtMoney1", "TabSheet1", "", I2, R1, InputW2, InputH, rfAmount, 12},
-    {K::MoneyPanel, "QxMoneyPanel", "TabSheet1", "", L3, R1, 230, 48},
+    {K::MoneyPanel, "QxMoneyPanel", "TabSheet1", "", L3 - 4, R1, AmountW, 56},
     {K::Label, "RzLabel59", "TabSheet1", "资金密码", L1, R2 + LabelDy, LabelW, LabelH},
     {K::Edit, "txtMoneyPass1", "TabSheet1", "", I1, R2, InputW - KeyW - 2, InputH, rfPassword},
     {K::Button, "btnKey1", "TabSheet1", "键盘", I1 + InputW - KeyW, R2, KeyW, InputH, rfKey},
@@ -373,8 +377,18 @@ TControl& MakeRow(TForm& form, TControl& parent, const TControlRow& row) {
       return form.Make<TDBGrid>(parent, name);
     case K::TabStrip:
       return form.Make<TDirectionTabs>(parent, name);
-    case K::MoneyPanel:
-      return form.Make<TAmountPanel>(parent, name);
+    case K::MoneyPanel: {
+      auto& panel = form.Make<TAmountPanel>(parent, name);
+      panel.SetStartPos(AmountStart);
+      panel.SetLineSpace(AmountSpace);
+      panel.SetLineNum(AmountColumns);
+      panel.SetTitleStr(
+          {"金额", "千", "百", "十", "亿", "千", "百", "十", "万", "千", "百", "十", "元", "角", "分"});
+      panel.SetTitleColor({"clYellow", "clLime", "clWhite", "clWhite", "clLime", "clLime", "clWhite",
+                           "clWhite", "clLime", "clWhite", "clWhite", "clLime", "clWhite", "clWhite",
+                           "clWhite"});
+      return panel;
+    }
     case K::ToolBar: {
       auto& bar = form.Make<TToolBar>(parent, name);
       auto* images = dynamic_cast<TImageList*>(form.FindComponent(FormImages));

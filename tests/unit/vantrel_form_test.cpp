@@ -332,6 +332,25 @@ TEST_F(VantrelForm, PasswordFilterMasksAcceptedCharactersOnly) {
   }
 }
 
+// Every digit of an amount up to hundreds of billions shows inside the panel, and the
+// panel inside its page: a clipped panel showed 100.00 as "10".
+TEST_F(VantrelForm, TheMoneyPanelShowsEveryDigitColumnInsideThePage) {
+  Open("A001", [&](TfrmVantrel& f) {
+    TQxMoneyPanel& panel = f.QxMoneyPanel;
+    ASSERT_EQ(panel.LineNum(), 14);
+    EXPECT_EQ(panel.TitleStr().at(4), "亿");
+    EXPECT_EQ(panel.TitleStr().back(), "分");
+    const TControl& sheet = *panel.Parent();
+    EXPECT_LE(panel.Left() + panel.Width(), sheet.ClientWidth());
+    EXPECT_LE(panel.DigitRect(panel.LineNum() - 1).Right, panel.Width());
+    ASSERT_TRUE(ui.Focus(f.txtMoney1));
+    ui.TypeText(f, "100");
+    const std::vector<std::string> columns = panel.ColumnTexts();
+    const std::vector<std::string> last(columns.end() - 6, columns.end());
+    EXPECT_EQ(last, (std::vector<std::string>{" ", "1", "0", "0", "0", "0"}));
+  });
+}
+
 TEST_F(VantrelForm, AmountInputsKeepTwoDecimalsAndShowOnTheMoneyPanel) {
   Open("A001", [&](TfrmVantrel& f) {
     ASSERT_TRUE(ui.Focus(f.txtMoney1));
