@@ -172,6 +172,13 @@ void TMutator::TweakNumber(std::string& data) {
   std::size_t begin = pos, end = pos;
   while (begin > 0 && IsDigit(data[begin - 1])) --begin;
   while (end < data.size() && IsDigit(data[end])) ++end;
+  // Fields often touch (the wire's length prefix, its version digit and the trade code):
+  // a part of a long run is a number of its own.
+  if (end - begin > 4 && random_.OneIn(2)) {
+    const std::size_t width = 1 + random_.Below(4);
+    begin += random_.Below(end - begin - width + 1);
+    end = begin + width;
+  }
   const std::string digits = data.substr(begin, end - begin);
 
   std::string replacement;
