@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -169,14 +171,18 @@ class TWatchdog {
     thread_ = std::thread([this] { Watch(); });
   }
   ~TWatchdog() {
-    stop_ = true;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
     thread_.join();
   }
 
  private:
   void Watch() {
-    while (!stop_) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stop_; })) {
       const std::int64_t start = gInputStart.load(std::memory_order_relaxed);
       if (start != 0 && NowNs() - start > limitNs_) {
         std::fprintf(stderr, "\nfuzz: an input ran longer than %lld s\n",
@@ -187,7 +193,9 @@ class TWatchdog {
     }
   }
   std::int64_t limitNs_;
-  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
   std::thread thread_;
 };
 
