@@ -1,10 +1,11 @@
 // A target for the driver's own tests: every input but the seed "ok" meets the fault
-// that VANTREL_PROBE_FAULT names (abort, hang, heap-overflow).
+// that VANTREL_PROBE_FAULT names (abort, hang, heap-overflow, signed-overflow).
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -21,6 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kind == "heap-overflow") {
     const auto bytes = std::make_unique<volatile char[]>(size + 1);
     return bytes[size + 1 + (size % 2)];  // one or two bytes past the end
+  }
+  if (kind == "signed-overflow") {
+    volatile int big = std::numeric_limits<int>::max();
+    return big + static_cast<int>(size % 2 + 1);
   }
   return 0;
 }

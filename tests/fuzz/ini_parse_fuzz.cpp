@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "common/errors.h"
@@ -34,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ini.ReadSectionEntries(section);
   }
   try {
-    ini.WriteString("system", "Host", "127.0.0.1");
+    // What is written reads back, and erasing a section leaves the others alone.
+    ini.WriteString("system", "Host", " 127.0.0.1 ");
     ini.EraseSection("SocksParam");
+    if (ini.ReadString("system", "Host", "") != " 127.0.0.1 ") std::abort();
+    if (ini.SectionExists("SocksParam")) std::abort();
   } catch (const FileError&) {
   } catch (const TextError&) {
   }
-  (void)ini.ReadString("system", "Host", "");
   return 0;
 }

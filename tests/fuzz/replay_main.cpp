@@ -122,6 +122,12 @@ void SaveCurrentInput() {
   WriteText("\nfuzz: once the fault is mended, add it to the target's corpus (tests/fuzz/corpus/)\n");
 }
 
+#ifdef VANTREL_FUZZ_ASAN
+// UBSan's runtime is a library of its own with its own death callback; this hook of it
+// runs before each of its reports (and, as the build treats them, its exit).
+extern "C" void __ubsan_on_report() { SaveCurrentInput(); }
+#endif
+
 void OnFatalSignal(int sig) {
   SaveCurrentInput();
   ::signal(sig, SIG_DFL);
@@ -324,9 +330,8 @@ int main(int argc, char** argv) {
   const std::string crashDir = fs::absolute(options.CrashDir).lexically_normal().string();
   CopyText(gCrashPrefix, sizeof gCrashPrefix, crashDir + "/crash-" + std::to_string(options.Seed) + "-");
   std::printf(
-      "%s: fuzzing for at most %llu s or %llu runs with seed %llu (VANTREL_FUZZ_SEED, VANTREL_FUZZ_SECONDS "
-      "and "
-      "VANTREL_FUZZ_RUNS change them); a failing input is saved in %s\n",
+      "%s: fuzzing for at most %llu s or %llu runs, seed %llu (set by VANTREL_FUZZ_SECONDS, _RUNS, _SEED); "
+      "a failing input is saved in %s\n",
       options.Name.c_str(), static_cast<unsigned long long>(options.Seconds),
       static_cast<unsigned long long>(options.Runs), static_cast<unsigned long long>(options.Seed),
       crashDir.c_str());

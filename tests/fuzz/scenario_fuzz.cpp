@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "vantrel-middleware/scenario.h"
@@ -12,6 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace vantrel;
   using namespace vantrel::middleware;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  // An amount or rate that parses formats to a text that parses to the same value.
+  const std::string_view firstLine = text.substr(0, text.find('\n'));
+  TFen fen = 0;
+  TFen again = 0;
+  if (ParseYuan(firstLine, fen) && (!ParseYuan(FormatYuan(fen), again) || again != fen)) std::abort();
+  std::int64_t rate = 0;
+  std::int64_t rateAgain = 0;
+  if (ParseRate(firstLine, rate) && (!ParseRate(FormatRate(rate), rateAgain) || rateAgain != rate))
+    std::abort();
   TScenario scenario;
   try {
     scenario = ParseScenario(text, "fuzz.ini");
