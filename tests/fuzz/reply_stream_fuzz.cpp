@@ -5,7 +5,6 @@
 // decodes; the rest is what the server answers before it closes its side.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "common/file_system.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "net/net_error.h"
@@ -109,9 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // messages, its field lists the decoding. The rest would only slow every request.
   static const fuzz::TScratchDir dir;
   static const bool configured = [] {
-    const auto shipped = ReadWholeFile(VANTREL_SOURCE_DIR "/config/Bank.ini");
-    if (!shipped) std::abort();
     const TIniFile from(VANTREL_SOURCE_DIR "/config/Bank.ini");
+    if (!from.Exists()) std::abort();
     TIniFile to(dir.Path() + "Bank.ini");
     for (const char* section : {"system", "OptionKind", "Values", "ReturnCode", "DataFieldsList",
                                 "TimeFieldsList", "MoneyFieldsList"}) {
