@@ -1,5 +1,7 @@
 #include "common/server_entries.h"
 
+#include <algorithm>
+
 #include "common/bank_settings.h"
 #include "common/text.h"
 
@@ -40,7 +42,7 @@ std::string ServerSection(std::string_view prefix, int number) {
 }
 
 int ReadServerCount(const TIniFile& ini, std::string_view prefix) {
-  return ini.ReadInteger(prefix, ServerCountKey, CountDefault());
+  return std::min(ini.ReadInteger(prefix, ServerCountKey, CountDefault()), MaxServerCount);
 }
 
 TServerEntry ReadServerEntry(const TIniFile& ini, std::string_view prefix, int number) {

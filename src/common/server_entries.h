@@ -46,7 +46,12 @@ struct TServerEntry {
 };
 
 std::string ServerSection(std::string_view prefix, int number);
-// [prefix] Count, with the settings table's default.
+// Each entry up to Count is read from the file, and a save rewrites the file for each of
+// its keys, so a Count far beyond any real list (a slip of the keyboard, a damaged file)
+// would stall every reader and the next save; a larger Count reads as this.
+inline constexpr int MaxServerCount = 100;
+
+// [prefix] Count, with the settings table's default, at most MaxServerCount.
 int ReadServerCount(const TIniFile& ini, std::string_view prefix);
 // Section prefix + number as it stands, whatever Count says.
 TServerEntry ReadServerEntry(const TIniFile& ini, std::string_view prefix, int number);

@@ -973,11 +973,26 @@ TEST(MiddlewareSimTest, ScenarioReadsGbkFilesAndKeepsAmountsExact) {
     EXPECT_EQ(scenario.Banks[0].Name, "华信银行");
   }
   TFen fen = 0;
+  EXPECT_TRUE(ParseYuan("999999999999999.99", fen));
+  EXPECT_EQ(fen, 99999999999999999);
   EXPECT_TRUE(ParseYuan("100000.00", fen));
   EXPECT_EQ(fen, 10000000);
   EXPECT_TRUE(ParseYuan("1.5", fen));
   EXPECT_EQ(fen, 150);
   EXPECT_EQ(FormatYuan(5), "0.05");
+}
+
+// Rates carry four decimals: a whole part as long as an amount's would overflow once
+// scaled, so it is refused like any rate out of range, in a scenario too.
+TEST(MiddlewareSimTest, RatesTooLongToScaleAreRefused) {
+  std::int64_t rate = 0;
+  EXPECT_TRUE(ParseRate("1000.0000", rate));
+  EXPECT_EQ(rate, 10000000);
+  for (const char* text : {"999999999999999", "99999999999999.9999", "92233720368547"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(ParseRate(text, rate));
+  }
+  EXPECT_THROW(ParseScenario(std::string("[bank 002]\nExchangeRate=999999999999999\n"), "x"), TScenarioError);
 }
 
 }  // namespace

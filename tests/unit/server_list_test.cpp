@@ -113,6 +113,22 @@ TEST_F(ServerList, LoadReadsEachEntryAsItStands) {
   }
 }
 
+// A Count far beyond any real list (here the largest integer, which also ended the
+// reading loop by overflow) is read as the largest list: the readers stay quick.
+TEST_F(ServerList, AHugeCountReadsAsTheLargestList) {
+  for (const char* count : {"2147483647", "$7FFFFFFF", "101"}) {
+    SCOPED_TRACE(count);
+    Write(std::string("[MoneyServer]\r\nCount=") + count + "\r\n[MoneyServer2]\r\nServerName=乙\r\n");
+    ASSERT_EQ(ReadServerCount(Ini(), ServerSectionPrefix), MaxServerCount);
+    const TServerList list = TServerList::Load(Ini());
+    ASSERT_EQ(list.Entries().size(), static_cast<std::size_t>(MaxServerCount));
+    ASSERT_EQ(list.Named().size(), 1u);
+    EXPECT_EQ(list.Named()[0].Number, 2);
+  }
+  Write("[MoneyServer]\r\nCount=100\r\n");
+  EXPECT_EQ(ReadServerCount(Ini(), ServerSectionPrefix), 100);
+}
+
 // The named entries are what the login lists and the check probes: numbered 1, 2, ...
 // among themselves, each keeping its own section number.
 TEST_F(ServerList, TheCheckNumbersTheNamedEntriesInListOrder) {

@@ -33,7 +33,8 @@ bool ParseScaled(std::string_view text, int decimals, std::int64_t& out) {
   const auto dot = text.find('.');
   std::string_view whole = text.substr(0, dot);
   std::string_view fraction = dot == std::string_view::npos ? std::string_view{} : text.substr(dot + 1);
-  if (!AllDigits(whole) || whole.size() > 15) return false;
+  // Up to 18 digits in all fit a 64-bit value once scaled.
+  if (!AllDigits(whole) || whole.size() > 15 || whole.size() + std::size_t(decimals) > 18) return false;
   if (dot != std::string_view::npos && (!AllDigits(fraction) || fraction.size() > std::size_t(decimals)))
     return false;
   std::int64_t value = 0;
