@@ -88,7 +88,7 @@ void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
   for (auto _ : state) {
     bool first = true;
     for (const auto& body : bodies) {
-      transfer.FillDataSet(transfer.DataSet, SplitBody(body), Names().size(), first);
+      transfer.FillDataSet(transfer.DataSet, std::string_view(body), Names().size(), first);
       first = false;
     }
     benchmark::DoNotOptimize(transfer.DataSet.RecordCount());

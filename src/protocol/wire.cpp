@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace vantrel {
 namespace {
 
@@ -126,23 +130,33 @@ std::string BuildBody(const std::vector<std::string>& names, const std::vector<s
 
 std::vector<std::string> SplitBody(std::string_view body) {
   std::vector<std::string> items;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  const std::size_t n = body.size();
-  while (i < n) {
-    const char c = body[i];
-    if (c == FieldSeparator || c == '\r' || c == '\n') {
-      items.emplace_back(body.substr(start, i - start));
-      // 0x08 reads as a CR LF pair of its own; only a CR of the text joins a following LF.
-      if (c == '\r' && i + 1 < n && body[i + 1] == '\n') ++i;
-      ++i;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < n) items.emplace_back(body.substr(start));
+  TBodyItems reader(body);
+  for (std::string_view item; reader.Next(item);) items.emplace_back(item);
   return items;
+}
+
+void TBodyItems::Scan() {
+  block_ = scanned_;
+  const std::size_t length = std::min<std::size_t>(64, size_ - block_);
+  const char* p = data_ + block_;
+  std::uint64_t mask = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i bs = _mm_set1_epi8(FieldSeparator), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_cmpeq_epi8(v, bs), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+  }
+#endif
+  for (; i < length; ++i) {
+    const char c = p[i];
+    if (c == FieldSeparator || c == '\r' || c == '\n') mask |= std::uint64_t{1} << i;
+  }
+  scanned_ = block_ + length;
+  mask_ = mask;
+  if (start_ > block_) Skip();
 }
 
 }  // namespace vantrel

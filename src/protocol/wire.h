@@ -77,4 +77,46 @@ std::string BuildBody(const std::vector<std::string>& names, const std::vector<s
 // empty item after a final break.
 std::vector<std::string> SplitBody(std::string_view body);
 
+// The same items one by one, as views into the body, without storing them: a reply of
+// megabytes is decoded straight from its packets. The breaks are found a block of 64
+// bytes at a time (SSE2 where the target has it).
+class TBodyItems {
+ public:
+  explicit TBodyItems(std::string_view body) : data_(body.data()), size_(body.size()) {}
+
+  // The next item; false once every item has been given.
+  bool Next(std::string_view& item) {
+    while (mask_ == 0) {
+      if (scanned_ >= size_) {
+        if (start_ >= size_) return false;
+        item = {data_ + start_, size_ - start_};  // the text after the last break
+        start_ = size_;
+        return true;
+      }
+      Scan();
+    }
+    const std::size_t at = block_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+    item = {data_ + start_, at - start_};
+    // 0x08 reads as a CR LF pair of its own; only a CR of the text joins a following LF.
+    start_ = at + (data_[at] == '\r' && at + 1 < size_ && data_[at + 1] == '\n' ? 2 : 1);
+    Skip();
+    return true;
+  }
+
+ private:
+  void Scan();  // the mask of the next block
+  // Leaves out of the mask the breaks before start_ (the LF of a CR LF pair).
+  void Skip() {
+    const std::size_t from = start_ - block_;
+    mask_ &= from >= 64 ? 0 : ~((std::uint64_t{1} << from) - 1);
+  }
+
+  const char* data_;
+  std::size_t size_;
+  std::size_t start_ = 0;    // where the next item begins
+  std::size_t block_ = 0;    // first byte of the block in mask_
+  std::size_t scanned_ = 0;  // first byte not yet in any mask
+  std::uint64_t mask_ = 0;   // breaks of the block from start_ on, bit i = byte block_ + i
+};
+
 }  // namespace vantrel
