@@ -88,7 +88,7 @@ struct TGridFixture {
 void ScrollPageAndRepaint(benchmark::State& state) {
   static std::unique_ptr<TGridFixture> big;
   static std::unique_ptr<TGridFixture> small;
-  auto& slot = state.range(0) > 10 ? big : small;
+  auto& slot = state.range(0) > 100 ? big : small;
   if (!slot) slot = std::make_unique<TGridFixture>(static_cast<int>(state.range(0)));
   TDBGrid& grid = slot->grid;
   TNullCanvas canvas;
@@ -105,7 +105,7 @@ void ScrollPageAndRepaint(benchmark::State& state) {
   }
   state.counters["rows"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(ScrollPageAndRepaint)->Arg(1000000)->Arg(10)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScrollPageAndRepaint)->Arg(1000000)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void FooterAfterNewData(benchmark::State& state) {
   static std::unique_ptr<TGridFixture> big;

@@ -1,13 +1,16 @@
 // Decoding a 10 MB reply of many packets into the record set, against a baseline that
 // only splits the same packet bodies at 0x08. The ratio shows what building rows costs
-// over the bare scan.
+// over the bare scan. The heap the decoding adds at its peak is counted beside the data.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
+#include "heap_counter.h"
 #include "protocol/bank_transfer.h"
 #include "protocol/wire.h"
 
@@ -97,12 +100,53 @@ void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
   state.counters["rows"] = static_cast<double>(transfer.DataSet.RecordCount());
 }
 
+// One decoding of the whole reply into a fresh record set, as SendRequest decodes it: the
+// heap added at the peak and kept afterwards, per byte of packet bodies. Runs first, so
+// nothing an earlier benchmark left behind serves it.
+void BM_DecodeMemory(benchmark::State& state) {
+  const auto& bodies = PacketBodies();
+  TNetState net;
+  TSession session(net);
+  std::int64_t peak = 0, kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto transfer = std::make_unique<TBenchTransfer>(session);
+    transfer->LogEnabled = false;
+    const std::int64_t before = heapNow.load();
+    heapPeak = before;
+    state.ResumeTiming();
+    bool first = true;
+    for (const auto& body : bodies) {
+      transfer->FillDataSet(transfer->DataSet, std::string_view(body), Names().size(), first);
+      first = false;
+    }
+    state.PauseTiming();
+    peak = heapPeak.load() - before;
+    kept = heapNow.load() - before;
+    transfer.reset();
+    state.ResumeTiming();
+  }
+  const auto data = static_cast<double>(TotalBytes());
+  state.counters["data_bytes"] = data;
+  state.counters["peak_added_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_data"] = static_cast<double>(peak) / data;
+  state.counters["kept_per_data"] = static_cast<double>(kept) / data;
+}
+
 void BM_DecodeAsReceived(benchmark::State& state) { DecodeAll(state, 0); }
 void BM_DecodeFormatted(benchmark::State& state) { DecodeAll(state, 1); }
 
 }  // namespace
 
+BENCHMARK(BM_DecodeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitOnlyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAsReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFormatted)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+  return vantrel::bench::RunWithGoals(
+      argc, argv,
+      {{"decode a 10 MB reply / bare 0x08 split", "BM_DecodeAsReceived", "BM_SplitOnlyBaseline", "", 4},
+       {"decode a 10 MB reply: peak heap added / data", "BM_DecodeMemory/iterations:1", "", "peak_per_data",
+        1.5}});
+}

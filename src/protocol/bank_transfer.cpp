@@ -254,9 +254,10 @@ namespace {
 class TListItems {
  public:
   explicit TListItems(const std::vector<std::string>& items) : items_(items) {}
-  bool Next(std::string_view& item) {
+  bool Next(std::string_view& item, bool& ascii) {
     if (next_ >= items_.size()) return false;
     item = items_[next_++];
+    ascii = IsAscii(item);
     return true;
   }
 
@@ -282,7 +283,8 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
   // The names come first; there are at least fieldCount items when all of them came.
   std::vector<std::string_view> names;
   names.reserve(fieldCount);
-  for (std::string_view item; names.size() < fieldCount && items.Next(item);) names.push_back(item);
+  std::string_view item;
+  for (bool ascii; names.size() < fieldCount && items.Next(item, ascii);) names.push_back(item);
   bool rebuilt = false;
   // Errors of the field definitions (a repeated or empty name) fail the whole request.
   if (fieldCount > 0 && rebuild && names.size() == fieldCount) {
@@ -316,12 +318,13 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
         target.AppendRecords(std::span<const std::string_view>(values.data(), filled - column), fieldCount);
       };
       try {
-        for (std::string_view value; filled < batchValues;) {
-          if (!items.Next(value)) {
+        std::string_view value;
+        for (bool ascii = true; filled < batchValues;) {
+          if (!items.Next(value, ascii)) {
             more = false;
             break;
           }
-          if (!IsAscii(value)) {
+          if (!ascii) {
             if (converted.size() <= filled) converted.resize(filled + 1);
             std::string& buffer = converted[filled];
             buffer.clear();

@@ -86,10 +86,16 @@ class TBodyItems {
 
   // The next item; false once every item has been given.
   bool Next(std::string_view& item) {
+    bool ascii;
+    return Next(item, ascii);
+  }
+  // The same, and whether the item is plain ASCII (known from the scan, at no extra cost).
+  bool Next(std::string_view& item, bool& ascii) {
     while (mask_ == 0) {
       if (scanned_ >= size_) {
         if (start_ >= size_) return false;
         item = {data_ + start_, size_ - start_};  // the text after the last break
+        ascii = !HighIn(size_);
         start_ = size_;
         return true;
       }
@@ -97,18 +103,25 @@ class TBodyItems {
     }
     const std::size_t at = block_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
     item = {data_ + start_, at - start_};
+    ascii = !HighIn(at);
     // 0x08 reads as a CR LF pair of its own; only a CR of the text joins a following LF.
     start_ = at + (data_[at] == '\r' && at + 1 < size_ && data_[at + 1] == '\n' ? 2 : 1);
+    highBefore_ = false;
     Skip();
     return true;
   }
 
  private:
-  void Scan();  // the mask of the next block
+  static std::uint64_t Below(std::size_t bit) {
+    return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
+  }
+  void Scan();  // the masks of the next block
   // Leaves out of the mask the breaks before start_ (the LF of a CR LF pair).
-  void Skip() {
-    const std::size_t from = start_ - block_;
-    mask_ &= from >= 64 ? 0 : ~((std::uint64_t{1} << from) - 1);
+  void Skip() { mask_ &= ~Below(start_ - block_); }
+  // Whether the item from start_ to `end` (in this block) has a byte of 0x80 or more.
+  bool HighIn(std::size_t end) const {
+    const std::size_t from = start_ > block_ ? start_ - block_ : 0;
+    return highBefore_ || (high_ & Below(end - block_) & ~Below(from)) != 0;
   }
 
   const char* data_;
@@ -117,6 +130,8 @@ class TBodyItems {
   std::size_t block_ = 0;    // first byte of the block in mask_
   std::size_t scanned_ = 0;  // first byte not yet in any mask
   std::uint64_t mask_ = 0;   // breaks of the block from start_ on, bit i = byte block_ + i
+  std::uint64_t high_ = 0;   // bytes of 0x80 or more in the block
+  bool highBefore_ = false;  // the next item has such a byte in an earlier block
 };
 
 }  // namespace vantrel

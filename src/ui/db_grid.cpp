@@ -542,6 +542,7 @@ bool TDBGrid::CellChecked(int column, int viewRow) const {
 }
 
 void TDBGrid::ComputeFooter() const {
+  ++footerComputations_;
   auto& texts = state_->footerTexts;
   texts.assign(columns_.size(), std::string());
   int rows = RowCount();
