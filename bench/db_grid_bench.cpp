@@ -1,6 +1,8 @@
 // The data grid over 1,000,000 rows of 10 text fields, 800 x 600 pixels: one page of
-// scrolling and a full repaint, against the same over 10 rows. A repaint reads and draws
-// only the rows in view, so both should cost about the same.
+// scrolling and a full repaint, against the same over 100 rows (more than fit, so both
+// draw full pages). A repaint reads and draws only the rows in view, so both should cost
+// about the same; the footer sum is computed once per change of the rows, never for a
+// repaint (counted).
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,8 @@
 #include "ui/db_grid.h"
 #include "ui/form.h"
 #include "ui/headless.h"
+
+#include "bench_goal.h"
 
 namespace vantrel {
 namespace {
@@ -94,6 +98,7 @@ void ScrollPageAndRepaint(benchmark::State& state) {
   TNullCanvas canvas;
   const int page = grid.VisibleRowCount();
   int direction = 1;
+  const int footerBefore = grid.FooterComputations();
   for (auto _ : state) {
     int before = grid.TopRow();
     grid.ScrollRows(direction * page);
@@ -104,20 +109,35 @@ void ScrollPageAndRepaint(benchmark::State& state) {
     grid.Paint(canvas);
   }
   state.counters["rows"] = static_cast<double>(state.range(0));
+  state.counters["footer_computations"] = grid.FooterComputations() - footerBefore;
 }
 BENCHMARK(ScrollPageAndRepaint)->Arg(1000000)->Arg(100)->Unit(benchmark::kMicrosecond);
 
 void FooterAfterNewData(benchmark::State& state) {
   static std::unique_ptr<TGridFixture> big;
   if (!big) big = std::make_unique<TGridFixture>(1000000);
+  TNullCanvas canvas;
+  const int footerBefore = big->grid.FooterComputations();
   for (auto _ : state) {
     big->grid.DataChanged();
     benchmark::DoNotOptimize(big->grid.FooterText(2));
+    big->grid.Paint(canvas);  // the footer is shown, not computed again
   }
+  state.counters["footer_computations_per_change"] =
+      static_cast<double>(big->grid.FooterComputations() - footerBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(FooterAfterNewData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vantrel::bench::RunWithGoals(
+      argc, argv,
+      {{"repaint after scrolling a page: 1,000,000 rows / 100 rows", "ScrollPageAndRepaint/1000000",
+        "ScrollPageAndRepaint/100", "", 1.1},
+       {"footer sums computed during the scrolls and repaints", "ScrollPageAndRepaint/1000000", "",
+        "footer_computations", 0, ""},
+       {"footer sums computed per change of the rows", "FooterAfterNewData", "", "footer_computations_per_change",
+        1, ""}});
+}

@@ -19,6 +19,8 @@
 #include "protocol/session.h"
 #include "vantrel-middleware/middleware_server.h"
 
+#include "bench_goal.h"
+
 namespace {
 
 using namespace vantrel;
@@ -106,4 +108,8 @@ void BM_RawSocketEcho(benchmark::State& state) {
 
 BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RawSocketEcho)->Args({220, 260})->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vantrel::bench::RunWithGoals(argc, argv,
+                                      {{"request round trip / raw socket echo of the same bytes",
+                                        "BM_RequestRoundTrip", "BM_RawSocketEcho/220/260", "", 1.05}});
+}

@@ -302,7 +302,7 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
     std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
     // A batch of records at a time: ASCII values go in as they lie in the body, the
     // others through a buffer per place in the batch that keeps its storage.
-    constexpr std::size_t kBatchRecords = 64;
+    constexpr std::size_t kBatchRecords = 16;
     const std::size_t batchValues = kBatchRecords * fieldCount;
     // Grows to the places that needed one, never past its capacity: a value may live in
     // a string's own bytes, which must not move while the batch refers to them.
