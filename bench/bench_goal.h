@@ -1,13 +1,15 @@
 #pragma once
 
 // Goals of a benchmark program: a ratio of one benchmark's time to a reference beside it
-// in the same run, or a counter, against a limit. After the benchmarks have run, each goal
-// is printed on a line of its own:
+// in the same run, or a counter, against a limit (with --benchmark_repetitions, the
+// fastest repetition of each benchmark and the highest value of each counter). After the benchmarks have run,
+// each goal is printed on a line of its own:
 //   GOAL | <what> | <measured> | <= <limit> | met
 // (bench/run_all.sh collects these lines into its table).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -32,9 +34,15 @@ class TGoalReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+      // With repetitions the fastest run counts (the others met more of the machine's
+      // load), and the highest value of a counter (the goals on counters are bounds).
       TResult& r = results_[run.benchmark_name()];
-      r.Seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      for (const auto& [name, counter] : run.counters) r.Counters[name] = counter.value;
+      const double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+      if (r.Seconds == 0 || seconds < r.Seconds) r.Seconds = seconds;
+      for (const auto& [name, counter] : run.counters) {
+        const auto [it, added] = r.Counters.try_emplace(name, counter.value);
+        if (!added) it->second = std::max(it->second, counter.value);
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }

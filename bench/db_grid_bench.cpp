@@ -9,14 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "bench_goal.h"
 #include "common/data_source.h"
 #include "common/record_set.h"
 #include "ui/canvas.h"
 #include "ui/db_grid.h"
 #include "ui/form.h"
 #include "ui/headless.h"
-
-#include "bench_goal.h"
 
 namespace vantrel {
 namespace {
@@ -124,7 +123,8 @@ void FooterAfterNewData(benchmark::State& state) {
     big->grid.Paint(canvas);  // the footer is shown, not computed again
   }
   state.counters["footer_computations_per_change"] =
-      static_cast<double>(big->grid.FooterComputations() - footerBefore) / static_cast<double>(state.iterations());
+      static_cast<double>(big->grid.FooterComputations() - footerBefore) /
+      static_cast<double>(state.iterations());
 }
 BENCHMARK(FooterAfterNewData)->Unit(benchmark::kMillisecond);
 
@@ -132,12 +132,11 @@ BENCHMARK(FooterAfterNewData)->Unit(benchmark::kMillisecond);
 }  // namespace vantrel
 
 int main(int argc, char** argv) {
-  return vantrel::bench::RunWithGoals(
-      argc, argv,
-      {{"repaint after scrolling a page: 1,000,000 rows / 100 rows", "ScrollPageAndRepaint/1000000",
-        "ScrollPageAndRepaint/100", "", 1.1},
-       {"footer sums computed during the scrolls and repaints", "ScrollPageAndRepaint/1000000", "",
-        "footer_computations", 0, ""},
-       {"footer sums computed per change of the rows", "FooterAfterNewData", "", "footer_computations_per_change",
-        1, ""}});
+  return vantrel::bench::RunWithGoals(argc, argv,
+                                      {{"repaint after scrolling a page: 1,000,000 rows / 100 rows",
+                                        "ScrollPageAndRepaint/1000000", "ScrollPageAndRepaint/100", "", 1.1},
+                                       {"footer sums computed during the scrolls and repaints",
+                                        "ScrollPageAndRepaint/1000000", "", "footer_computations", 0, ""},
+                                       {"footer sums computed per change of the rows", "FooterAfterNewData",
+                                        "", "footer_computations_per_change", 1, ""}});
 }

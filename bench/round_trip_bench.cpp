@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_goal.h"
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "net/socket_connection.h"
@@ -18,8 +19,6 @@
 #include "protocol/requests_session.h"
 #include "protocol/session.h"
 #include "vantrel-middleware/middleware_server.h"
-
-#include "bench_goal.h"
 
 namespace {
 

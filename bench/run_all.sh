@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the optimised native preset (native-release: the benchmarks measure optimised
 # code, the test presets are debug builds) and runs every benchmark program, then prints
-# each goal beside its measured value. Arguments go to every program (for example
-# --benchmark_min_time=2). Nothing here is a test: a missed goal does not fail the run.
+# each goal beside its measured value. Arguments go to every program (default: three
+# repetitions, of which each goal takes the fastest, since other work on the machine only
+# ever slows a run down). Nothing here is a test: a missed goal does not fail the run.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -10,6 +11,7 @@ PRESET="${VANTREL_BENCH_PRESET:-native-release}"
 JOBS="${VANTREL_JOBS:-$(nproc)}"
 PROGRAMS=(reply_decode_bench db_grid_bench record_set_bench round_trip_bench host_check_bench text_bench)
 
+[ $# -gt 0 ] || set -- --benchmark_repetitions=3
 cd "$ROOT"
 echo "== building $PRESET" >&2
 cmake --preset "$PRESET" >/dev/null

@@ -302,6 +302,7 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
     std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
     // A batch of records at a time: ASCII values go in as they lie in the body, the
     // others through a buffer per place in the batch that keeps its storage.
+    const bool formatting = DecodeMode != 0;  // read once, not for every value
     constexpr std::size_t kBatchRecords = 16;
     const std::size_t batchValues = kBatchRecords * fieldCount;
     // Grows to the places that needed one, never past its capacity: a value may live in
@@ -331,7 +332,7 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
             AppendGbkAsUtf8(buffer, value);
             value = buffer;
           }
-          if (DecodeMode != 0) {
+          if (formatting) {
             const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
             TValueFormat& format = formats[column];
             if (format == TValueFormat::Unknown) format = ColumnFormat(name);

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace vantrel {
 namespace {
 
@@ -133,35 +129,6 @@ std::vector<std::string> SplitBody(std::string_view body) {
   TBodyItems reader(body);
   for (std::string_view item; reader.Next(item);) items.emplace_back(item);
   return items;
-}
-
-void TBodyItems::Scan() {
-  // An item that goes on into the new block takes along whether it had a high byte.
-  if (start_ < scanned_) highBefore_ = HighIn(scanned_);
-  block_ = scanned_;
-  const std::size_t length = std::min<std::size_t>(64, size_ - block_);
-  const char* p = data_ + block_;
-  std::uint64_t mask = 0, high = 0;
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i bs = _mm_set1_epi8(FieldSeparator), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
-  for (; i + 16 <= length; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit =
-        _mm_or_si128(_mm_cmpeq_epi8(v, bs), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
-    high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
-  }
-#endif
-  for (; i < length; ++i) {
-    const char c = p[i];
-    if (c == FieldSeparator || c == '\r' || c == '\n') mask |= std::uint64_t{1} << i;
-    if (static_cast<unsigned char>(c) >= 0x80) high |= std::uint64_t{1} << i;
-  }
-  scanned_ = block_ + length;
-  mask_ = mask;
-  high_ = high;
-  if (start_ > block_) Skip();
 }
 
 }  // namespace vantrel

@@ -4,12 +4,17 @@
 // a 6-byte ASCII length prefix, a 100-byte header, a 0x08-separated body, and the
 // byte scrambler of replies. Pure functions over GBK byte strings; no I/O here.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantrel {
 
@@ -115,7 +120,7 @@ class TBodyItems {
   static std::uint64_t Below(std::size_t bit) {
     return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
   }
-  void Scan();  // the masks of the next block
+  void Scan();  // the masks of the next block (inline below: decoding keeps the reader in registers)
   // Leaves out of the mask the breaks before start_ (the LF of a CR LF pair).
   void Skip() { mask_ &= ~Below(start_ - block_); }
   // Whether the item from start_ to `end` (in this block) has a byte of 0x80 or more.
@@ -133,5 +138,34 @@ class TBodyItems {
   std::uint64_t high_ = 0;   // bytes of 0x80 or more in the block
   bool highBefore_ = false;  // the next item has such a byte in an earlier block
 };
+
+inline void TBodyItems::Scan() {
+  // An item that goes on into the new block takes along whether it had a high byte.
+  if (start_ < scanned_) highBefore_ = HighIn(scanned_);
+  block_ = scanned_;
+  const std::size_t length = std::min<std::size_t>(64, size_ - block_);
+  const char* p = data_ + block_;
+  std::uint64_t mask = 0, high = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i bs = _mm_set1_epi8(FieldSeparator), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_cmpeq_epi8(v, bs), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+    high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
+  }
+#endif
+  for (; i < length; ++i) {
+    const char c = p[i];
+    if (c == FieldSeparator || c == '\r' || c == '\n') mask |= std::uint64_t{1} << i;
+    if (static_cast<unsigned char>(c) >= 0x80) high |= std::uint64_t{1} << i;
+  }
+  scanned_ = block_ + length;
+  mask_ = mask;
+  high_ = high;
+  if (start_ > block_) Skip();
+}
 
 }  // namespace vantrel
