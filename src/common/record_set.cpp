@@ -345,17 +345,15 @@ class TBlockCache {
 
 }  // namespace
 
-char* TRecordSet::RowArena::Allocate(std::size_t size) {
-  if (size > left_) {
-    const std::size_t block = std::max(size, nextBlock_ == 0 ? kFirstBlock : nextBlock_);
-    nextBlock_ = std::min(std::max(nextBlock_ * 2, kFirstBlock * 2), kMaxBlock);
-    std::unique_ptr<char[]> memory = block == kMaxBlock ? TBlockCache::Instance().Take() : nullptr;
-    if (!memory) memory = std::make_unique_for_overwrite<char[]>(block);
-    blocks_.push_back(Block{std::move(memory), block});
-    next_ = blocks_.back().Data.get();
-    left_ = block;
-    capacity_ += block;
-  }
+char* TRecordSet::RowArena::AllocateInNewBlock(std::size_t size) {
+  const std::size_t block = std::max(size, nextBlock_ == 0 ? kFirstBlock : nextBlock_);
+  nextBlock_ = std::min(std::max(nextBlock_ * 2, kFirstBlock * 2), kMaxBlock);
+  std::unique_ptr<char[]> memory = block == kMaxBlock ? TBlockCache::Instance().Take() : nullptr;
+  if (!memory) memory = std::make_unique_for_overwrite<char[]>(block);
+  blocks_.push_back(Block{std::move(memory), block});
+  next_ = blocks_.back().Data.get();
+  left_ = block;
+  capacity_ += block;
   char* p = next_;
   next_ += size;
   left_ -= size;

@@ -235,11 +235,18 @@ class TRecordSet {
     RowArena(RowArena&& other) noexcept { *this = std::move(other); }
     RowArena& operator=(RowArena&& other) noexcept;  // leaves `other` empty
     ~RowArena() { Clear(); }
-    char* Allocate(std::size_t size);
+    char* Allocate(std::size_t size) {
+      if (size > left_) return AllocateInNewBlock(size);
+      char* p = next_;
+      next_ += size;
+      left_ -= size;
+      return p;
+    }
     void Clear();
     std::size_t Capacity() const { return capacity_; }
 
    private:
+    char* AllocateInNewBlock(std::size_t size);
     struct Block {
       std::unique_ptr<char[]> Data;
       std::size_t Size = 0;
