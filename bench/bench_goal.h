@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -86,6 +87,38 @@ class TGoalReporter : public benchmark::ConsoleReporter {
   };
   std::map<std::string, TResult> results_;
 };
+
+// Two operations timed in alternation, round after round, so that both meet the same
+// load of the machine; each side's figure is its fastest round, per call. What the
+// separate benchmarks of a pair cannot give when other work comes and goes between them.
+struct TAlternation {
+  double Measured = 0;   // seconds per call
+  double Reference = 0;  // seconds per call
+  double Ratio() const { return Reference > 0 ? Measured / Reference : 0; }
+};
+
+template <typename TMeasured, typename TReference>
+TAlternation TimeInAlternation(TMeasured&& measured, TReference&& reference, int rounds, int callsPerRound) {
+  using Clock = std::chrono::steady_clock;
+  const auto round = [callsPerRound](auto& operation) {
+    const auto start = Clock::now();
+    for (int i = 0; i < callsPerRound; ++i) operation();
+    return std::chrono::duration<double>(Clock::now() - start).count() / callsPerRound;
+  };
+  TAlternation best{1e300, 1e300};
+  for (int r = 0; r < rounds; ++r) {
+    best.Measured = std::min(best.Measured, round(measured));
+    best.Reference = std::min(best.Reference, round(reference));
+  }
+  return best;
+}
+
+// The counters of an alternation: "ratio", and each side per call in microseconds.
+inline void ReportAlternation(benchmark::State& state, const TAlternation& a) {
+  state.counters["ratio"] = a.Ratio();
+  state.counters["measured_us"] = a.Measured * 1e6;
+  state.counters["reference_us"] = a.Reference * 1e6;
+}
 
 // A main for a benchmark program with goals. The exit code is 0 even when a goal is
 // missed: the figures are for reading, not a test.

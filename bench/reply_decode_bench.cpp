@@ -17,6 +17,8 @@
 namespace {
 
 using namespace vantrel;
+using vantrel::bench::ReportAlternation;
+using vantrel::bench::TimeInAlternation;
 
 class TBenchTransfer : public TBankTransfer {
  public:
@@ -67,19 +69,30 @@ std::int64_t TotalBytes() {
   return n;
 }
 
+// The reference: every 0x08 of every body found, nothing built.
+void SplitOnly() {
+  std::size_t items = 0;
+  for (const auto& body : PacketBodies())
+    for (char c : body) items += c == FieldSeparator;
+  benchmark::DoNotOptimize(items);
+}
+
 void BM_SplitOnlyBaseline(benchmark::State& state) {
-  const auto& bodies = PacketBodies();
-  for (auto _ : state) {
-    std::size_t items = 0;
-    for (const auto& body : bodies)
-      for (char c : body) items += c == FieldSeparator;
-    benchmark::DoNotOptimize(items);
-  }
+  for (auto _ : state) SplitOnly();
   state.SetBytesProcessed(state.iterations() * TotalBytes());
 }
 
+// The whole reply into the transfer's record set, packet by packet, as SendRequest does.
+void DecodeReply(TBenchTransfer& transfer) {
+  bool first = true;
+  for (const auto& body : PacketBodies()) {
+    transfer.FillDataSet(transfer.DataSet, std::string_view(body), Names().size(), first);
+    first = false;
+  }
+  benchmark::DoNotOptimize(transfer.DataSet.RecordCount());
+}
+
 void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
-  const auto& bodies = PacketBodies();
   TNetState net;
   TSession session(net);
   TBenchTransfer transfer(session);
@@ -88,14 +101,7 @@ void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
   transfer.Paras.MoneyFields = {"ChangeMoney"};
   transfer.Paras.DataFields = {"TradeDate"};
   transfer.Paras.TimeFields = {"TradeTime"};
-  for (auto _ : state) {
-    bool first = true;
-    for (const auto& body : bodies) {
-      transfer.FillDataSet(transfer.DataSet, std::string_view(body), Names().size(), first);
-      first = false;
-    }
-    benchmark::DoNotOptimize(transfer.DataSet.RecordCount());
-  }
+  for (auto _ : state) DecodeReply(transfer);
   state.SetBytesProcessed(state.iterations() * TotalBytes());
   state.counters["rows"] = static_cast<double>(transfer.DataSet.RecordCount());
 }
@@ -134,6 +140,17 @@ void BM_DecodeMemory(benchmark::State& state) {
 }
 
 void BM_DecodeAsReceived(benchmark::State& state) { DecodeAll(state, 0); }
+
+// The goal's ratio: decoding and the bare split in alternation, the fastest round of each.
+void BM_DecodeVersusSplit(benchmark::State& state) {
+  TNetState net;
+  TSession session(net);
+  TBenchTransfer transfer(session);
+  transfer.LogEnabled = false;
+  for (auto _ : state) {
+    ReportAlternation(state, TimeInAlternation([&] { DecodeReply(transfer); }, SplitOnly, 20, 1));
+  }
+}
 void BM_DecodeFormatted(benchmark::State& state) { DecodeAll(state, 1); }
 
 }  // namespace
@@ -142,11 +159,12 @@ BENCHMARK(BM_DecodeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitOnlyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAsReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFormatted)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeVersusSplit)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   return vantrel::bench::RunWithGoals(
       argc, argv,
-      {{"decode a 10 MB reply / bare 0x08 split", "BM_DecodeAsReceived", "BM_SplitOnlyBaseline", "", 4},
+      {{"decode a 10 MB reply / bare 0x08 split", "BM_DecodeVersusSplit/iterations:1", "", "ratio", 4},
        {"decode a 10 MB reply: peak heap added / data", "BM_DecodeMemory/iterations:1", "", "peak_per_data",
         1.5}});
 }

@@ -970,6 +970,20 @@ std::string_view TRecordSet::CellText(int row, int field) const {
   return CommittedValue(view_[static_cast<std::size_t>(row)], field);
 }
 
+void TRecordSet::PrefetchRows(int first, int count) const {
+  if (!Active()) return;
+  EnsureView();
+  const auto begin = static_cast<std::size_t>(std::max(first, 0));
+  const std::size_t end = std::min(view_.size(), begin + static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t pos = begin; pos < end; ++pos) {
+#if defined(__GNUC__)
+    const char* row = rows_[view_[pos]];
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + 64);
+#endif
+  }
+}
+
 // --- display updates ---
 
 void TRecordSet::DisableControls() { ++disableCount_; }

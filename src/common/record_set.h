@@ -176,6 +176,10 @@ class TRecordSet {
   // valid until the record set changes. Throws std::out_of_range on a bad row or field
   // or a closed record set. A pending (unposted) row is not part of the view.
   std::string_view CellText(int row, int field) const;
+  // Asks the processor to fetch rows first .. first + count - 1 of the view ahead of
+  // CellText: a grid scrolled to rows it has not shown lets their memory arrive together
+  // instead of one row after another. Rows outside the view are left out.
+  void PrefetchRows(int first, int count) const;
 
   // --- Display updates ---
   // Nested; while any is in force, bound data sources hear nothing. The last
