@@ -626,6 +626,7 @@ void TRecordSet::AppendRecord(std::span<const std::string_view> values) {
 
 void TRecordSet::AppendRecords(std::span<const std::string_view> values, std::size_t perRecord) {
   if (perRecord == 0) throw TRecordSetError("每条记录的值个数不能为 0");
+  if (values.empty()) return;  // no record: nothing AppendRecord would have been asked
   CheckActive();
   bool plain = ControlsDisabled() && perRecord <= defs_.size();
   for (const TFieldDef& def : defs_)
@@ -641,8 +642,8 @@ void TRecordSet::AppendRecords(std::span<const std::string_view> values, std::si
   CheckBrowseMode();
   const std::size_t count = defs_.size();
   const bool arrivalOrder = indexFields_.empty();
-  if (!arrivalOrder) viewDirty_ = true;  // sorted once, later
   for (std::size_t at = 0; at < values.size(); at += perRecord) {
+    if (!arrivalOrder) viewDirty_ = true;  // sorted once, later
     const std::span<const std::string_view> record =
         values.subspan(at, std::min(perRecord, values.size() - at));
     std::size_t total = 0;

@@ -5,7 +5,8 @@
 // TDataSource (data_source.h).
 //
 // Not thread-safe: a record set, its data sources and their viewers belong to the
-// user-interface thread. Nothing here locks.
+// user-interface thread. Nothing here locks but the cache of row blocks that record sets
+// share (see RowArena).
 //
 // Storage. Each committed row is one packed run of bytes: a byte giving the offset width
 // (1, 2 or 4), the end offset of every field, then the field texts back to back. A
@@ -233,6 +234,8 @@ class TRecordSet {
   };
   // Packed rows back to back in blocks that never move, so a row's address stays valid
   // while the row is live. Blocks grow from small to kMaxBlock, so a small set stays small.
+  // Full-size blocks given back go to a process-wide cache (at most 16 MB, under a lock)
+  // for the next large set, so a large reply that replaces another reuses its memory.
   class RowArena {
    public:
     RowArena() = default;
