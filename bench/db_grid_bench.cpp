@@ -1,12 +1,15 @@
 // The data grid over 1,000,000 rows of 10 text fields, 800 x 600 pixels: one page of
-// scrolling and a full repaint, against the same over 10 rows. A repaint reads and draws
-// only the rows in view, so both should cost about the same.
+// scrolling and a full repaint, against the same over 100 rows (more than fit, so both
+// draw full pages). A repaint reads and draws only the rows in view, so both should cost
+// about the same; the footer sum is computed once per change of the rows, never for a
+// repaint (counted).
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "bench_goal.h"
 #include "common/data_source.h"
 #include "common/record_set.h"
 #include "ui/canvas.h"
@@ -16,6 +19,9 @@
 
 namespace vantrel {
 namespace {
+
+using bench::ReportAlternation;
+using bench::TimeInAlternation;
 
 // Takes every call and keeps nothing, so the figures are the grid's own work.
 class TNullCanvas final : public TCanvas {
@@ -57,7 +63,9 @@ struct TGridFixture {
       TDisableControlsScope quiet(set);
       for (int r = 0; r < rows; ++r) {
         set.Append();
-        for (int f = 0; f < kFields; ++f) set.SetText(f, std::to_string(r * 7 + f) + ".25");
+        // Seven digits in every row of both grids, so that they draw the same amount of text.
+        for (int f = 0; f < kFields; ++f)
+          set.SetText(f, std::to_string(1000000 + (r * 7 + f) % 9000000) + ".25");
         set.Post();
       }
     }
@@ -85,39 +93,77 @@ struct TGridFixture {
   TDataSource source;
 };
 
-void ScrollPageAndRepaint(benchmark::State& state) {
+TGridFixture& Fixture(int rows) {
   static std::unique_ptr<TGridFixture> big;
   static std::unique_ptr<TGridFixture> small;
-  auto& slot = state.range(0) > 10 ? big : small;
-  if (!slot) slot = std::make_unique<TGridFixture>(static_cast<int>(state.range(0)));
-  TDBGrid& grid = slot->grid;
-  TNullCanvas canvas;
-  const int page = grid.VisibleRowCount();
-  int direction = 1;
-  for (auto _ : state) {
-    int before = grid.TopRow();
-    grid.ScrollRows(direction * page);
-    if (grid.TopRow() == before) {  // an end reached: go back the other way
-      direction = -direction;
-      grid.ScrollRows(direction * page);
-    }
-    grid.Paint(canvas);
-  }
-  state.counters["rows"] = static_cast<double>(state.range(0));
+  auto& slot = rows > 100 ? big : small;
+  if (!slot) slot = std::make_unique<TGridFixture>(rows);
+  return *slot;
 }
-BENCHMARK(ScrollPageAndRepaint)->Arg(1000000)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+// One page down (back up once an end is reached), then a full repaint.
+class TPager {
+ public:
+  explicit TPager(TDBGrid& grid) : grid_(grid) {}
+  void operator()() {
+    const int page = grid_.VisibleRowCount();
+    const int before = grid_.TopRow();
+    grid_.ScrollRows(direction_ * page);
+    if (grid_.TopRow() == before) {
+      direction_ = -direction_;
+      grid_.ScrollRows(direction_ * page);
+    }
+    grid_.Paint(canvas_);
+  }
+
+ private:
+  TDBGrid& grid_;
+  TNullCanvas canvas_;
+  int direction_ = 1;
+};
+
+void ScrollPageAndRepaint(benchmark::State& state) {
+  TDBGrid& grid = Fixture(static_cast<int>(state.range(0))).grid;
+  TPager pager(grid);
+  const int footerBefore = grid.FooterComputations();
+  for (auto _ : state) pager();
+  state.counters["rows"] = static_cast<double>(state.range(0));
+  state.counters["footer_computations"] = grid.FooterComputations() - footerBefore;
+}
+
+// The goal's ratio: both grids paged in alternation, the fastest round of each.
+void ScrollBigVersusSmall(benchmark::State& state) {
+  TPager big(Fixture(1000000).grid), small(Fixture(100).grid);
+  for (auto _ : state) ReportAlternation(state, TimeInAlternation(big, small, 50, 500));
+}
+BENCHMARK(ScrollPageAndRepaint)->Arg(1000000)->Arg(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ScrollBigVersusSmall)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void FooterAfterNewData(benchmark::State& state) {
   static std::unique_ptr<TGridFixture> big;
   if (!big) big = std::make_unique<TGridFixture>(1000000);
+  TNullCanvas canvas;
+  const int footerBefore = big->grid.FooterComputations();
   for (auto _ : state) {
     big->grid.DataChanged();
     benchmark::DoNotOptimize(big->grid.FooterText(2));
+    big->grid.Paint(canvas);  // the footer is shown, not computed again
   }
+  state.counters["footer_computations_per_change"] =
+      static_cast<double>(big->grid.FooterComputations() - footerBefore) /
+      static_cast<double>(state.iterations());
 }
 BENCHMARK(FooterAfterNewData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace vantrel
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vantrel::bench::RunWithGoals(argc, argv,
+                                      {{"repaint after scrolling a page: 1,000,000 rows / 100 rows",
+                                        "ScrollBigVersusSmall/iterations:1", "", "ratio", 1.1},
+                                       {"footer sums computed during the scrolls and repaints",
+                                        "ScrollPageAndRepaint/1000000", "", "footer_computations", 0, ""},
+                                       {"footer sums computed per change of the rows", "FooterAfterNewData",
+                                        "", "footer_computations_per_change", 1, ""}});
+}

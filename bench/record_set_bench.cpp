@@ -8,62 +8,21 @@
 #include <malloc.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bench_goal.h"
 #include "common/record_set.h"
-
-namespace {
-
-std::atomic<std::int64_t> heapNow{0};
-std::atomic<std::int64_t> heapPeak{0};
-
-void* CountedAlloc(std::size_t size) {
-  void* p = std::malloc(size == 0 ? 1 : size);
-  if (p == nullptr) throw std::bad_alloc();
-  const std::int64_t now = heapNow += static_cast<std::int64_t>(malloc_usable_size(p));
-  std::int64_t peak = heapPeak.load(std::memory_order_relaxed);
-  while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-  }
-  return p;
-}
-
-void CountedFree(void* p) noexcept {
-  if (p == nullptr) return;
-  heapNow -= static_cast<std::int64_t>(malloc_usable_size(p));
-  std::free(p);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return CountedAlloc(size); }
-void* operator new[](std::size_t size) { return CountedAlloc(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return CountedAlloc(size);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void operator delete(void* p) noexcept { CountedFree(p); }
-void operator delete[](void* p) noexcept { CountedFree(p); }
-void operator delete(void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete[](void* p, std::size_t) noexcept { CountedFree(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { CountedFree(p); }
+#include "heap_counter.h"
 
 namespace {
 
@@ -217,6 +176,34 @@ void BM_SortIndex1M(benchmark::State& state) {
 }
 BENCHMARK(BM_SortIndex1M)->Arg(0)->Arg(1)->ArgName("ci")->Unit(benchmark::kMillisecond);
 
+// The reference of the index sort: std::sort of the same keys, views of the texts of F2
+// taken from the record set once, each pass sorting a fresh copy in arrival order
+// (ascending and descending alternately, as the index passes do). Views sort faster here
+// than copies of the texts, so they are the stricter reference.
+void BM_StdSortKeys1M(benchmark::State& state) {
+  TRecordSet& rs = Shared();
+  rs.SetFiltered(false);
+  rs.SetIndexName("");
+  std::vector<std::string_view> keys;
+  keys.reserve(static_cast<std::size_t>(rs.RecordCount()));
+  for (int row = 0; row < rs.RecordCount(); ++row) keys.emplace_back(rs.CellText(row, 2));
+  std::vector<std::string_view> work;
+  bool up = false;
+  for (auto _ : state) {
+    state.PauseTiming();
+    work = keys;
+    state.ResumeTiming();
+    if (up) {
+      std::sort(work.begin(), work.end());
+    } else {
+      std::sort(work.begin(), work.end(), std::greater<>());
+    }
+    benchmark::DoNotOptimize(work.data());
+    up = !up;
+  }
+}
+BENCHMARK(BM_StdSortKeys1M)->Unit(benchmark::kMillisecond);
+
 // Filter and index together, as a filtered grid sorted by a title click.
 void BM_FilterAndSort1M(benchmark::State& state) {
   TRecordSet& rs = Shared();
@@ -261,4 +248,8 @@ BENCHMARK(BM_DrawVisibleRows);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return vantrel::bench::RunWithGoals(argc, argv,
+                                      {{"sort 1,000,000 rows by an index / std::sort of the same keys",
+                                        "BM_SortIndex1M/ci:0", "BM_StdSortKeys1M", "", 1.3}});
+}

@@ -1,19 +1,24 @@
 // Decoding a 10 MB reply of many packets into the record set, against a baseline that
 // only splits the same packet bodies at 0x08. The ratio shows what building rows costs
-// over the bare scan.
+// over the bare scan. The heap the decoding adds at its peak is counted beside the data.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench_goal.h"
+#include "heap_counter.h"
 #include "protocol/bank_transfer.h"
 #include "protocol/wire.h"
 
 namespace {
 
 using namespace vantrel;
+using vantrel::bench::ReportAlternation;
+using vantrel::bench::TimeInAlternation;
 
 class TBenchTransfer : public TBankTransfer {
  public:
@@ -64,19 +69,30 @@ std::int64_t TotalBytes() {
   return n;
 }
 
+// The reference: every 0x08 of every body found, nothing built.
+void SplitOnly() {
+  std::size_t items = 0;
+  for (const auto& body : PacketBodies())
+    for (char c : body) items += c == FieldSeparator;
+  benchmark::DoNotOptimize(items);
+}
+
 void BM_SplitOnlyBaseline(benchmark::State& state) {
-  const auto& bodies = PacketBodies();
-  for (auto _ : state) {
-    std::size_t items = 0;
-    for (const auto& body : bodies)
-      for (char c : body) items += c == FieldSeparator;
-    benchmark::DoNotOptimize(items);
-  }
+  for (auto _ : state) SplitOnly();
   state.SetBytesProcessed(state.iterations() * TotalBytes());
 }
 
+// The whole reply into the transfer's record set, packet by packet, as SendRequest does.
+void DecodeReply(TBenchTransfer& transfer) {
+  bool first = true;
+  for (const auto& body : PacketBodies()) {
+    transfer.FillDataSet(transfer.DataSet, std::string_view(body), Names().size(), first);
+    first = false;
+  }
+  benchmark::DoNotOptimize(transfer.DataSet.RecordCount());
+}
+
 void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
-  const auto& bodies = PacketBodies();
   TNetState net;
   TSession session(net);
   TBenchTransfer transfer(session);
@@ -85,24 +101,70 @@ void DecodeAll(benchmark::State& state, std::uint8_t decodeMode) {
   transfer.Paras.MoneyFields = {"ChangeMoney"};
   transfer.Paras.DataFields = {"TradeDate"};
   transfer.Paras.TimeFields = {"TradeTime"};
-  for (auto _ : state) {
-    bool first = true;
-    for (const auto& body : bodies) {
-      transfer.FillDataSet(transfer.DataSet, SplitBody(body), Names().size(), first);
-      first = false;
-    }
-    benchmark::DoNotOptimize(transfer.DataSet.RecordCount());
-  }
+  for (auto _ : state) DecodeReply(transfer);
   state.SetBytesProcessed(state.iterations() * TotalBytes());
   state.counters["rows"] = static_cast<double>(transfer.DataSet.RecordCount());
 }
 
+// One decoding of the whole reply into a fresh record set, as SendRequest decodes it: the
+// heap added at the peak and kept afterwards, per byte of packet bodies. Runs first, so
+// nothing an earlier benchmark left behind serves it.
+void BM_DecodeMemory(benchmark::State& state) {
+  const auto& bodies = PacketBodies();
+  TNetState net;
+  TSession session(net);
+  std::int64_t peak = 0, kept = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto transfer = std::make_unique<TBenchTransfer>(session);
+    transfer->LogEnabled = false;
+    const std::int64_t before = heapNow.load();
+    heapPeak = before;
+    state.ResumeTiming();
+    bool first = true;
+    for (const auto& body : bodies) {
+      transfer->FillDataSet(transfer->DataSet, std::string_view(body), Names().size(), first);
+      first = false;
+    }
+    state.PauseTiming();
+    peak = heapPeak.load() - before;
+    kept = heapNow.load() - before;
+    transfer.reset();
+    state.ResumeTiming();
+  }
+  const auto data = static_cast<double>(TotalBytes());
+  state.counters["data_bytes"] = data;
+  state.counters["peak_added_bytes"] = static_cast<double>(peak);
+  state.counters["peak_per_data"] = static_cast<double>(peak) / data;
+  state.counters["kept_per_data"] = static_cast<double>(kept) / data;
+}
+
 void BM_DecodeAsReceived(benchmark::State& state) { DecodeAll(state, 0); }
+
+// The goal's ratio: decoding and the bare split in alternation, the fastest round of each.
+void BM_DecodeVersusSplit(benchmark::State& state) {
+  TNetState net;
+  TSession session(net);
+  TBenchTransfer transfer(session);
+  transfer.LogEnabled = false;
+  for (auto _ : state) {
+    ReportAlternation(state, TimeInAlternation([&] { DecodeReply(transfer); }, SplitOnly, 20, 1));
+  }
+}
 void BM_DecodeFormatted(benchmark::State& state) { DecodeAll(state, 1); }
 
 }  // namespace
 
+BENCHMARK(BM_DecodeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitOnlyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAsReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFormatted)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_DecodeVersusSplit)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  return vantrel::bench::RunWithGoals(
+      argc, argv,
+      {{"decode a 10 MB reply / bare 0x08 split", "BM_DecodeVersusSplit/iterations:1", "", "ratio", 4},
+       {"decode a 10 MB reply: peak heap added / data", "BM_DecodeMemory/iterations:1", "", "peak_per_data",
+        1.5}});
+}

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "bench_goal.h"
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "net/socket_connection.h"
@@ -22,6 +23,8 @@
 namespace {
 
 using namespace vantrel;
+using vantrel::bench::ReportAlternation;
+using vantrel::bench::TimeInAlternation;
 
 // A home with a Bank.ini that keeps the connection open and points at the simulator.
 std::string PrepareHome(int port) {
@@ -33,77 +36,125 @@ std::string PrepareHome(int port) {
   return dir.string();
 }
 
-void BM_RequestRoundTrip(benchmark::State& state) {
-  middleware::TServerOptions options;
-  options.Port = 0;
-  middleware::TMiddlewareServer server(middleware::ShippedScenario(), options);
-  server.Start();
-  PrepareHome(server.Port());
+// The simulator with the shipped scenario, a logged-in trader and the market funds query.
+class TQueryExchange {
+ public:
+  TQueryExchange() : server_(middleware::ShippedScenario(), Options()) {
+    server_.Start();
+    PrepareHome(server_.Port());
+    TBankLogin login(session_);
+    login.LogEnabled = false;
+    login.Paras.CustTradeID = "A001";
+    login.Paras.CustMoneyPwd = "123456";
+    if (!login.Execute()) Error = "login failed: " + login.LastMsg;
+    query_.LogEnabled = false;
+    query_.Paras.CustTradeID = "A001";
+    query_.CustTradeID = "A001";
+    query_.CustMoneyPwd = "123456";
+  }
+  ~TQueryExchange() {
+    session_.Close();
+    server_.Stop();
+  }
+  void operator()() {
+    if (!Error.empty()) return;
+    if (!query_.Execute()) Error = "query failed: " + query_.LastMsg;
+    benchmark::DoNotOptimize(query_.DataSet.RecordCount());
+  }
 
-  TNetState net;
-  TSession session(net);
-  TBankLogin login(session);
-  login.LogEnabled = false;
-  login.Paras.CustTradeID = "A001";
-  login.Paras.CustMoneyPwd = "123456";
-  if (!login.Execute()) {
-    state.SkipWithError(("login failed: " + login.LastMsg).c_str());
-    return;
+  std::string Error;
+
+ private:
+  static middleware::TServerOptions Options() {
+    middleware::TServerOptions options;
+    options.Port = 0;
+    return options;
   }
-  TQueryMarketMoney query(session);
-  query.LogEnabled = false;
-  query.Paras.CustTradeID = "A001";
-  query.CustTradeID = "A001";
-  query.CustMoneyPwd = "123456";
-  for (auto _ : state) {
-    if (!query.Execute()) {
-      state.SkipWithError(("query failed: " + query.LastMsg).c_str());
-      break;
-    }
-    benchmark::DoNotOptimize(query.DataSet.RecordCount());
-  }
-  session.Close();
-  server.Stop();
-}
+  middleware::TMiddlewareServer server_;
+  TNetState net_;
+  TSession session_{net_};
+  TQueryMarketMoney query_{session_};
+};
 
 // About the sizes of one market funds exchange (prefix, header and body each way).
 struct TExchangeSize {
   std::size_t Request = 0;
   std::size_t Reply = 0;
 };
+constexpr TExchangeSize kMarketFundsSize{220, 260};
+
+// A raw socket echo: a peer that answers each request-sized message with a reply-sized one.
+class TEchoExchange {
+ public:
+  explicit TEchoExchange(TExchangeSize size) : size_(size), request_(size.Request, 'q') {
+    peer_ = std::thread([this] {
+      auto conn = listener_.Accept(5000);
+      if (!conn) return;
+      const std::string reply(size_.Reply, 'r');
+      try {
+        while (!stop_) {
+          conn->ReadExact(size_.Request, 5000);
+          conn->WriteAll(reply);
+        }
+      } catch (...) {
+      }
+    });
+    client_.Open("127.0.0.1", listener_.Port(), 5000);
+  }
+  ~TEchoExchange() {
+    stop_ = true;
+    client_.Close();
+    peer_.join();
+  }
+  void operator()() {
+    client_.WriteAll(request_);
+    benchmark::DoNotOptimize(client_.ReadExact(size_.Reply, 5000));
+  }
+
+ private:
+  TExchangeSize size_;
+  std::string request_;
+  TTcpListener listener_{0};
+  std::atomic<bool> stop_{false};
+  std::thread peer_;
+  TSocketConnection client_;
+};
+
+void BM_RequestRoundTrip(benchmark::State& state) {
+  TQueryExchange exchange;
+  for (auto _ : state) {
+    exchange();
+    if (!exchange.Error.empty()) {
+      state.SkipWithError(exchange.Error.c_str());
+      break;
+    }
+  }
+}
 
 void BM_RawSocketEcho(benchmark::State& state) {
-  // The echo server answers each request-sized message with a reply-sized one.
-  const TExchangeSize size{static_cast<std::size_t>(state.range(0)),
-                           static_cast<std::size_t>(state.range(1))};
-  TTcpListener listener(0);
-  std::atomic<bool> stop{false};
-  std::thread peer([&] {
-    auto conn = listener.Accept(5000);
-    if (!conn) return;
-    const std::string reply(size.Reply, 'r');
-    try {
-      while (!stop) {
-        conn->ReadExact(size.Request, 5000);
-        conn->WriteAll(reply);
-      }
-    } catch (...) {
-    }
-  });
-  TSocketConnection client;
-  client.Open("127.0.0.1", listener.Port(), 5000);
-  const std::string request(size.Request, 'q');
-  for (auto _ : state) {
-    client.WriteAll(request);
-    benchmark::DoNotOptimize(client.ReadExact(size.Reply, 5000));
-  }
-  stop = true;
-  client.Close();
-  peer.join();
+  TEchoExchange echo(
+      TExchangeSize{static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))});
+  for (auto _ : state) echo();
+}
+
+// The goal's ratio: the request and the echo in alternation, the fastest round of each.
+void BM_RoundTripVersusEcho(benchmark::State& state) {
+  TQueryExchange exchange;
+  TEchoExchange echo(kMarketFundsSize);
+  for (auto _ : state) ReportAlternation(state, TimeInAlternation(exchange, echo, 40, 250));
+  if (!exchange.Error.empty()) state.SkipWithError(exchange.Error.c_str());
 }
 
 }  // namespace
 
 BENCHMARK(BM_RequestRoundTrip)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_RawSocketEcho)->Args({220, 260})->Unit(benchmark::kMicrosecond);
-BENCHMARK_MAIN();
+BENCHMARK(BM_RawSocketEcho)
+    ->Args({kMarketFundsSize.Request, kMarketFundsSize.Reply})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoundTripVersusEcho)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+  return vantrel::bench::RunWithGoals(argc, argv,
+                                      {{"request round trip / raw socket echo of the same bytes",
+                                        "BM_RoundTripVersusEcho/iterations:1", "", "ratio", 1.05}});
+}

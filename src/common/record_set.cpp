@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <utility>
 
 #include "common/data_source.h"
 #include "common/text.h"
@@ -47,32 +49,84 @@ std::size_t PackedSize(const char* row, int fieldCount) {
   return 1 + static_cast<std::size_t>(fieldCount) * width + ReadOffset(row, width, fieldCount - 1);
 }
 
-std::unique_ptr<char[]> PackRow(const std::vector<std::string>& values) {
+// Bytes a packed row of these values needs, and its offset width.
+struct PackedLayout {
+  std::size_t Size = 0;
+  unsigned Width = 1;
+};
+
+PackedLayout LayoutFor(std::size_t fieldCount, std::size_t textBytes) {
+  if (textBytes > std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太大,无法保存");
+  const unsigned width = textBytes <= 0xFF ? 1 : textBytes <= 0xFFFF ? 2 : 4;
+  return {1 + fieldCount * width + textBytes, width};
+}
+
+PackedLayout LayoutOf(std::span<const std::string_view> values) {
   std::size_t total = 0;
-  for (const std::string& v : values) total += v.size();
-  if (total > std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太大,无法保存");
-  const unsigned width = total <= 0xFF ? 1 : total <= 0xFFFF ? 2 : 4;
-  const std::size_t header = 1 + values.size() * width;
-  auto row = std::make_unique_for_overwrite<char[]>(header + total);
+  for (const std::string_view v : values) total += v.size();
+  return LayoutFor(values.size(), total);
+}
+
+// Values are mostly a few bytes long: copies of fixed sizes, which compile to plain moves,
+// beat a call of memcpy for each.
+inline void CopyShort(char* dst, const char* src, std::size_t n) {
+  if (n >= 16) {
+    std::memcpy(dst, src, n);
+  } else if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, src, 8);
+    std::memcpy(&b, src + n - 8, 8);
+    std::memcpy(dst, &a, 8);
+    std::memcpy(dst + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, src, 4);
+    std::memcpy(&b, src + n - 4, 4);
+    std::memcpy(dst, &a, 4);
+    std::memcpy(dst + n - 4, &b, 4);
+  } else if (n > 0) {
+    dst[0] = src[0];
+    dst[n / 2] = src[n / 2];
+    dst[n - 1] = src[n - 1];
+  }
+}
+
+// `fields` end offsets, the fields past the given values empty.
+void PackRowInto(char* row, unsigned width, std::span<const std::string_view> values, std::size_t fields) {
   row[0] = static_cast<char>(width);
   std::size_t end = 0;
-  char* data = row.get() + header;
-  for (std::size_t i = 0; i < values.size(); ++i) {
-    std::memcpy(data + end, values[i].data(), values[i].size());
-    end += values[i].size();
+  char* data = row + 1 + fields * width;
+  if (width == 1) {
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      CopyShort(data + end, values[i].data(), values[i].size());
+      end += values[i].size();
+      row[1 + i] = static_cast<char>(end);
+    }
+    for (std::size_t i = values.size(); i < fields; ++i) row[1 + i] = static_cast<char>(end);
+    return;
+  }
+  for (std::size_t i = 0; i < fields; ++i) {
+    if (i < values.size()) {
+      CopyShort(data + end, values[i].data(), values[i].size());
+      end += values[i].size();
+    }
     const auto v32 = static_cast<std::uint32_t>(end);
-    char* p = row.get() + 1 + i * width;
-    if (width == 1) {
-      p[0] = static_cast<char>(v32);
-    } else if (width == 2) {
+    char* p = row + 1 + i * width;
+    if (width == 2) {
       const auto v16 = static_cast<std::uint16_t>(v32);
       std::memcpy(p, &v16, 2);
     } else {
       std::memcpy(p, &v32, 4);
     }
   }
-  return row;
 }
+
+// Blocks of the row arena: small for small sets, capped so that the unused end of the last
+// block stays a small part of a large one.
+constexpr std::size_t kFirstBlock = 1024;
+constexpr std::size_t kMaxBlock = 256 * 1024;
+// Garbage is repacked once it outweighs the live rows and this many bytes.
+constexpr std::size_t kCompactFloor = 64 * 1024;
 
 // --- Values ---
 
@@ -255,6 +309,80 @@ int FindFieldIn(const std::vector<TFieldDef>& defs, std::string_view name) {
 
 }  // namespace
 
+// ===================================================================== RowArena
+
+namespace {
+
+// Full-size blocks that record sets gave back, for the next to take: a large reply
+// replaced by the next one then reuses memory the process already has, instead of
+// handing it back to the system and faulting it in again page by page. Bounded, so an
+// idle program keeps little.
+// Every record set asks for it when constructed, so it outlives them all, static ones too.
+class TBlockCache {
+ public:
+  static TBlockCache& Instance() {
+    static TBlockCache cache;
+    return cache;
+  }
+  TBlockCache() { blocks_.reserve(kMaxCached); }  // Give never allocates
+  std::unique_ptr<char[]> Take() {
+    std::lock_guard lock(mutex_);
+    if (blocks_.empty()) return nullptr;
+    std::unique_ptr<char[]> block = std::move(blocks_.back());
+    blocks_.pop_back();
+    return block;
+  }
+  void Give(std::unique_ptr<char[]> block) {
+    std::lock_guard lock(mutex_);
+    if (blocks_.size() < kMaxCached) blocks_.push_back(std::move(block));
+  }
+
+ private:
+  static constexpr std::size_t kMaxCached = 16 * 1024 * 1024 / kMaxBlock;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+};
+
+}  // namespace
+
+char* TRecordSet::RowArena::AllocateInNewBlock(std::size_t size) {
+  const std::size_t block = std::max(size, nextBlock_ == 0 ? kFirstBlock : nextBlock_);
+  nextBlock_ = std::min(std::max(nextBlock_ * 2, kFirstBlock * 2), kMaxBlock);
+  std::unique_ptr<char[]> memory = block == kMaxBlock ? TBlockCache::Instance().Take() : nullptr;
+  if (!memory) memory = std::make_unique_for_overwrite<char[]>(block);
+  blocks_.push_back(Block{std::move(memory), block});
+  next_ = blocks_.back().Data.get();
+  left_ = block;
+  capacity_ += block;
+  char* p = next_;
+  next_ += size;
+  left_ -= size;
+  return p;
+}
+
+TRecordSet::RowArena& TRecordSet::RowArena::operator=(RowArena&& other) noexcept {
+  if (this == &other) return *this;
+  Clear();
+  blocks_ = std::move(other.blocks_);
+  next_ = std::exchange(other.next_, nullptr);
+  left_ = std::exchange(other.left_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  nextBlock_ = std::exchange(other.nextBlock_, 0);
+  other.blocks_.clear();
+  return *this;
+}
+
+void TRecordSet::RowArena::Clear() {
+  for (Block& b : blocks_)
+    if (b.Size == kMaxBlock) TBlockCache::Instance().Give(std::move(b.Data));
+  blocks_.clear();
+  blocks_.shrink_to_fit();
+  next_ = nullptr;
+  left_ = 0;
+  capacity_ = 0;
+  nextBlock_ = 0;
+}
+
 // ===================================================================== TField
 
 const std::string& TField::FieldName() const { return set_->FieldDef(index_).Name; }
@@ -271,7 +399,7 @@ void TField::Clear() { set_->SetText(index_, {}); }
 
 // ===================================================================== TRecordSet
 
-TRecordSet::TRecordSet() = default;
+TRecordSet::TRecordSet() { TBlockCache::Instance(); }
 
 TRecordSet::~TRecordSet() {
   const std::vector<TDataSource*> sources = std::move(sources_);
@@ -353,7 +481,7 @@ void TRecordSet::CreateDataSet() {
   std::vector<int> indexFields;
   if (!indexName_.empty()) indexFields = ResolveIndexFields(*FindIndex(indexName_));
 
-  rows_.clear();
+  DropRows();
   rows_.shrink_to_fit();
   view_.clear();
   view_.shrink_to_fit();
@@ -372,7 +500,7 @@ void TRecordSet::Close() {
   if (!Active()) return;
   state_ = TDataSetState::Inactive;
   modified_ = false;
-  rows_.clear();
+  DropRows();
   rows_.shrink_to_fit();
   view_.clear();
   view_.shrink_to_fit();
@@ -386,7 +514,7 @@ void TRecordSet::EmptyDataSet() {
   CheckActive();
   state_ = TDataSetState::Browse;
   modified_ = false;
-  rows_.clear();
+  DropRows();
   view_.clear();
   viewDirty_ = false;
   hasCurRow_ = false;
@@ -421,31 +549,20 @@ void TRecordSet::Edit() {
 void TRecordSet::Post() {
   CheckActive();
   if (state_ == TDataSetState::Browse) return;
-  for (std::size_t i = 0; i < defs_.size(); ++i) {
-    const TFieldDef& def = defs_[i];
-    if (def.DataType == TFieldType::String && def.SizeRule == TStringSize::Limit &&
-        utf8::Length(pending_[i]) > static_cast<std::size_t>(def.Size))
-      throw TRecordSetError("字段 " + def.Name + " 的值超过 " + std::to_string(def.Size) + " 个字符");
-  }
-  RowBuffer buffer{PackRow(pending_)};
+  for (int i = 0; i < FieldCount(); ++i) CheckStoredSize(i, pending_[static_cast<std::size_t>(i)]);
+  packViews_.assign(pending_.begin(), pending_.end());
+  const PackedLayout layout = LayoutOf(packViews_);
 
   if (state_ == TDataSetState::Insert) {
     if (rows_.size() >= std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太多,无法追加");
-    const auto row = static_cast<std::uint32_t>(rows_.size());
-    rows_.push_back(std::move(buffer));
-    const bool passes = RowPasses(row);
-    if (!indexFields_.empty() && !viewDirty_ && ControlsDisabled()) viewDirty_ = true;  // sort once, later
-    if (viewDirty_) {
-      if (passes) {
-        curRow_ = row;
-        hasCurRow_ = true;
-      }
-    } else if (passes) {
-      PlaceInView(row);
-    }
-    // A row the filter hides leaves the current row where it was.
+    char* row = arena_.Allocate(layout.Size);
+    PackRowInto(row, layout.Width, packViews_, packViews_.size());
+    CommitAppended(row);
   } else {
-    rows_[editRow_] = std::move(buffer);
+    char* row = arena_.Allocate(layout.Size);
+    PackRowInto(row, layout.Width, packViews_, packViews_.size());
+    NoteGarbage(rows_[editRow_]);
+    rows_[editRow_] = row;
     if (!viewDirty_) {
       std::size_t pos = curPos_;
       if (pos >= view_.size() || view_[pos] != editRow_)
@@ -464,11 +581,129 @@ void TRecordSet::Post() {
         }
       }
     }
+    CompactIfWasteful();
   }
   state_ = TDataSetState::Browse;
   modified_ = false;
   eof_ = bof_ = false;
   Notify(kData);
+}
+
+void TRecordSet::AppendRecord(std::span<const std::string_view> values) {
+  CheckActive();
+  CheckBrowseMode();
+  const std::size_t count = defs_.size();
+  packViews_.resize(count);
+  // In field order, as the SetText calls would find them; then the size checks of Post.
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view value = i < values.size() ? values[i] : std::string_view();
+    if (defs_[i].DataType == TFieldType::String) {
+      packViews_[i] = value;
+    } else {
+      packScratch_.resize(count);
+      packViews_[i] = StoredValue(static_cast<int>(i), value, packScratch_[i]);
+    }
+    total += packViews_[i].size();
+  }
+  if (values.size() > count) CheckField(static_cast<int>(count));  // the first value too many
+  for (std::size_t i = 0; i < count; ++i) {
+    const TFieldDef& def = defs_[i];
+    if (def.SizeRule == TStringSize::Limit && packViews_[i].size() > static_cast<std::size_t>(def.Size))
+      CheckStoredSize(static_cast<int>(i), packViews_[i]);
+  }
+  if (rows_.size() >= std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太多,无法追加");
+  const PackedLayout layout = LayoutFor(count, total);
+  char* row = arena_.Allocate(layout.Size);
+  PackRowInto(row, layout.Width, packViews_, packViews_.size());
+  Notify(kMoved);  // what Append tells, then what Post tells
+  CommitAppended(row);
+  state_ = TDataSetState::Browse;
+  modified_ = false;
+  eof_ = bof_ = false;
+  Notify(kData);
+}
+
+void TRecordSet::AppendRecords(std::span<const std::string_view> values, std::size_t perRecord) {
+  if (perRecord == 0) throw TRecordSetError("每条记录的值个数不能为 0");
+  if (values.empty()) return;  // no record: nothing AppendRecord would have been asked
+  CheckActive();
+  bool plain = ControlsDisabled() && perRecord <= defs_.size();
+  for (const TFieldDef& def : defs_)
+    plain = plain && def.DataType == TFieldType::String && def.SizeRule == TStringSize::Declared;
+  if (!plain) {
+    // Typed or limited fields, or viewers to tell about every record: one by one.
+    for (std::size_t at = 0; at < values.size(); at += perRecord)
+      AppendRecord(values.subspan(at, std::min(perRecord, values.size() - at)));
+    return;
+  }
+  // Text fields that keep what they are given, viewers told once later: the records go
+  // straight into the rows, with the effects of AppendRecord on the view and current row.
+  CheckBrowseMode();
+  const std::size_t count = defs_.size();
+  const bool arrivalOrder = indexFields_.empty();
+  for (std::size_t at = 0; at < values.size(); at += perRecord) {
+    if (!arrivalOrder) viewDirty_ = true;  // sorted once, later
+    const std::span<const std::string_view> record =
+        values.subspan(at, std::min(perRecord, values.size() - at));
+    std::size_t total = 0;
+    for (const std::string_view v : record) total += v.size();
+    if (rows_.size() >= std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太多,无法追加");
+    const PackedLayout layout = LayoutFor(count, total);
+    char* row = arena_.Allocate(layout.Size);
+    PackRowInto(row, layout.Width, record, count);
+    const auto number = static_cast<std::uint32_t>(rows_.size());
+    rows_.push_back(row);
+    pendingChange_ |= kMoved | kData;
+    state_ = TDataSetState::Browse;
+    eof_ = bof_ = false;
+    if (!RowPasses(number)) continue;
+    if (viewDirty_) {
+      curRow_ = number;
+      hasCurRow_ = true;
+    } else {
+      view_.push_back(number);
+      SetCurrentPos(view_.size() - 1);
+    }
+  }
+  modified_ = false;
+}
+
+void TRecordSet::CommitAppended(const char* row) {
+  const auto number = static_cast<std::uint32_t>(rows_.size());
+  rows_.push_back(row);
+  const bool passes = RowPasses(number);
+  if (!indexFields_.empty() && !viewDirty_ && ControlsDisabled()) viewDirty_ = true;  // sort once, later
+  if (viewDirty_) {
+    if (passes) {
+      curRow_ = number;
+      hasCurRow_ = true;
+    }
+  } else if (passes) {
+    PlaceInView(number);
+  }
+  // A row the filter hides leaves the current row where it was.
+}
+
+void TRecordSet::DropRows() {
+  rows_.clear();
+  arena_.Clear();
+  garbage_ = 0;
+}
+
+void TRecordSet::NoteGarbage(const char* row) { garbage_ += PackedSize(row, FieldCount()); }
+
+void TRecordSet::CompactIfWasteful() {
+  if (garbage_ < kCompactFloor || garbage_ < arena_.Capacity() - garbage_) return;
+  RowArena fresh;
+  for (const char*& row : rows_) {
+    const std::size_t size = PackedSize(row, FieldCount());
+    char* copy = fresh.Allocate(size);
+    std::memcpy(copy, row, size);
+    row = copy;
+  }
+  arena_ = std::move(fresh);
+  garbage_ = 0;
 }
 
 void TRecordSet::Cancel() {
@@ -489,6 +724,7 @@ void TRecordSet::Delete() {
   if (!HasCurrent()) throw TRecordSetError("记录集为空,没有可删除的记录");
   const std::size_t pos = curPos_;
   const std::uint32_t row = view_[pos];
+  NoteGarbage(rows_[row]);
   rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(row));
   view_.erase(view_.begin() + static_cast<std::ptrdiff_t>(pos));
   for (std::uint32_t& r : view_)
@@ -504,6 +740,7 @@ void TRecordSet::Delete() {
     eof_ = true;
     bof_ = false;
   }
+  CompactIfWasteful();
   Notify(kData);
 }
 
@@ -621,7 +858,7 @@ bool TRecordSet::Locate(std::string_view fieldName, std::string_view value) {
 // --- values ---
 
 std::string_view TRecordSet::CommittedValue(std::uint32_t row, int field) const {
-  return PackedField(rows_[row].Data.get(), FieldCount(), field);
+  return PackedField(rows_[row], FieldCount(), field);
 }
 
 bool TRecordSet::HasCurrent() const { return hasCurRow_ && !view_.empty(); }
@@ -663,47 +900,53 @@ double TRecordSet::GetFloat(int field) const {
   throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(text) + " 不是有效的数值");
 }
 
+std::string_view TRecordSet::StoredValue(int field, std::string_view value, std::string& scratch) const {
+  const TFieldDef& def = defs_[static_cast<std::size_t>(field)];
+  if (def.DataType == TFieldType::String || def.DataType == TFieldType::Unknown) return value;
+  if (Trim(value).empty()) return {};
+  switch (def.DataType) {
+    case TFieldType::Integer: {
+      const auto v = ParseInt64(value);
+      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的整数");
+      scratch = std::to_string(*v);
+      break;
+    }
+    case TFieldType::Float: {
+      const auto v = ParseDouble(value);
+      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的数值");
+      scratch = FormatDouble(*v);
+      break;
+    }
+    default: {  // Date
+      auto v = NormaliseDate(value);
+      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的日期");
+      scratch = std::move(*v);
+      break;
+    }
+  }
+  return scratch;
+}
+
+void TRecordSet::CheckStoredSize(int field, std::string_view stored) const {
+  const TFieldDef& def = defs_[static_cast<std::size_t>(field)];
+  // A text never has more characters than bytes: most values need no counting.
+  if (def.DataType == TFieldType::String && def.SizeRule == TStringSize::Limit &&
+      stored.size() > static_cast<std::size_t>(def.Size) &&
+      utf8::Length(stored) > static_cast<std::size_t>(def.Size))
+    throw TRecordSetError("字段 " + def.Name + " 的值超过 " + std::to_string(def.Size) + " 个字符");
+}
+
 void TRecordSet::SetText(int field, std::string_view value) {
   CheckActive();
   CheckField(field);
   RequireEditing();
-  const TFieldDef& def = defs_[static_cast<std::size_t>(field)];
   std::string& slot = pending_[static_cast<std::size_t>(field)];
-  const bool blank = Trim(value).empty();
-  switch (def.DataType) {
-    case TFieldType::Integer: {
-      if (blank) {
-        slot.clear();
-        break;
-      }
-      const auto v = ParseInt64(value);
-      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的整数");
-      slot = std::to_string(*v);
-      break;
-    }
-    case TFieldType::Float: {
-      if (blank) {
-        slot.clear();
-        break;
-      }
-      const auto v = ParseDouble(value);
-      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的数值");
-      slot = FormatDouble(*v);
-      break;
-    }
-    case TFieldType::Date: {
-      if (blank) {
-        slot.clear();
-        break;
-      }
-      auto v = NormaliseDate(value);
-      if (!v) throw TRecordSetError("字段 " + def.Name + " 的值 " + Quote(value) + " 不是有效的日期");
-      slot = std::move(*v);
-      break;
-    }
-    default:
-      slot.assign(value);
-      break;
+  std::string scratch;
+  const std::string_view stored = StoredValue(field, value, scratch);
+  if (stored.data() == scratch.data() && !scratch.empty()) {
+    slot = std::move(scratch);
+  } else {
+    slot.assign(stored);
   }
   modified_ = true;
 }
@@ -726,6 +969,20 @@ std::string_view TRecordSet::CellText(int row, int field) const {
   if (row < 0 || static_cast<std::size_t>(row) >= view_.size() || field < 0 || field >= FieldCount())
     throw std::out_of_range("cell outside the view");
   return CommittedValue(view_[static_cast<std::size_t>(row)], field);
+}
+
+void TRecordSet::PrefetchRows(int first, int count) const {
+  if (!Active()) return;
+  EnsureView();
+  const auto begin = static_cast<std::size_t>(std::max(first, 0));
+  const std::size_t end = std::min(view_.size(), begin + static_cast<std::size_t>(std::max(count, 0)));
+  for (std::size_t pos = begin; pos < end; ++pos) {
+#if defined(__GNUC__)
+    const char* row = rows_[view_[pos]];
+    __builtin_prefetch(row);
+    __builtin_prefetch(row + 64);
+#endif
+  }
 }
 
 // --- display updates ---
@@ -1010,6 +1267,11 @@ void TRecordSet::EnsureView() const {
 // Inserts a row that passes the filter at its place in the current order and makes it current.
 void TRecordSet::PlaceInView(std::uint32_t row) const {
   std::vector<std::uint32_t>::iterator at;
+  if (indexFields_.empty() && (view_.empty() || view_.back() < row)) {
+    view_.push_back(row);  // an appended row in arrival order
+    SetCurrentPos(view_.size() - 1);
+    return;
+  }
   if (indexFields_.empty()) {
     at = std::lower_bound(view_.begin(), view_.end(), row);
   } else {
@@ -1031,15 +1293,16 @@ void TRecordSet::SetCurrentPos(std::size_t pos) const {
 void TRecordSet::CopyFrom(const TRecordSet& source) {
   if (&source == this) return;
   const int fieldCount = source.FieldCount();
-  std::vector<RowBuffer> rows;
+  std::vector<const char*> rows;
   rows.reserve(source.rows_.size());
-  for (const RowBuffer& r : source.rows_) {
-    const std::size_t size = PackedSize(r.Data.get(), fieldCount);
-    RowBuffer copy{std::make_unique_for_overwrite<char[]>(size)};
-    std::memcpy(copy.Data.get(), r.Data.get(), size);
-    rows.push_back(std::move(copy));
+  RowArena arena;
+  for (const char* r : source.rows_) {
+    const std::size_t size = PackedSize(r, fieldCount);
+    char* copy = arena.Allocate(size);
+    std::memcpy(copy, r, size);
+    rows.push_back(copy);
   }
-  ReplaceContent(source.defs_, source.Active(), std::move(rows));
+  ReplaceContent(source.defs_, source.Active(), std::move(rows), std::move(arena));
 }
 
 void TRecordSet::TakeFrom(TRecordSet& source) {
@@ -1047,13 +1310,15 @@ void TRecordSet::TakeFrom(TRecordSet& source) {
   if (source.State() == TDataSetState::Edit || source.State() == TDataSetState::Insert)
     throw TRecordSetError("记录集正在编辑或追加，不能移交");
   // The rows leave `source` only once this set has accepted the fields.
-  ReplaceContent(source.defs_, source.Active(), std::move(source.rows_));
-  source.rows_.clear();
+  const std::size_t garbage = source.garbage_;
+  ReplaceContent(source.defs_, source.Active(), std::move(source.rows_), std::move(source.arena_));
+  garbage_ = garbage;
+  source.DropRows();
   source.Close();
 }
 
 void TRecordSet::ReplaceContent(const std::vector<TFieldDef>& defs, bool active,
-                                std::vector<RowBuffer>&& rows) {
+                                std::vector<const char*>&& rows, RowArena&& arena) {
   int filterField = -1;
   std::vector<int> indexFields;
   if (active) {
@@ -1075,6 +1340,8 @@ void TRecordSet::ReplaceContent(const std::vector<TFieldDef>& defs, bool active,
 
   defs_ = defs;
   rows_ = std::move(rows);
+  arena_ = std::move(arena);
+  garbage_ = 0;
   state_ = active ? TDataSetState::Browse : TDataSetState::Inactive;
   modified_ = false;
   pending_.assign(defs_.size(), std::string());
@@ -1089,9 +1356,8 @@ void TRecordSet::ReplaceContent(const std::vector<TFieldDef>& defs, bool active,
 }
 
 std::size_t TRecordSet::MemoryBytes() const {
-  std::size_t bytes = rows_.capacity() * sizeof(RowBuffer) + view_.capacity() * sizeof(std::uint32_t);
-  for (const RowBuffer& r : rows_) bytes += PackedSize(r.Data.get(), FieldCount());
-  return bytes;
+  return rows_.capacity() * sizeof(const char*) + view_.capacity() * sizeof(std::uint32_t) +
+         arena_.Capacity();
 }
 
 }  // namespace vantrel

@@ -5,11 +5,14 @@
 // TDataSource (data_source.h).
 //
 // Not thread-safe: a record set, its data sources and their viewers belong to the
-// user-interface thread. Nothing here locks.
+// user-interface thread. Nothing here locks but the cache of row blocks that record sets
+// share (see RowArena).
 //
-// Storage. Each committed row is one heap buffer: a byte giving the offset width (1, 2
-// or 4), the end offset of every field, then the field texts back to back. A 600-character
-// field holding 5 characters costs 5 bytes plus its offset. The current view (rows that
+// Storage. Each committed row is one packed run of bytes: a byte giving the offset width
+// (1, 2 or 4), the end offset of every field, then the field texts back to back. A
+// 600-character field holding 5 characters costs 5 bytes plus its offset. Rows sit back
+// to back in large blocks (no allocation per row); an edited or deleted row leaves its old
+// bytes behind until they outweigh the live rows, when the blocks are repacked. The current view (rows that
 // pass the filter, in index order) is a vector of row numbers, so row i of the view is
 // reached in O(1) (CellText) and a grid can draw only the rows it shows.
 //
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -128,7 +132,16 @@ class TRecordSet {
   // nothing.
   void Append();
   void Edit();
-  void Post();    // commits the pending row; on error the row stays pending
+  void Post();  // commits the pending row; on error the row stays pending
+  // Append, SetText of each value in field order (fields past the last value empty) and
+  // Post in one step, without the pending row: for bulk loads. A value that SetText or
+  // Post would refuse throws with their message and appends nothing. More values than
+  // fields throw.
+  void AppendRecord(std::span<const std::string_view> values);
+  // AppendRecord for each record in turn: `values` holds them one after the other,
+  // `perRecord` values each, the last one possibly short. Faster while display updates
+  // are off. Records before one that throws stay appended.
+  void AppendRecords(std::span<const std::string_view> values, std::size_t perRecord);
   void Cancel();  // discards the pending row
   // Removes the current row (or discards a pending appended one). The next row becomes
   // current; after removing the last row the new last row is current with Eof true.
@@ -164,6 +177,10 @@ class TRecordSet {
   // valid until the record set changes. Throws std::out_of_range on a bad row or field
   // or a closed record set. A pending (unposted) row is not part of the view.
   std::string_view CellText(int row, int field) const;
+  // Asks the processor to fetch rows first .. first + count - 1 of the view ahead of
+  // CellText: a grid scrolled to rows it has not shown lets their memory arrive together
+  // instead of one row after another. Rows outside the view are left out.
+  void PrefetchRows(int first, int count) const;
 
   // --- Display updates ---
   // Nested; while any is in force, bound data sources hear nothing. The last
@@ -215,8 +232,37 @@ class TRecordSet {
     std::string Literal;
     bool Quoted = false;
   };
-  struct RowBuffer {
-    std::unique_ptr<char[]> Data;
+  // Packed rows back to back in blocks that never move, so a row's address stays valid
+  // while the row is live. Blocks grow from small to kMaxBlock, so a small set stays small.
+  // Full-size blocks given back go to a process-wide cache (at most 16 MB, under a lock)
+  // for the next large set, so a large reply that replaces another reuses its memory.
+  class RowArena {
+   public:
+    RowArena() = default;
+    RowArena(RowArena&& other) noexcept { *this = std::move(other); }
+    RowArena& operator=(RowArena&& other) noexcept;  // leaves `other` empty
+    ~RowArena() { Clear(); }
+    char* Allocate(std::size_t size) {
+      if (size > left_) return AllocateInNewBlock(size);
+      char* p = next_;
+      next_ += size;
+      left_ -= size;
+      return p;
+    }
+    void Clear();
+    std::size_t Capacity() const { return capacity_; }
+
+   private:
+    char* AllocateInNewBlock(std::size_t size);
+    struct Block {
+      std::unique_ptr<char[]> Data;
+      std::size_t Size = 0;
+    };
+    std::vector<Block> blocks_;
+    char* next_ = nullptr;
+    std::size_t left_ = 0;
+    std::size_t capacity_ = 0;
+    std::size_t nextBlock_ = 0;
   };
 
   void CheckActive() const;
@@ -239,9 +285,18 @@ class TRecordSet {
   void RebuildView() const;
   void PlaceInView(std::uint32_t row) const;
   void SetCurrentPos(std::size_t pos) const;
-  void AfterRowsReplaced();
+  // A value as SetText stores it (typed fields normalised; `scratch` may hold the result)
+  // and as Post accepts it (String sizes); throws as they do.
+  std::string_view StoredValue(int field, std::string_view value, std::string& scratch) const;
+  void CheckStoredSize(int field, std::string_view stored) const;
+  // Places a newly packed row after the others, as Post does for an appended row.
+  void CommitAppended(const char* row);
+  void DropRows();
+  void NoteGarbage(const char* row);
+  void CompactIfWasteful();
   // The content of another set, checked against this set's filter and index first.
-  void ReplaceContent(const std::vector<TFieldDef>& defs, bool active, std::vector<RowBuffer>&& rows);
+  void ReplaceContent(const std::vector<TFieldDef>& defs, bool active, std::vector<const char*>&& rows,
+                      RowArena&& arena);
 
   void Notify(unsigned change);
   void SendToSources(unsigned change);
@@ -250,7 +305,9 @@ class TRecordSet {
 
   std::vector<TFieldDef> defs_;
   TDataSetState state_ = TDataSetState::Inactive;
-  std::vector<RowBuffer> rows_;  // arrival order; a row's number is its place here
+  std::vector<const char*> rows_;  // packed rows in arena_, arrival order; a row's number is its place here
+  RowArena arena_;
+  std::size_t garbage_ = 0;  // bytes of arena_ no row uses any more
 
   // The view is derived from rows_, the filter and the index; it may be rebuilt lazily
   // (bulk appends under an index with controls disabled), hence mutable.
@@ -262,7 +319,9 @@ class TRecordSet {
   mutable bool eof_ = true;
   mutable bool bof_ = true;
 
-  std::vector<std::string> pending_;  // values of the row being edited or appended
+  std::vector<std::string> pending_;         // values of the row being edited or appended
+  std::vector<std::string_view> packViews_;  // reused by packing, so a row costs no allocation
+  std::vector<std::string> packScratch_;
   std::uint32_t editRow_ = 0;
   bool modified_ = false;
 

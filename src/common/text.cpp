@@ -163,15 +163,26 @@ bool AllAscii(std::string_view text) {
 }  // namespace
 
 std::string GbkToUtf8(std::string_view gbk) {
+  if (AllAscii(gbk)) return std::string(gbk);
+  std::string out;
+  AppendGbkAsUtf8(out, gbk);
+  return out;
+}
+
+void AppendGbkAsUtf8(std::string& out, std::string_view gbk) {
   const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
   const size_t n = gbk.size();
   size_t i = AsciiRun(p, n);
-  if (i == n) return std::string(gbk);
+  const size_t base = out.size();
+  if (i == n) {
+    out.append(gbk);
+    return;
+  }
   const Cp936Tables& tables = Tables();
   // Worst case: every remaining byte becomes a three-byte character (U+FFFD, U+20AC ...).
-  std::string out(i + (n - i) * 3, '\0');
-  std::memcpy(out.data(), p, i);
-  char* o = out.data() + i;
+  out.resize(base + i + (n - i) * 3);
+  std::memcpy(out.data() + base, p, i);
+  char* o = out.data() + base + i;
   while (i < n) {
     const unsigned b = p[i];
     if (b < 0x80) {
@@ -203,7 +214,6 @@ std::string GbkToUtf8(std::string_view gbk) {
     }
   }
   out.resize(static_cast<size_t>(o - out.data()));
-  return out;
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {

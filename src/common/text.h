@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,34 @@ namespace vantrel {
 // U+FFFD and the byte after it is read on its own. A code without a character becomes
 // U+FFFD too (its trail byte, if ASCII, is read on its own).
 std::string GbkToUtf8(std::string_view gbk);
+// The same, appended to `out` (for decoding many values into one reused buffer).
+void AppendGbkAsUtf8(std::string& out, std::string_view gbk);
+
+// Every byte below 0x80: the same text in GBK and in UTF-8. Inline, since decoding asks
+// it of every short value of a reply.
+inline bool IsAscii(std::string_view text) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  uint64_t bits = 0;
+  if (n >= 8) {
+    for (size_t i = 0; i + 8 <= n; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, p + i, 8);
+      bits |= word;
+    }
+    uint64_t last;  // the last eight bytes, overlapping what was read
+    std::memcpy(&last, p + n - 8, 8);
+    bits |= last;
+  } else if (n >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, p, 4);
+    std::memcpy(&last, p + n - 4, 4);
+    bits = first | last;
+  } else {
+    for (size_t i = 0; i < n; ++i) bits |= static_cast<unsigned char>(p[i]);
+  }
+  return (bits & 0x8080808080808080ULL) == 0;
+}
 
 // UTF-8 -> GBK. Throws TextError naming the first character that has no GBK form
 // (or the first invalid UTF-8 byte); never substitutes "?" and never writes a

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "common/bank_settings.h"
@@ -260,16 +261,50 @@ std::string TBankTransfer::GetReplyValue(const std::vector<std::string>& items, 
   return index < items.size() ? items[index] : std::string();
 }
 
+namespace {
+
+// The items of a list, in the form FillFrom reads them.
+class TListItems {
+ public:
+  explicit TListItems(const std::vector<std::string>& items) : items_(items) {}
+  bool Next(std::string_view& item, bool& ascii) {
+    if (next_ >= items_.size()) return false;
+    item = items_[next_++];
+    ascii = IsAscii(item);
+    return true;
+  }
+
+ private:
+  const std::vector<std::string>& items_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace
+
 bool TBankTransfer::FillDataSet(TRecordSet& target, const std::vector<std::string>& items,
                                 std::size_t fieldCount, bool rebuild) {
-  const std::size_t n = items.size();
+  return FillFrom(target, TListItems(items), fieldCount, rebuild);
+}
+
+bool TBankTransfer::FillDataSet(TRecordSet& target, std::string_view body, std::size_t fieldCount,
+                                bool rebuild) {
+  return FillFrom(target, TBodyItems(body), fieldCount, rebuild);
+}
+
+template <typename TItems>
+bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t fieldCount, bool rebuild) {
+  // The names come first; there are at least fieldCount items when all of them came.
+  std::vector<std::string_view> names;
+  names.reserve(fieldCount);
+  std::string_view item;
+  for (bool ascii; names.size() < fieldCount && items.Next(item, ascii);) names.push_back(item);
   bool rebuilt = false;
   // Errors of the field definitions (a repeated or empty name) fail the whole request.
-  if (fieldCount > 0 && rebuild && n >= fieldCount) {
+  if (fieldCount > 0 && rebuild && names.size() == fieldCount) {
     if (target.Active()) target.Close();
     target.ClearFieldDefs();
-    for (std::size_t i = 0; i < fieldCount; ++i)
-      target.AddFieldDef(GbkToUtf8(items[i]), TFieldType::String, kReplyFieldSize, TStringSize::Declared);
+    for (const std::string_view name : names)
+      target.AddFieldDef(GbkToUtf8(name), TFieldType::String, kReplyFieldSize, TStringSize::Declared);
     target.CreateDataSet();
     target.EmptyDataSet();
     rebuilt = true;
@@ -278,17 +313,58 @@ bool TBankTransfer::FillDataSet(TRecordSet& target, const std::vector<std::strin
     if (fieldCount == 0) throw TReplyDecodeError("应答的字段数为 0");
     TDisableControlsScope quiet(target);
     std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
-    for (std::size_t b = fieldCount; b < n; ++b) {
-      const auto column = static_cast<int>(b % fieldCount);
-      if (column == 0) target.Append();
-      std::string value = GbkToUtf8(items[b]);
-      if (DecodeMode != 0) {
-        const std::string& name = target.FieldDef(column).Name;
-        TValueFormat& format = formats[static_cast<std::size_t>(column)];
-        if (format == TValueFormat::Unknown) format = ColumnFormat(name);
-        value = FormatDecodedValue(format, name, std::move(value));
+    // A batch of records at a time: ASCII values go in as they lie in the body, the
+    // others through a buffer per place in the batch that keeps its storage.
+    const bool formatting = DecodeMode != 0;  // read once, not for every value
+    constexpr std::size_t kBatchRecords = 16;
+    const std::size_t batchValues = kBatchRecords * fieldCount;
+    // Grows to the places that needed one, never past its capacity: a value may live in
+    // a string's own bytes, which must not move while the batch refers to them.
+    std::vector<std::string> converted;
+    converted.reserve(batchValues);
+    std::vector<std::string_view> values(batchValues);
+    bool more = true;
+    while (more) {
+      std::size_t filled = 0;
+      std::size_t column = 0;
+      // The records before a value that cannot be decoded stay, as when it is met alone.
+      const auto keepWhole = [&] {
+        target.AppendRecords(std::span<const std::string_view>(values.data(), filled - column), fieldCount);
+      };
+      try {
+        std::string_view value;
+        for (bool ascii = true; filled < batchValues;) {
+          if (!items.Next(value, ascii)) {
+            more = false;
+            break;
+          }
+          if (!ascii) {
+            if (converted.size() <= filled) converted.resize(filled + 1);
+            std::string& buffer = converted[filled];
+            buffer.clear();
+            AppendGbkAsUtf8(buffer, value);
+            value = buffer;
+          }
+          if (formatting) {
+            const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
+            TValueFormat& format = formats[column];
+            if (format == TValueFormat::Unknown) format = ColumnFormat(name);
+            if (format != TValueFormat::AsReceived) {
+              if (converted.size() <= filled) converted.resize(filled + 1);
+              std::string& buffer = converted[filled];
+              buffer = FormatDecodedValue(format, name, std::string(value));
+              value = buffer;
+            }
+          }
+          values[filled++] = value;
+          if (++column == fieldCount) column = 0;
+        }
+      } catch (...) {
+        keepWhole();
+        throw;
       }
-      target.SetText(column, value);
+      if (filled == 0) break;
+      target.AppendRecords(std::span<const std::string_view>(values.data(), filled), fieldCount);
     }
     if (target.State() == TDataSetState::Insert || target.State() == TDataSetState::Edit) target.Post();
   } catch (const std::exception& e) {
@@ -514,7 +590,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
           // The first packet with a body rebuilds the fields, whatever its number, so a
           // leading empty packet never lets rows join the previous reply's.
           try {
-            if (FillDataSet(reply, SplitBody(packetBody), fieldCount, !fieldsBuilt)) fieldsBuilt = true;
+            if (FillDataSet(reply, packetBody, fieldCount, !fieldsBuilt)) fieldsBuilt = true;
           } catch (const TReplyDecodeError& e) {
             decodeError = e.what();
           }

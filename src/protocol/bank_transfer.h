@@ -171,6 +171,8 @@ class TBankTransfer {
   // or empty) throw the record set's error.
   bool FillDataSet(TRecordSet& target, const std::vector<std::string>& items, std::size_t fieldCount,
                    bool rebuild);
+  // The same straight from a packet's body (GBK), item by item, as SendRequest decodes.
+  bool FillDataSet(TRecordSet& target, std::string_view body, std::size_t fieldCount, bool rebuild);
   // Item fieldCount + column of the items, or empty.
   static std::string GetReplyValue(const std::vector<std::string>& items, std::size_t fieldCount,
                                    std::size_t column);
@@ -183,6 +185,9 @@ class TBankTransfer {
   enum class TValueFormat : std::uint8_t { Unknown, AsReceived, Money, Date, Time };
   TValueFormat ColumnFormat(const std::string& fieldName) const;
   static std::string FormatDecodedValue(TValueFormat format, const std::string& fieldName, std::string value);
+  // FillDataSet over any source of items with bool Next(std::string_view&).
+  template <typename TItems>
+  bool FillFrom(TRecordSet& target, TItems items, std::size_t fieldCount, bool rebuild);
 
   std::string tradeCode_;       // of the Execute under way, for the messages that depend on it
   std::string refusedLogFile_;  // the log file whose failure was last told in a notification

@@ -126,22 +126,8 @@ std::string BuildBody(const std::vector<std::string>& names, const std::vector<s
 
 std::vector<std::string> SplitBody(std::string_view body) {
   std::vector<std::string> items;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  const std::size_t n = body.size();
-  while (i < n) {
-    const char c = body[i];
-    if (c == FieldSeparator || c == '\r' || c == '\n') {
-      items.emplace_back(body.substr(start, i - start));
-      // 0x08 reads as a CR LF pair of its own; only a CR of the text joins a following LF.
-      if (c == '\r' && i + 1 < n && body[i + 1] == '\n') ++i;
-      ++i;
-      start = i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < n) items.emplace_back(body.substr(start));
+  TBodyItems reader(body);
+  for (std::string_view item; reader.Next(item);) items.emplace_back(item);
   return items;
 }
 

@@ -4,12 +4,17 @@
 // a 6-byte ASCII length prefix, a 100-byte header, a 0x08-separated body, and the
 // byte scrambler of replies. Pure functions over GBK byte strings; no I/O here.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vantrel {
 
@@ -76,5 +81,91 @@ std::string BuildBody(const std::vector<std::string>& names, const std::vector<s
 // Items of a body: each 0x08 read as a line break, split at CR LF, CR or LF, no extra
 // empty item after a final break.
 std::vector<std::string> SplitBody(std::string_view body);
+
+// The same items one by one, as views into the body, without storing them: a reply of
+// megabytes is decoded straight from its packets. The breaks are found a block of 64
+// bytes at a time (SSE2 where the target has it).
+class TBodyItems {
+ public:
+  explicit TBodyItems(std::string_view body) : data_(body.data()), size_(body.size()) {}
+
+  // The next item; false once every item has been given.
+  bool Next(std::string_view& item) {
+    bool ascii;
+    return Next(item, ascii);
+  }
+  // The same, and whether the item is plain ASCII (known from the scan, at no extra cost).
+  bool Next(std::string_view& item, bool& ascii) {
+    while (mask_ == 0) {
+      if (scanned_ >= size_) {
+        if (start_ >= size_) return false;
+        item = {data_ + start_, size_ - start_};  // the text after the last break
+        ascii = !HighIn(size_);
+        start_ = size_;
+        return true;
+      }
+      Scan();
+    }
+    const std::size_t at = block_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+    item = {data_ + start_, at - start_};
+    ascii = !HighIn(at);
+    // 0x08 reads as a CR LF pair of its own; only a CR of the text joins a following LF.
+    start_ = at + (data_[at] == '\r' && at + 1 < size_ && data_[at + 1] == '\n' ? 2 : 1);
+    highBefore_ = false;
+    Skip();
+    return true;
+  }
+
+ private:
+  static std::uint64_t Below(std::size_t bit) {
+    return bit >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bit) - 1;
+  }
+  void Scan();  // the masks of the next block (inline below: decoding keeps the reader in registers)
+  // Leaves out of the mask the breaks before start_ (the LF of a CR LF pair).
+  void Skip() { mask_ &= ~Below(start_ - block_); }
+  // Whether the item from start_ to `end` (in this block) has a byte of 0x80 or more.
+  bool HighIn(std::size_t end) const {
+    const std::size_t from = start_ > block_ ? start_ - block_ : 0;
+    return highBefore_ || (high_ & Below(end - block_) & ~Below(from)) != 0;
+  }
+
+  const char* data_;
+  std::size_t size_;
+  std::size_t start_ = 0;    // where the next item begins
+  std::size_t block_ = 0;    // first byte of the block in mask_
+  std::size_t scanned_ = 0;  // first byte not yet in any mask
+  std::uint64_t mask_ = 0;   // breaks of the block from start_ on, bit i = byte block_ + i
+  std::uint64_t high_ = 0;   // bytes of 0x80 or more in the block
+  bool highBefore_ = false;  // the next item has such a byte in an earlier block
+};
+
+inline void TBodyItems::Scan() {
+  // An item that goes on into the new block takes along whether it had a high byte.
+  if (start_ < scanned_) highBefore_ = HighIn(scanned_);
+  block_ = scanned_;
+  const std::size_t length = std::min<std::size_t>(64, size_ - block_);
+  const char* p = data_ + block_;
+  std::uint64_t mask = 0, high = 0;
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i bs = _mm_set1_epi8(FieldSeparator), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+  for (; i + 16 <= length; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i hit =
+        _mm_or_si128(_mm_cmpeq_epi8(v, bs), _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    mask |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hit))) << i;
+    high |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(v))) << i;
+  }
+#endif
+  for (; i < length; ++i) {
+    const char c = p[i];
+    if (c == FieldSeparator || c == '\r' || c == '\n') mask |= std::uint64_t{1} << i;
+    if (static_cast<unsigned char>(c) >= 0x80) high |= std::uint64_t{1} << i;
+  }
+  scanned_ = block_ + length;
+  mask_ = mask;
+  high_ = high;
+  if (start_ > block_) Skip();
+}
 
 }  // namespace vantrel

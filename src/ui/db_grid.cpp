@@ -542,6 +542,7 @@ bool TDBGrid::CellChecked(int column, int viewRow) const {
 }
 
 void TDBGrid::ComputeFooter() const {
+  ++footerComputations_;
   auto& texts = state_->footerTexts;
   texts.assign(columns_.size(), std::string());
   int rows = RowCount();
@@ -634,7 +635,9 @@ void TDBGrid::Paint(TCanvas& canvas) {
     }
   }
 
-  // Data rows in view only.
+  // Data rows in view only, their memory asked for at once.
+  if (const TRecordSet* set = DataSet(); set != nullptr && rowsDrawn > 0)
+    set->PrefetchRows(topRow_, rowsDrawn);
   int current = CurrentRow();
   for (int i = 0; i < rowsDrawn; ++i) {
     int row = topRow_ + i;

@@ -187,6 +187,9 @@ class TDBGrid : public TPaintedControl, public TDataViewer {
   // as many decimals as the longest number had and the average 2. No rows: "0", "0.00".
   // Computed once after a change of the record set or the columns, not per paint.
   std::string FooterText(int column) const;
+  // How many times the footer values have been computed over the rows: once per change of
+  // the record set or the columns, never for a repaint or a scroll.
+  int FooterComputations() const { return footerComputations_; }
 
   // --- events ------------------------------------------------------------------------
   // Called for every data cell in view instead of the grid's own drawing when set; the
@@ -274,6 +277,7 @@ class TDBGrid : public TPaintedControl, public TDataViewer {
   int selectedIndex_ = 0;
   int drawingRow_ = -1;
   int updateCount_ = 0;
+  mutable int footerComputations_ = 0;
 };
 
 }  // namespace vantrel

@@ -373,6 +373,34 @@ TEST_F(DbGrid, FooterCountsSumsAndAveragesTheFilteredView) {
   EXPECT_TRUE(found);
 }
 
+TEST_F(DbGrid, FooterSumsAreComputedOncePerChangeNotPerRepaintOrScroll) {
+  Define(set, {"AMT"});
+  for (int r = 0; r < 200; ++r) AddRow(set, {std::to_string(r)});
+  grid.FooterRowCount = 1;
+  AddColumn("AMT").Footer.ValueType = TFooterValueType::Sum;
+  ui.Paint(grid);
+  const int once = grid.FooterComputations();
+  EXPECT_EQ(grid.FooterText(0), "19900");
+
+  // Repaints, scrolls, the wheel, moving the current row: the values stay computed.
+  for (int i = 0; i < 5; ++i) {
+    grid.ScrollRows(grid.VisibleRowCount());
+    ui.Paint(grid);
+  }
+  grid.MouseWheel(120, 0);
+  set.Last();
+  ui.Paint(grid);
+  EXPECT_EQ(grid.FooterText(0), "19900");
+  EXPECT_EQ(grid.FooterComputations(), once);
+
+  // A change of the rows computes them again, once however often the grid is painted.
+  AddRow(set, {"100"});
+  ui.Paint(grid);
+  ui.Paint(grid);
+  EXPECT_EQ(grid.FooterText(0), "20000");
+  EXPECT_EQ(grid.FooterComputations(), once + 1);
+}
+
 TEST_F(DbGrid, TitleClicksSortAscendingDescendingAscending) {
   Define(set, {"NAME", "NUM"});
   for (const char* n : {"b", "c", "a"}) AddRow(set, {n, n});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/data_source.h"
@@ -570,6 +571,138 @@ TEST(RecordSetIndex, BulkAppendUnderIndexMatchesSingleInserts) {
   EXPECT_EQ(bulk.FieldByName("Seq").AsString(), "7");  // the last appended row is current
   EXPECT_EQ(bulk.RecNo(), 8);
   EXPECT_EQ(single.RecNo(), 8);
+}
+
+// What a record set shows: every visible row's cells, the current row and the counts.
+struct TShown {
+  Rows Cells;
+  int RecNo = 0;
+  int Count = 0;
+  bool Eof = false;
+  bool operator==(const TShown&) const = default;
+};
+
+TShown Shown(TRecordSet& rs) {
+  TShown shown;
+  for (int row = 0; row < rs.RecordCount(); ++row) {
+    std::vector<std::string> cells;
+    for (int f = 0; f < rs.FieldCount(); ++f) cells.emplace_back(rs.CellText(row, f));
+    shown.Cells.push_back(cells);
+  }
+  shown.RecNo = rs.RecNo();
+  shown.Count = rs.RecordCount();
+  shown.Eof = rs.Eof();
+  return shown;
+}
+
+TEST(RecordSet, AppendRecordsDoesWhatAppendSetTextAndPostDo) {
+  // Records of three values for four fields (the last one short), filtered and sorted
+  // or not, with the viewers told at once or later, on plain and on typed fields.
+  const std::vector<std::string_view> values = {"b", "7", "x", "a", "3", "", "c", "12", "y", "a", "5"};
+  struct Case {
+    bool Filtered, Indexed, Quiet, Typed;
+  };
+  for (const Case c :
+       {Case{false, false, true, false}, Case{true, false, true, false}, Case{false, true, true, false},
+        Case{true, true, true, false}, Case{false, false, false, false}, Case{true, true, false, true}}) {
+    SCOPED_TRACE(testing::Message() << c.Filtered << c.Indexed << c.Quiet << c.Typed);
+    TRecordSet bulk, single;
+    CountingViewer bulkViewer, singleViewer;
+    TDataSource bulkSource, singleSource;
+    bulkSource.SetDataSet(&bulk);
+    singleSource.SetDataSet(&single);
+    bulkViewer.SetDataSource(&bulkSource);
+    singleViewer.SetDataSource(&singleSource);
+    for (TRecordSet* rs : {&bulk, &single}) {
+      rs->AddFieldDef("Name", TFieldType::String, 5, TStringSize::Declared);
+      rs->AddFieldDef("N", c.Typed ? TFieldType::Integer : TFieldType::String, 5, TStringSize::Declared);
+      rs->AddFieldDef("Tag", TFieldType::String, 5, TStringSize::Declared);
+      rs->AddFieldDef("Rest", TFieldType::String, 5, TStringSize::Declared);
+      rs->CreateDataSet();
+      rs->AddIndex("ByName", "Name");
+      if (c.Indexed) rs->SetIndexName("ByName");
+      rs->SetFilter("Name<>'b'");
+      rs->SetFiltered(c.Filtered);
+      if (c.Quiet) rs->DisableControls();
+    }
+    bulkViewer.Reset();
+    singleViewer.Reset();
+    bulk.AppendRecords(values, 3);
+    for (std::size_t at = 0; at < values.size(); at += 3) {
+      single.Append();
+      for (std::size_t i = at; i < std::min(values.size(), at + 3); ++i)
+        single.SetText(static_cast<int>(i - at), values[i]);
+      single.Post();
+    }
+    if (c.Quiet) {
+      bulk.EnableControls();
+      single.EnableControls();
+    }
+    EXPECT_EQ(Shown(bulk), Shown(single));
+    EXPECT_EQ(bulkViewer.Data, singleViewer.Data);
+    EXPECT_EQ(bulk.State(), TDataSetState::Browse);
+    EXPECT_EQ(bulk.FieldByName("Name").AsString(), single.FieldByName("Name").AsString());
+  }
+}
+
+TEST(RecordSet, AppendRecordRefusesWhatSetTextOrPostWouldWithTheirMessage) {
+  const auto messageOf = [](auto&& action) {
+    try {
+      action();
+    } catch (const TRecordSetError& e) {
+      return std::string(e.what());
+    }
+    return std::string("nothing thrown");
+  };
+  TRecordSet rs;
+  rs.AddFieldDef("Code", TFieldType::String, 3);
+  rs.AddFieldDef("N", TFieldType::Integer);
+  rs.CreateDataSet();
+  struct Case {
+    std::vector<std::string_view> Values;
+    int Field;  // what SetText is given, in order, until it or Post refuses
+  };
+  for (const Case& c : {Case{{"ABCD", "1"}, 0}, Case{{"AB", "x1"}, 1}, Case{{"AB", "1", "extra"}, 2}}) {
+    TRecordSet single;
+    single.AddFieldDef("Code", TFieldType::String, 3);
+    single.AddFieldDef("N", TFieldType::Integer);
+    single.CreateDataSet();
+    const std::string expected = messageOf([&] {
+      single.Append();
+      for (std::size_t i = 0; i < c.Values.size(); ++i) single.SetText(static_cast<int>(i), c.Values[i]);
+      single.Post();
+    });
+    EXPECT_EQ(messageOf([&] { rs.AppendRecord(c.Values); }), expected) << c.Field;
+    EXPECT_EQ(rs.RecordCount(), 0);
+    EXPECT_EQ(rs.State(), TDataSetState::Browse);
+  }
+  rs.AppendRecord(std::vector<std::string_view>{"", " 042 "});
+  EXPECT_EQ(rs.CellText(0, 1), "42");  // typed values are normalised as SetText does
+}
+
+TEST(RecordSet, RowsStayRightThroughManyEditsAndDeletes) {
+  // Replaced and deleted rows leave bytes behind until the rows are repacked.
+  TRecordSet rs;
+  Build(rs, {"K", "V"}, {});
+  constexpr int kRows = 500;
+  for (int r = 0; r < kRows; ++r) rs.AppendRecord(std::vector<std::string_view>{std::to_string(r), "v0"});
+  for (int pass = 1; pass <= 40; ++pass) {
+    rs.First();
+    for (int r = 0; r < kRows; ++r, rs.Next()) {
+      rs.Edit();
+      rs.SetText(1, "v" + std::to_string(pass) + std::string(static_cast<std::size_t>(r % 7), '.'));
+      rs.Post();
+    }
+  }
+  rs.SetRecNo(100);
+  for (int i = 0; i < 50; ++i) rs.Delete();  // rows 99..148
+  ASSERT_EQ(rs.RecordCount(), kRows - 50);
+  for (int row = 0; row < rs.RecordCount(); ++row) {
+    const int r = row < 99 ? row : row + 50;
+    EXPECT_EQ(rs.CellText(row, 0), std::to_string(r));
+    EXPECT_EQ(rs.CellText(row, 1), "v40" + std::string(static_cast<std::size_t>(r % 7), '.'));
+  }
+  EXPECT_LT(rs.MemoryBytes(), 64 * 1024 * 3) << "old versions of the rows are given back";
 }
 
 // --- copy ---

@@ -121,6 +121,53 @@ TEST_F(ReplyDecodingTest, AValueThatCannotBeDecodedThrowsNamingItsFieldNotItsVal
   EXPECT_THROW(request.FillDataSet(request.DataSet, Items({"A", "B", "C"}), 0, true), TReplyDecodeError);
 }
 
+TEST_F(ReplyDecodingTest, RowsBeforeAValueThatCannotBeDecodedStayWhereverItFalls) {
+  // Large bodies are decoded in batches of records: the rows before the bad value stay,
+  // the record holding it does not, whether it comes first, inside or after a batch.
+  for (const int bad : {0, 1, 15, 16, 17, 63, 64, 65, 130}) {
+    SCOPED_TRACE(bad);
+    std::string body = "ChangeMoney\bName\b";
+    std::vector<std::string> items = {"ChangeMoney", "Name"};
+    for (int r = 0; r < 200; ++r) {
+      const std::string money = r == bad ? "1,000" : std::to_string(r * 100);
+      const std::string name = Utf8ToGbk(r % 2 != 0 ? "转账" : "A");
+      body += money + "\b" + name + "\b";
+      items.push_back(money);
+      items.push_back(name);
+    }
+    for (const bool fromBody : {true, false}) {
+      TTestTransfer request(Session());
+      request.DecodeMode = 1;
+      if (fromBody) {
+        EXPECT_THROW(request.FillDataSet(request.DataSet, std::string_view(body), 2, true),
+                     TReplyDecodeError);
+      } else {
+        EXPECT_THROW(request.FillDataSet(request.DataSet, items, 2, true), TReplyDecodeError);
+      }
+      const TRows rows = Rows(request.DataSet);
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(bad));
+      for (int r = 0; r < bad; ++r) {
+        EXPECT_EQ(rows[static_cast<std::size_t>(r)],
+                  (std::vector<std::string>{std::to_string(r) + ".00", r % 2 != 0 ? "转账" : "A"}));
+      }
+    }
+  }
+}
+
+TEST_F(ReplyDecodingTest, ABodyDecodesAsItsItemsDo) {
+  std::string body;
+  for (int r = 0; r < 300; ++r)
+    body += std::to_string(r) + "\b" + Utf8ToGbk(r % 3 == 0 ? "银行" : "x") + "\b";
+  body += "tail";  // a last record without its second value
+  TTestTransfer fromBody(Session()), fromItems(Session());
+  fromBody.FillDataSet(fromBody.DataSet, std::string_view(body), 2, true);
+  fromItems.FillDataSet(fromItems.DataSet, SplitBody(body), 2, true);
+  EXPECT_EQ(Rows(fromBody.DataSet), Rows(fromItems.DataSet));
+  EXPECT_EQ(fromBody.DataSet.RecordCount(), 300);
+  EXPECT_EQ(Rows(fromBody.DataSet).back(), (std::vector<std::string>{"tail", ""}));
+  EXPECT_EQ(fromBody.DataSet.FieldDef(1).Name, "银行");
+}
+
 TEST_F(ReplyDecodingTest, ALongValueIsStoredWholeAndEveryRowIsKept) {
   const std::string ascii(601, 'x');
   std::string chinese;

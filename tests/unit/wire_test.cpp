@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/text.h"
 
@@ -162,6 +164,60 @@ TEST(WireBody, SplitRules) {
       {"\b", {""}},
   };
   for (const auto& c : cases) EXPECT_EQ(SplitBody(c.body), c.items);
+}
+
+// The rules above, a byte at a time, to hold the block-wise reader to them.
+std::vector<std::string> SplitByteByByte(const std::string& body) {
+  std::vector<std::string> items;
+  std::string item;
+  bool pending = false;
+  for (std::size_t i = 0; i < body.size(); ++i) {
+    const char c = body[i];
+    pending = true;
+    if (c != '\b' && c != '\r' && c != '\n') {
+      item += c;
+      continue;
+    }
+    items.push_back(item);
+    item.clear();
+    pending = false;
+    if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n') ++i;
+  }
+  if (pending) items.push_back(item);
+  return items;
+}
+
+TEST(WireBody, ItemsAcrossBlockEdgesAndTheirAsciiFlag) {
+  // Breaks, CR LF pairs and GBK bytes on and around the edges of the reader's blocks.
+  std::vector<std::string> bodies;
+  for (const std::size_t edge : {15u, 16u, 63u, 64u, 65u, 127u, 128u}) {
+    for (const char* at : {"\r\n", "\b", "\r", "\n", "\xD7\xAA", "\b\b"}) {
+      std::string body(edge, 'a');
+      body += at;
+      body += std::string(70, 'b') + "\xD5\xCB\b" + std::string(3, 'c');
+      bodies.push_back(body);
+      bodies.push_back(std::string(edge - 1, 'a') + at);  // ending on the edge
+    }
+  }
+  std::string mixed;  // every kind of byte, in a fixed pseudo-random order
+  for (unsigned x = 12345; mixed.size() < 3000; x = x * 1103515245u + 12345u) {
+    static constexpr char kBytes[] = {'a', 'b', '\b', '\r', '\n', '\xB0', '\xA1', '1'};
+    mixed += kBytes[(x >> 16) % sizeof kBytes];
+  }
+  bodies.push_back(mixed);
+  for (const std::string& body : bodies) {
+    const std::vector<std::string> expected = SplitByteByByte(body);
+    EXPECT_EQ(SplitBody(body), expected) << testing::PrintToString(body);
+    TBodyItems reader(body);
+    std::size_t n = 0;
+    std::string_view item;
+    for (bool ascii; reader.Next(item, ascii); ++n) {
+      ASSERT_LT(n, expected.size());
+      EXPECT_EQ(item, expected[n]);
+      EXPECT_EQ(ascii, IsAscii(item)) << n << " " << testing::PrintToString(body);
+    }
+    EXPECT_EQ(n, expected.size());
+  }
 }
 
 }  // namespace
