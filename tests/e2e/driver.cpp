@@ -16,8 +16,7 @@
 // (the host refusing it), ops-password (the funds password changed), ops-cut (the
 // transfer's reply cut after it was booked) and ops-queries (the query pages' grids).
 //
-// Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png, every message box text it
-// reads in SHOTS_DIR/NAME-message-boxes.txt. Exit code 0 when the
+// Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
 
 #include <windows.h>
@@ -1360,6 +1359,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: vantrel_e2e --scenario NAME --host EXE --dll DLL --out DIR --work DIR\n");
     return 2;
   }
+  // Every message box text read, for the secret scan after the tests.
   vantrel::e2e::RecordMessageBoxesIn(S.Out + L"\\" + S.Scenario + L"-message-boxes.txt");
   return vantrel::e2e::Run();
 }
