@@ -295,18 +295,17 @@ std::vector<TLeak> ScanBytes(std::string_view bytes, const std::vector<TSecret>&
   return leaks;
 }
 
-bool IsScannedFile(const std::filesystem::path& path) {
+bool IsScannedFile(const std::filesystem::path& path, std::string_view head) {
   const std::string name = Lower(path.filename().string());
   const std::string ext = Lower(path.extension().string());
   const std::string folder = Lower(path.parent_path().filename().string());
   if (name.starts_with("bank.ini")) return true;  // and the writer's scratch copies
-  if (ext == ".log") return folder == "logs";
-  if (ext == ".txt") {
-    const std::string stem = name.substr(0, name.size() - ext.size());
-    const bool dated =
-        stem.size() == 8 && std::all_of(stem.begin(), stem.end(), [](char c) { return IsDigit(c); });
-    return dated || name.ends_with("-message-boxes.txt");
-  }
+  // The day's logs, and the log page saved as rich text under any name; not the logs of
+  // the proxy servers, the simulator or the browser.
+  if (ext == ".log") return folder == "logs" || head.starts_with("{\\rtf");
+  // Grid exports and the grid's dated log, the programs' output, the message box records;
+  // not the scripts the tests feed in.
+  if (ext == ".txt") return name != "stdin.txt" && name != "session.txt";
   return ext == ".mlog" || ext == ".html" || ext == ".htm" || ext == ".rtf" || ext == ".xls" || ext == ".csv";
 }
 
@@ -318,8 +317,13 @@ TScanResult ScanTrees(const std::vector<std::filesystem::path>& roots, const std
     if (!fs::is_directory(root, ec)) continue;
     for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec);
          !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-      if (!it->is_regular_file(ec) || !IsScannedFile(it->path())) continue;
+      if (!it->is_regular_file(ec)) continue;
       std::ifstream in(it->path(), std::ios::binary);
+      char head[8] = {};
+      in.read(head, sizeof head);
+      if (!IsScannedFile(it->path(), std::string_view(head, static_cast<std::size_t>(in.gcount())))) continue;
+      in.clear();
+      in.seekg(0);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       ++result.Files;
       const bool bankIni = Lower(it->path().filename().string()).starts_with("bank.ini");

@@ -54,11 +54,13 @@ struct TLeak {
 std::vector<TLeak> ScanBytes(std::string_view bytes, const std::vector<TSecret>& secrets,
                              bool bankIni = false);
 
-// Whether the scan reads a file of this path: what the module writes (logs/*.log, *.mlog,
-// Bank.ini and its scratch copies, *.html, *.rtf, *.xls, *.csv, the grid's dated *.txt)
-// and the end-to-end runs' *-message-boxes.txt. The tests' own inputs (proxy servers'
-// configurations and logs, session scripts) are left out.
-bool IsScannedFile(const std::filesystem::path& path);
+// Whether the scan reads a file of this path that begins with `head`: what the module
+// writes (logs/*.log, *.mlog, Bank.ini and its scratch copies, grid exports *.xls, *.htm,
+// *.txt, *.csv, posted pages *.html, the log page saved as rich text, *.rtf or *.log), what
+// the programs print (stdout.txt, stderr.txt) and the end-to-end runs' message box
+// records. The tests' own inputs (stdin.txt, session.txt, the proxy servers' and the
+// browser's files) are left out.
+bool IsScannedFile(const std::filesystem::path& path, std::string_view head);
 
 struct TFileLeak {
   std::filesystem::path File;

@@ -116,21 +116,27 @@ TEST(SecretScan, ReadsTheFilesTheModuleWritesUnderEveryRoot) {
                                          "a/home/export.xls",
                                          "a/home/export.CSV",
                                          "a/home/saved.rtf",
-                                         "a/home/20240131.txt",
+                                         "a/home/logs/20240131.txt",
+                                         "a/home/detail.TXT",
+                                         "a/home/list.htm",
+                                         "a/work/stdout.txt",
                                          "a/tmp/vantrel-post-0123abcd.html",
                                          "b/ops-password-message-boxes.txt"};
   for (const std::string& file : leaking) plant(file, leak);
+  plant("a/home/saved.log", "{\\rtf1\\ansi " + leak + "}");  // the log page saved as rich text
   // The tests' own inputs and the proxies' files hold it too, and are not read.
-  for (const char* file :
-       {"a/home/session.txt", "a/home/tinyproxy.conf", "a/home/danted.log", "a/home/shot.png"})
+  for (const char* file : {"a/home/session.txt", "a/work/stdin.txt", "a/home/tinyproxy.conf",
+                           "a/home/danted.log", "a/home/shot.png"})
     plant(file, leak);
   plant("a/home/logs/20240201.log", "nothing secret\r\n");
 
   const TScanResult result = ScanTrees({scratch / "a", scratch / "b", scratch / "missing"}, Secrets());
-  EXPECT_EQ(result.Files, leaking.size() + 1);
+  EXPECT_EQ(result.Files, leaking.size() + 2);
   std::set<std::string> reported;
   for (const TFileLeak& l : result.Leaks) reported.insert(fs::relative(l.File, scratch).generic_string());
-  EXPECT_EQ(reported, leaking);
+  std::set<std::string> expected = leaking;
+  expected.insert("a/home/saved.log");
+  EXPECT_EQ(reported, expected);
 
   // Nothing to read is told apart from nothing found.
   fs::create_directories(scratch / "empty");
