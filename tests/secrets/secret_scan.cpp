@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <system_error>
 
 #include "common/text.h"
@@ -101,7 +100,7 @@ int HexValue(char c) {
 std::string DecodeRtf(std::string_view rtf) {
   std::string out;
   int fallback = 1;
-  std::optional<char32_t> highSurrogate;
+  char32_t highSurrogate = 0;  // the first half of a pair; 0 when none
   std::size_t i = 0;
   const auto skipFallback = [&] {
     for (int k = 0; k < fallback && i < rtf.size(); ++k) {
@@ -146,9 +145,9 @@ std::string DecodeRtf(std::string_view rtf) {
     const char32_t unit = static_cast<char32_t>(value < 0 ? value + 65536 : value) & 0xFFFF;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       highSurrogate = unit;
-    } else if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate) {
-      AppendUtf8(out, 0x10000 + ((*highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
-      highSurrogate.reset();
+    } else if (unit >= 0xDC00 && unit <= 0xDFFF && highSurrogate != 0) {
+      AppendUtf8(out, 0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
+      highSurrogate = 0;
     } else {
       AppendUtf8(out, unit);
     }

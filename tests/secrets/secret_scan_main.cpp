@@ -43,8 +43,9 @@ int main(int argc, char** argv) {
   if (result.Files == 0) {
     std::printf("no file to scan under");
     for (const auto& root : roots) std::printf(" %s", root.string().c_str());
-    std::printf(": the tests kept nothing (a run of only tests that write no file can leave the scan out with\n"
-                "ctest -FA vantrel_kept_files)\n");
+    std::printf(
+        ": the tests kept nothing (a run of only tests that write no file can leave the scan out with\n"
+        "ctest -FA vantrel_kept_files)\n");
     return 1;
   }
   return result.Leaks.empty() ? 0 : 1;
