@@ -297,8 +297,8 @@ class TSimulator {
     Step("simulator listening on 127.0.0.1:" + std::to_string(port_));
   }
   int Port() const { return port_; }
-  // What the simulator has logged so far.
-  std::string Log() const { return ReadFileBytes(output_); }
+  // What the simulator has logged so far (a Windows program writes GBK to a file).
+  std::string Log() const { return Utf8(FromGbk(ReadFileBytes(output_))); }
 
  private:
   static std::vector<std::wstring> Arguments(const std::vector<std::wstring>& options) {
