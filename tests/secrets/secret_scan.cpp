@@ -259,7 +259,13 @@ std::vector<TSecret> ParseSecretList(std::string_view text) {
     const std::string line(Trim(rawLine));
     if (line.empty() || line[0] == '#') continue;
     TSecret secret;
-    constexpr std::string_view patternTag = "pattern:", plantedTag = "planted:";
+    constexpr std::string_view patternTag = "pattern:", plantedTag = "planted:", inputTag = "input:";
+    if (line.starts_with(inputTag)) {
+      secret.InputFile = true;
+      secret.Text = std::string(Trim(std::string_view(line).substr(inputTag.size())));
+      secrets.push_back(std::move(secret));
+      continue;
+    }
     std::string literal = line;
     if (line.starts_with(plantedTag)) {
       secret.Planted = true;
@@ -284,7 +290,7 @@ std::vector<TLeak> ScanBytes(std::string_view bytes, const std::vector<TSecret>&
   const std::string read = bankIni ? WithoutDefaultKey(bytes) : std::string(bytes);
   for (const TView& view : ViewsOf(read)) {
     for (const TSecret& secret : secrets) {
-      if (bankIni && secret.Planted) continue;
+      if (secret.InputFile || (bankIni && secret.Planted)) continue;
       if (secret.IsPattern)
         FindPattern(view, secret, leaks);
       else
@@ -294,8 +300,13 @@ std::vector<TLeak> ScanBytes(std::string_view bytes, const std::vector<TSecret>&
   return leaks;
 }
 
-bool IsScannedFile(const std::filesystem::path& path, std::string_view head) {
-  const std::string name = Lower(path.filename().string());
+bool IsScannedFile(const std::filesystem::path& path, std::string_view head,
+                   const std::vector<TSecret>& list) {
+  // As UTF-8, whatever the system's code page.
+  const std::u8string name8 = path.filename().u8string();
+  const std::string name = Lower(std::string(name8.begin(), name8.end()));
+  for (const TSecret& entry : list)
+    if (entry.InputFile && name == Lower(entry.Text)) return false;
   const std::string ext = Lower(path.extension().string());
   const std::string folder = Lower(path.parent_path().filename().string());
   if (name.starts_with("bank.ini")) return true;  // and the writer's scratch copies
@@ -304,7 +315,7 @@ bool IsScannedFile(const std::filesystem::path& path, std::string_view head) {
   if (ext == ".log") return folder == "logs" || head.starts_with("{\\rtf");
   // Grid exports and the grid's dated log, the programs' output, the message box records;
   // not the scripts the tests feed in.
-  if (ext == ".txt") return name != "stdin.txt" && name != "session.txt";
+  if (ext == ".txt") return true;
   return ext == ".mlog" || ext == ".html" || ext == ".htm" || ext == ".rtf" || ext == ".xls" || ext == ".csv";
 }
 
@@ -320,7 +331,8 @@ TScanResult ScanTrees(const std::vector<std::filesystem::path>& roots, const std
       std::ifstream in(it->path(), std::ios::binary);
       char head[8] = {};
       in.read(head, sizeof head);
-      if (!IsScannedFile(it->path(), std::string_view(head, static_cast<std::size_t>(in.gcount())))) continue;
+      if (!IsScannedFile(it->path(), std::string_view(head, static_cast<std::size_t>(in.gcount())), secrets))
+        continue;
       in.clear();
       in.seekg(0);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

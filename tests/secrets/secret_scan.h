@@ -34,13 +34,16 @@ struct TSecret {
   std::string Text;  // UTF-8, or the expression of a pattern
   bool IsPattern = false;
   bool Planted = false;            // written into Bank.ini by the tests themselves
+  bool InputFile = false;          // not a secret: the name of a file that is no output (Text)
   std::regex Expression;           // when IsPattern
   std::vector<std::string> Forms;  // the byte forms searched for a literal: UTF-8, GBK
 };
 
 // One secret a line, blanks around it dropped; "#" starts a comment line, blank lines are
 // skipped, "pattern: EXPR" is a regular expression (ECMAScript), "planted: TEXT" a planted
-// password. Throws on a bad pattern.
+// password, "input: NAME" the name of a file the tests give the programs or that ships
+// with them (a script, the deployer's guide with the demo password), which is not read.
+// Throws on a bad pattern.
 std::vector<TSecret> ParseSecretList(std::string_view text);
 
 struct TLeak {
@@ -58,9 +61,10 @@ std::vector<TLeak> ScanBytes(std::string_view bytes, const std::vector<TSecret>&
 // writes (logs/*.log, *.mlog, Bank.ini and its scratch copies, grid exports *.xls, *.htm,
 // *.txt, *.csv, posted pages *.html, the log page saved as rich text, *.rtf or *.log), what
 // the programs print (stdout.txt, stderr.txt) and the end-to-end runs' message box
-// records. The tests' own inputs (stdin.txt, session.txt, the proxy servers' and the
-// browser's files) are left out.
-bool IsScannedFile(const std::filesystem::path& path, std::string_view head);
+// records; but no file named by an "input:" entry of `list`. The proxy servers' and the
+// browser's own files are left out too.
+bool IsScannedFile(const std::filesystem::path& path, std::string_view head,
+                   const std::vector<TSecret>& list);
 
 struct TFileLeak {
   std::filesystem::path File;

@@ -22,7 +22,9 @@ const std::vector<TSecret>& Secrets() {
       "planted: s3cret\n"
       "13572468\n"
       "\n"
-      "pattern: KEY[0-9A-F]{16}\n");
+      "pattern: KEY[0-9A-F]{16}\n"
+      "input: session.txt\n"
+      "input: 说明.TXT\n");
   return secrets;
 }
 
@@ -103,7 +105,7 @@ TEST(SecretScan, ReadsTheFilesTheModuleWritesUnderEveryRoot) {
       fs::path(VANTREL_SCAN_SCRATCH) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
   fs::remove_all(scratch);
   const auto plant = [&](const std::string& relative, const std::string& bytes) {
-    const fs::path path = scratch / fs::path(relative);
+    const fs::path path = scratch / fs::path(std::u8string(relative.begin(), relative.end()));
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
   };
@@ -124,8 +126,8 @@ TEST(SecretScan, ReadsTheFilesTheModuleWritesUnderEveryRoot) {
                                          "b/ops-password-message-boxes.txt"};
   for (const std::string& file : leaking) plant(file, leak);
   plant("a/home/saved.log", "{\\rtf1\\ansi " + leak + "}");  // the log page saved as rich text
-  // The tests' own inputs and the proxies' files hold it too, and are not read.
-  for (const char* file : {"a/home/session.txt", "a/work/stdin.txt", "a/home/tinyproxy.conf",
+  // The files named as inputs and the proxies' files hold it too, and are not read.
+  for (const char* file : {"a/home/session.txt", "a/home/说明.txt", "a/home/tinyproxy.conf",
                            "a/home/danted.log", "a/home/shot.png"})
     plant(file, leak);
   plant("a/home/logs/20240201.log", "nothing secret\r\n");
