@@ -1633,5 +1633,7 @@ int wmain(int argc, wchar_t** argv) {
     std::fprintf(stderr, "usage: vantrel_e2e --scenario NAME --host EXE --dll DLL --out DIR --work DIR\n");
     return 2;
   }
+  // Every message box text read, for the secret scan after the tests.
+  vantrel::e2e::RecordMessageBoxesIn(S.Out + L"\\" + S.Scenario + L"-message-boxes.txt");
   return vantrel::e2e::Run();
 }

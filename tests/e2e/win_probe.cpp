@@ -476,6 +476,34 @@ int CountDark(HWND wnd, const RECT& area, int level) {
   return n;
 }
 
+namespace {
+
+std::wstring boxRecord;  // the file of RecordMessageBoxesIn; empty: none
+
+// Each box once: a box is polled many times while it is up.
+void RecordMessageBox(const MessageBoxInfo& box) {
+  static HWND lastWnd = nullptr;
+  static std::wstring lastText;
+  if (boxRecord.empty() || (box.Wnd == lastWnd && box.Text == lastText)) return;
+  lastWnd = box.Wnd;
+  lastText = box.Text;
+  const std::string block = "[" + Utf8(box.Caption) + "]\n" + Utf8(box.Text) + "\n\n";
+  HANDLE file = CreateFileW(boxRecord.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  DWORD written = 0;
+  WriteFile(file, block.data(), static_cast<DWORD>(block.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+}  // namespace
+
+void RecordMessageBoxesIn(const std::wstring& file) {
+  MakeDirectories(DirectoryOf(file));
+  WriteFileBytes(file, "");
+  boxRecord = file;
+}
+
 std::optional<MessageBoxInfo> FindMessageBox(DWORD process) {
   BoxSearch s{process};
   EnumWindows(BoxSearchProc, reinterpret_cast<LPARAM>(&s));
@@ -485,6 +513,7 @@ std::optional<MessageBoxInfo> FindMessageBox(DWORD process) {
   info.Caption = TextOf(s.Found);
   info.Text = TextOf(GetDlgItem(s.Found, 0xFFFF));  // the box's text control
   EnumChildWindows(s.Found, BoxButtonProc, reinterpret_cast<LPARAM>(&info));
+  RecordMessageBox(info);
   return info;
 }
 

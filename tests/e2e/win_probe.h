@@ -83,8 +83,12 @@ struct MessageBoxInfo {
   std::wstring Text;
   std::vector<std::wstring> Buttons;  // captions of the visible push buttons
 };
-// The standard dialog box of `process` that is up now, if any.
+// The standard dialog box of `process` that is up now, if any. Its caption and text are
+// recorded once per box in the file of RecordMessageBoxesIn.
 std::optional<MessageBoxInfo> FindMessageBox(DWORD process);
+// Appends every message box text read from now on to `file` (UTF-8, one box a block), for
+// the secret scan that runs after the tests; the file starts empty.
+void RecordMessageBoxesIn(const std::wstring& file);
 // Presses the button with the given identifier (IDOK, IDYES ...).
 void AnswerMessageBox(const MessageBoxInfo& box, int buttonId);
 

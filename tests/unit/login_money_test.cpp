@@ -23,6 +23,7 @@
 #include "forms/vantrel_form.h"
 #include "forms/web_post.h"
 #include "net/socks_param.h"
+#include "posted_pages_support.h"
 #include "protocol/session.h"
 #include "test_support.h"
 #include "ui/headless.h"
@@ -61,7 +62,10 @@ class LoginMoney : public ::testing::Test {
     ui.OnModal("frmVantrel",
                [this](TForm& form) { fundsTradeNo_ = static_cast<TfrmVantrel&>(form).TradeNo(); });
   }
-  ~LoginMoney() override { RemovePostedPages(); }
+  ~LoginMoney() override {
+    KeepPostedPages();
+    RemovePostedPages();
+  }
 
   // The test Bank.ini with [system] aimed at `systemPort`, plus `extraSystem` lines in
   // [system] and `more` sections after it.
@@ -304,6 +308,7 @@ TEST_F(LoginMoney, Code21030PostsThePageInTheConfiguredEncoding) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Charset);
+    KeepPostedPages();
     RemovePostedPages();
     state_.Forms.PostEncoding.Set("UTF8");
     ui.ClearMessageBoxes();

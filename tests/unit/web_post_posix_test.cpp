@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "forms/web_post.h"
 #include "net_test_support.h"
+#include "posted_pages_support.h"
 #include "test_support.h"
 #include "ui/headless.h"
 
@@ -84,7 +85,10 @@ class TRecordingHttpServer {
 
 class WebPostBrowser : public ::testing::Test {
  protected:
-  void TearDown() override { RemovePostedPages(); }
+  void TearDown() override {
+    KeepPostedPages();
+    RemovePostedPages();
+  }
   THeadlessBackend ui;
   TPostEncoding encoding;
 };

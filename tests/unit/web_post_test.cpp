@@ -13,6 +13,7 @@
 #include "common/file_system.h"
 #include "common/temp_file.h"
 #include "common/text.h"
+#include "posted_pages_support.h"
 #include "ui/headless.h"
 
 namespace vantrel {
@@ -56,7 +57,10 @@ std::vector<TFormField> HiddenFields(const std::string& html) {
 
 class WebPost : public ::testing::Test {
  protected:
-  void TearDown() override { RemovePostedPages(); }
+  void TearDown() override {
+    KeepPostedPages();
+    RemovePostedPages();
+  }
   THeadlessBackend ui;
   TPostEncoding encoding;
 };
@@ -212,6 +216,7 @@ TEST_F(WebPost, WritesAPageOpensItsAddressAndRemovesItAtUnload) {
             (std::vector<std::string>{FileUrlFromPath(first.PagePath), FileUrlFromPath(second.PagePath)}));
   EXPECT_EQ(PostedPages(), (std::vector<std::string>{first.PagePath, second.PagePath}));
 
+  KeepPostedPages();
   RemovePostedPages();
   EXPECT_FALSE(FileExists(first.PagePath));
   EXPECT_FALSE(FileExists(second.PagePath));
