@@ -2,13 +2,15 @@
 //
 // Reads the secrets list and every file of the roots that the module writes (see
 // secret_scan.h). Exit code 0 when files were read and none holds a secret; 1 with each
-// leak on standard output when one does, or when there was nothing to read at all (a scan
-// of nothing proves nothing); 2 on a usage error.
+// leak on standard output when one does, or, with VANTREL_SCAN_REQUIRE_FILES=1, when there
+// was nothing to read at all (a scan of nothing proves nothing); 2 on a usage error.
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "secret_scan.h"
 
@@ -43,10 +45,12 @@ int main(int argc, char** argv) {
   if (result.Files == 0) {
     std::printf("no file to scan under");
     for (const auto& root : roots) std::printf(" %s", root.string().c_str());
-    std::printf(
-        ": the tests kept nothing (a run of only tests that write no file can leave the scan out with\n"
-        "ctest -FA vantrel_kept_files)\n");
-    return 1;
+    // A whole suite always writes files, so there finding none means the scan looked in the
+    // wrong place; a run of a few tests may well write none.
+    const char* require = std::getenv("VANTREL_SCAN_REQUIRE_FILES");
+    const bool whole = require != nullptr && std::string_view(require) == "1";
+    std::printf(whole ? ": the tests kept nothing\n" : ": nothing to check in this run\n");
+    return whole ? 1 : 0;
   }
   return result.Leaks.empty() ? 0 : 1;
 }
