@@ -848,6 +848,18 @@ void ExpectText(HWND funds, const wchar_t* name, const std::wstring& expected) {
          Utf8(name) + " reads \"" + Utf8(TextOf(edit)) + "\", expected \"" + Utf8(expected) + "\"");
 }
 
+// The host's login window, the trader's funds password typed, logged in: the funds form,
+// its trader number checked.
+HWND OpenFundsAs(TChildProcess& host, const std::wstring& trader) {
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  HWND pass = Control(login, L"txtPass");
+  TypeText(pass, Password);
+  Expect(WaitForText(pass, Password), "the typed password reads otherwise");
+  HWND funds = LogIn(host, login);
+  ExpectText(funds, L"txtTradeNo1", trader);
+  return funds;
+}
+
 // How a walk over the funds form starts the host and the simulator.
 struct TFundsRun {
   std::vector<std::wstring> HostOptions;  // such as the verify answer
@@ -866,12 +878,7 @@ void WalkFunds(const std::wstring& trader, const TFundsWalk& walk, const TFundsR
   std::vector<std::wstring> hostArgs = {L"--dll", dll, L"--trader", trader, L"--open", L"ex", L"--auto"};
   hostArgs.insert(hostArgs.end(), run.HostOptions.begin(), run.HostOptions.end());
   TChildProcess host(S.Host, hostArgs);
-  HWND login = WaitForForm(host, LoginName, LoginCaption);
-  HWND pass = Control(login, L"txtPass");
-  TypeText(pass, Password);
-  Expect(WaitForText(pass, Password), "the typed password reads otherwise");
-  HWND funds = LogIn(host, login);
-  ExpectText(funds, L"txtTradeNo1", trader);
+  HWND funds = OpenFundsAs(host, trader);
   Step("logged in as " + Utf8(trader));
   walk(host, funds, sim);
   CloseFunds(funds);
@@ -1472,12 +1479,7 @@ void WalkWebFunds(const std::wstring& dir, bool windowOpenUrl,
   edits.push_back({"system", "WindowOpenURL", windowOpenUrl ? "1" : "0"});
   const std::wstring dll = PrepareLibrary(dir, SampleWith(edits));
   TChildProcess host(S.Host, {L"--dll", dll, L"--trader", WebTrader, L"--open", L"ex", L"--auto"});
-  HWND login = WaitForForm(host, LoginName, LoginCaption);
-  HWND pass = Control(login, L"txtPass");
-  TypeText(pass, Password);
-  Expect(WaitForText(pass, Password), "the typed password reads otherwise");
-  HWND funds = LogIn(host, login);
-  ExpectText(funds, L"txtTradeNo1", WebTrader);
+  HWND funds = OpenFundsAs(host, WebTrader);
   ShowPage(funds, 0);
   HWND http = Control(funds, L"btnHttp");
   Expect(IsWindowVisible(http) && IsWindowEnabled(http), "btnHttp is not there to click");
