@@ -198,7 +198,14 @@ char* GbkToUtf8Into(char* out, std::string_view gbk) noexcept {
       continue;
     }
     const char16_t u = tables->pair[(b - kLeadFirst) * kTrailSpan + (trail - kTrailFirst)];
-    if (u != 0) {
+    if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {
+      // Most pairs are characters of three bytes: written here, without the general cases.
+      o[0] = static_cast<char>(0xE0 | (u >> 12));
+      o[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      o[2] = static_cast<char>(0x80 | (u & 0x3F));
+      o += 3;
+      i += 2;
+    } else if (u != 0) {
       o = PutUtf8(o, u);
       i += 2;
     } else {
