@@ -70,8 +70,14 @@ PackedLayout LayoutOf(std::span<const std::string_view> values) {
 // Values are mostly a few bytes long: copies of fixed sizes, which compile to plain moves,
 // beat a call of memcpy for each.
 inline void CopyShort(char* dst, const char* src, std::size_t n) {
-  if (n >= 16) {
+  if (n > 32) {
     std::memcpy(dst, src, n);
+  } else if (n >= 16) {
+    char a[16], b[16];
+    std::memcpy(a, src, 16);
+    std::memcpy(b, src + n - 16, 16);
+    std::memcpy(dst, a, 16);
+    std::memcpy(dst + n - 16, b, 16);
   } else if (n >= 8) {
     std::uint64_t a, b;
     std::memcpy(&a, src, 8);
@@ -98,8 +104,9 @@ void PackRowInto(char* row, unsigned width, std::span<const std::string_view> va
   char* data = row + 1 + fields * width;
   if (width == 1) {
     for (std::size_t i = 0; i < values.size(); ++i) {
-      CopyShort(data + end, values[i].data(), values[i].size());
-      end += values[i].size();
+      const std::string_view value = values[i];  // read once: the stores of chars may alias it
+      CopyShort(data + end, value.data(), value.size());
+      end += value.size();
       row[1 + i] = static_cast<char>(end);
     }
     for (std::size_t i = values.size(); i < fields; ++i) row[1 + i] = static_cast<char>(end);
@@ -642,6 +649,39 @@ void TRecordSet::AppendRecords(std::span<const std::string_view> values, std::si
   CheckBrowseMode();
   const std::size_t count = defs_.size();
   const bool arrivalOrder = indexFields_.empty();
+  if (arrivalOrder && !viewDirty_ && (!filtered_ || !filter_ || filterField_ < 0)) {
+    // Every row joins the end of the view: the current row is told once, at the end.
+    const std::size_t before = rows_.size();
+    const auto settle = [&] {
+      if (rows_.size() == before) return;
+      pendingChange_ |= kMoved | kData;
+      state_ = TDataSetState::Browse;
+      eof_ = bof_ = false;
+      SetCurrentPos(view_.size() - 1);
+    };
+    try {
+      for (std::size_t at = 0; at < values.size(); at += perRecord) {
+        const std::span<const std::string_view> record =
+            values.subspan(at, std::min(perRecord, values.size() - at));
+        std::size_t total = 0;
+        for (const std::string_view v : record) total += v.size();
+        if (rows_.size() >= std::numeric_limits<std::uint32_t>::max())
+          throw TRecordSetError("记录太多,无法追加");
+        const PackedLayout layout = LayoutFor(count, total);
+        char* row = arena_.Allocate(layout.Size);
+        PackRowInto(row, layout.Width, record, count);
+        const auto number = static_cast<std::uint32_t>(rows_.size());
+        rows_.push_back(row);
+        view_.push_back(number);
+      }
+    } catch (...) {
+      settle();
+      throw;
+    }
+    settle();
+    modified_ = false;
+    return;
+  }
   for (std::size_t at = 0; at < values.size(); at += perRecord) {
     if (!arrivalOrder) viewDirty_ = true;  // sorted once, later
     const std::span<const std::string_view> record =

@@ -169,20 +169,12 @@ std::string GbkToUtf8(std::string_view gbk) {
   return out;
 }
 
-void AppendGbkAsUtf8(std::string& out, std::string_view gbk) {
+char* GbkToUtf8Into(char* out, std::string_view gbk) noexcept {
   const auto* p = reinterpret_cast<const unsigned char*>(gbk.data());
   const size_t n = gbk.size();
-  size_t i = AsciiRun(p, n);
-  const size_t base = out.size();
-  if (i == n) {
-    out.append(gbk);
-    return;
-  }
-  const Cp936Tables& tables = Tables();
-  // Worst case: every remaining byte becomes a three-byte character (U+FFFD, U+20AC ...).
-  out.resize(base + i + (n - i) * 3);
-  std::memcpy(out.data() + base, p, i);
-  char* o = out.data() + base + i;
+  char* o = out;
+  size_t i = 0;
+  const Cp936Tables* tables = nullptr;  // not asked for ASCII
   while (i < n) {
     const unsigned b = p[i];
     if (b < 0x80) {
@@ -192,8 +184,9 @@ void AppendGbkAsUtf8(std::string& out, std::string_view gbk) {
       i += run;
       continue;
     }
+    if (tables == nullptr) tables = &Tables();
     if (!IsLead(b)) {
-      const char16_t u = tables.single[b];
+      const char16_t u = tables->single[b];
       o = PutUtf8(o, u != 0 ? u : utf8::kReplacement);
       ++i;
       continue;
@@ -204,8 +197,15 @@ void AppendGbkAsUtf8(std::string& out, std::string_view gbk) {
       ++i;
       continue;
     }
-    const char16_t u = tables.pair[(b - kLeadFirst) * kTrailSpan + (trail - kTrailFirst)];
-    if (u != 0) {
+    const char16_t u = tables->pair[(b - kLeadFirst) * kTrailSpan + (trail - kTrailFirst)];
+    if (u >= 0x800 && (u < 0xD800 || u > 0xDFFF)) {
+      // Most pairs are characters of three bytes: written here, without the general cases.
+      o[0] = static_cast<char>(0xE0 | (u >> 12));
+      o[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      o[2] = static_cast<char>(0x80 | (u & 0x3F));
+      o += 3;
+      i += 2;
+    } else if (u != 0) {
       o = PutUtf8(o, u);
       i += 2;
     } else {
@@ -213,7 +213,17 @@ void AppendGbkAsUtf8(std::string& out, std::string_view gbk) {
       i += trail < 0x80 ? 1 : 2;
     }
   }
-  out.resize(static_cast<size_t>(o - out.data()));
+  return o;
+}
+
+void AppendGbkAsUtf8(std::string& out, std::string_view gbk) {
+  const size_t base = out.size();
+  if (AllAscii(gbk)) {
+    out.append(gbk);
+    return;
+  }
+  out.resize(base + gbk.size() * kMaxUtf8PerGbkByte);
+  out.resize(static_cast<size_t>(GbkToUtf8Into(out.data() + base, gbk) - out.data()));
 }
 
 std::string Utf8ToGbk(std::string_view utf8) {

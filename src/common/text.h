@@ -25,6 +25,11 @@ namespace vantrel {
 std::string GbkToUtf8(std::string_view gbk);
 // The same, appended to `out` (for decoding many values into one reused buffer).
 void AppendGbkAsUtf8(std::string& out, std::string_view gbk);
+// The same, written at `out`, which has room for kMaxUtf8PerGbkByte bytes per byte of
+// `gbk` (every byte may become a three-byte character: U+FFFD, U+20AC ...); returns the
+// end of what was written.
+inline constexpr std::size_t kMaxUtf8PerGbkByte = 3;
+char* GbkToUtf8Into(char* out, std::string_view gbk) noexcept;
 
 // Every byte below 0x80: the same text in GBK and in UTF-8. Inline, since decoding asks
 // it of every short value of a reply.

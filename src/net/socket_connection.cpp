@@ -17,6 +17,7 @@ using socket_os::TWait;
 
 constexpr int SliceMs = 125;
 constexpr std::size_t ChunkSize = 16 * 1024;
+constexpr std::size_t ReadAheadSize = 64 * 1024;
 
 std::optional<Clock::time_point> DeadlineAfter(int ms) {
   if (ms <= 0) return std::nullopt;
@@ -75,6 +76,7 @@ void TSocketConnection::Close() noexcept {
   handle_ = InvalidHandle;
   active_ = false;
   startup_.reset();
+  aheadStart_ = aheadEnd_ = 0;
 }
 
 void TSocketConnection::ShutdownSend() noexcept {
@@ -211,30 +213,51 @@ long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutM
   }
 }
 
+std::size_t TSocketConnection::Refill(int timeoutMs, const TConnectBound& bound) {
+  if (!readAhead_) readAhead_ = std::make_unique<char[]>(ReadAheadSize);
+  const long got = ReceiveOnce(readAhead_.get(), ReadAheadSize, timeoutMs, bound);
+  aheadStart_ = 0;
+  aheadEnd_ = static_cast<std::size_t>(got);
+  return aheadEnd_;
+}
+
+void TSocketConnection::TakeBuffered(std::string& out, std::size_t max) {
+  const std::size_t n = std::min(max, aheadEnd_ - aheadStart_);
+  out.append(readAhead_.get() + aheadStart_, n);
+  aheadStart_ += n;
+}
+
 std::string TSocketConnection::ReadExact(std::size_t n, int timeoutMs, const TConnectBound& bound) {
   std::string out;
   if (n == 0) return out;
   // Grown as bytes arrive: a length announced by the peer is not trusted with memory.
   out.reserve(std::min(n, ChunkSize));
-  char buffer[ChunkSize];
+  // An aborted connection reads nothing more, not even what was read ahead.
+  if (aheadStart_ < aheadEnd_) ThrowIfAborted("接收已中止");
+  TakeBuffered(out, n);
   while (out.size() < n) {
-    const long got = ReceiveOnce(buffer, std::min(sizeof buffer, n - out.size()), timeoutMs, bound);
-    if (got == 0) throw TNetError(TNetError::TKind::Lost, "网络连接已被对方关闭");
-    out.append(buffer, static_cast<std::size_t>(got));
+    if (Refill(timeoutMs, bound) == 0) throw TNetError(TNetError::TKind::Lost, "网络连接已被对方关闭");
+    TakeBuffered(out, n - out.size());
   }
   return out;
 }
 
 std::string TSocketConnection::ReadSome(std::size_t max, int timeoutMs) {
-  std::string out(std::min(max, ChunkSize), '\0');
-  if (out.empty()) return out;
-  out.resize(static_cast<std::size_t>(ReceiveOnce(out.data(), out.size(), timeoutMs, {})));
+  std::string out;
+  max = std::min(max, ChunkSize);
+  if (max == 0) return out;
+  if (aheadStart_ < aheadEnd_)
+    ThrowIfAborted("接收已中止");
+  else if (Refill(timeoutMs, {}) == 0)
+    return out;
+  TakeBuffered(out, max);
   return out;
 }
 
 TIdleState TSocketConnection::IdleState() const {
   const THandle handle = Handle();
   if (handle == InvalidHandle) return TIdleState::Closed;
+  if (aheadStart_ < aheadEnd_) return TIdleState::Pending;
   int error = 0;
   return socket_os::PeekIdle(handle, error);
 }

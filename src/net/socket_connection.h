@@ -128,7 +128,8 @@ class TSocketConnection {
   // Whatever has arrived, at most `max` bytes, waiting as ReadExact does for the first;
   // empty when the peer has closed.
   std::string ReadSome(std::size_t max, int timeoutMs);
-  // Whether the peer closed, broke or wrote to the connection since the last read.
+  // Whether the peer closed, broke or wrote to the connection since the last read. Bytes
+  // read ahead and not yet asked for are pending too.
   TIdleState IdleState() const;
 
   // Any thread: ends the connect, read or write in progress (Aborted) and every later
@@ -141,12 +142,22 @@ class TSocketConnection {
   socket_os::THandle Handle() const;
   void ThrowIfAborted(const char* what) const;
   long ReceiveOnce(char* buffer, std::size_t size, int timeoutMs, const TConnectBound& bound);
+  // Refills the empty read-ahead buffer with what has arrived; 0 when the peer has closed.
+  std::size_t Refill(int timeoutMs, const TConnectBound& bound);
+  // Moves up to `max` read-ahead bytes to the end of `out`.
+  void TakeBuffered(std::string& out, std::size_t max);
 
   std::unique_ptr<socket_os::TStartup> startup_;
   mutable std::mutex mutex_;  // guards handle_ and active_ against Abort
   socket_os::THandle handle_ = socket_os::InvalidHandle;
   bool active_ = false;
   std::atomic<bool> aborted_{false};
+  // Reads take whatever has arrived (a length prefix and the body after it in one call);
+  // the bytes nobody has asked for yet wait here and belong to this connection, so they
+  // go when it closes. Only the reading thread touches them.
+  std::unique_ptr<char[]> readAhead_;
+  std::size_t aheadStart_ = 0;
+  std::size_t aheadEnd_ = 0;
 };
 
 // A listening socket on 127.0.0.1 (or another local address) for in-process servers.

@@ -4,9 +4,11 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 
 #include "common/bank_settings.h"
 #include "common/errors.h"
@@ -273,6 +275,11 @@ class TListItems {
     ascii = IsAscii(item);
     return true;
   }
+  std::size_t NextBatch(std::string_view* items, bool* ascii, std::size_t max) {
+    std::size_t n = 0;
+    while (n < max && Next(items[n], ascii[n])) ++n;
+    return n;
+  }
 
  private:
   const std::vector<std::string>& items_;
@@ -322,50 +329,66 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
     // a string's own bytes, which must not move while the batch refers to them.
     std::vector<std::string> converted;
     converted.reserve(batchValues);
+    // Converted text of a batch goes here back to back while it fits (no allocation or
+    // clearing per value), else into the buffer of its place.
+    constexpr std::size_t kPoolSize = 16 * 1024;
+    std::unique_ptr<char[]> pool;
     std::vector<std::string_view> values(batchValues);
-    bool more = true;
-    while (more) {
-      std::size_t filled = 0;
-      std::size_t column = 0;
-      // The records before a value that cannot be decoded stay, as when it is met alone.
-      const auto keepWhole = [&] {
-        target.AppendRecords(std::span<const std::string_view>(values.data(), filled - column), fieldCount);
-      };
-      try {
-        std::string_view value;
-        for (bool ascii = true; filled < batchValues;) {
-          if (!items.Next(value, ascii)) {
-            more = false;
-            break;
-          }
-          if (!ascii) {
-            if (converted.size() <= filled) converted.resize(filled + 1);
-            std::string& buffer = converted[filled];
-            buffer.clear();
-            AppendGbkAsUtf8(buffer, value);
-            value = buffer;
-          }
-          if (formatting) {
-            const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
-            TValueFormat& format = formats[column];
-            if (format == TValueFormat::Unknown) format = ColumnFormat(name);
-            if (format != TValueFormat::AsReceived) {
-              if (converted.size() <= filled) converted.resize(filled + 1);
-              std::string& buffer = converted[filled];
-              buffer = FormatDecodedValue(format, name, std::string(value));
-              value = buffer;
+    // ASCII flags of the batch's items (not std::vector<bool>: one byte each).
+    const auto asciiFlags = std::make_unique<bool[]>(batchValues);
+    // Decoding with and without formatting apart: the plain loop asks nothing per value.
+    const auto decode = [&](TItems& reader, auto formattingOn) {
+      for (bool more = true; more;) {
+        const std::size_t count = reader.NextBatch(values.data(), asciiFlags.get(), batchValues);
+        more = count == batchValues;
+        std::size_t filled = 0;
+        std::size_t pooled = 0;
+        try {
+          for (; filled < count; ++filled) {
+            std::string_view& value = values[filled];
+            if (!asciiFlags[filled]) {
+              const std::size_t room = value.size() * kMaxUtf8PerGbkByte;
+              if (room <= kPoolSize - pooled) {
+                if (!pool) pool = std::make_unique_for_overwrite<char[]>(kPoolSize);
+                char* const at = pool.get() + pooled;
+                const char* const end = GbkToUtf8Into(at, value);
+                value = std::string_view(at, static_cast<std::size_t>(end - at));
+                pooled += value.size();
+              } else {
+                if (converted.size() <= filled) converted.resize(filled + 1);
+                std::string& buffer = converted[filled];
+                buffer.clear();
+                AppendGbkAsUtf8(buffer, value);
+                value = buffer;
+              }
+            }
+            if constexpr (decltype(formattingOn)::value) {
+              const std::size_t column = filled % fieldCount;
+              const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
+              TValueFormat& format = formats[column];
+              if (format == TValueFormat::Unknown) format = ColumnFormat(name);
+              if (format != TValueFormat::AsReceived) {
+                if (converted.size() <= filled) converted.resize(filled + 1);
+                std::string& buffer = converted[filled];
+                buffer = FormatDecodedValue(format, name, std::string(value));
+                value = buffer;
+              }
             }
           }
-          values[filled++] = value;
-          if (++column == fieldCount) column = 0;
+        } catch (...) {
+          // The records before a value that cannot be decoded stay, as when it is met alone.
+          target.AppendRecords(std::span<const std::string_view>(values.data(), filled - filled % fieldCount),
+                               fieldCount);
+          throw;
         }
-      } catch (...) {
-        keepWhole();
-        throw;
+        if (count == 0) break;
+        target.AppendRecords(std::span<const std::string_view>(values.data(), count), fieldCount);
       }
-      if (filled == 0) break;
-      target.AppendRecords(std::span<const std::string_view>(values.data(), filled), fieldCount);
-    }
+    };
+    if (formatting)
+      decode(items, std::true_type{});
+    else
+      decode(items, std::false_type{});
     if (target.State() == TDataSetState::Insert || target.State() == TDataSetState::Edit) target.Post();
   } catch (const std::exception& e) {
     if (target.State() == TDataSetState::Insert || target.State() == TDataSetState::Edit) target.Cancel();

@@ -94,6 +94,16 @@ class TBodyItems {
     bool ascii;
     return Next(item, ascii);
   }
+  // Up to `max` items into `items`, and whether each is plain ASCII into `ascii`; fewer
+  // only once every item has been given. The reader works on a copy of itself meanwhile,
+  // which the compiler keeps in registers.
+  std::size_t NextBatch(std::string_view* items, bool* ascii, std::size_t max) {
+    TBodyItems reader = *this;
+    std::size_t n = 0;
+    while (n < max && reader.Next(items[n], ascii[n])) ++n;
+    *this = reader;
+    return n;
+  }
   // The same, and whether the item is plain ASCII (known from the scan, at no extra cost).
   bool Next(std::string_view& item, bool& ascii) {
     while (mask_ == 0) {
@@ -106,13 +116,20 @@ class TBodyItems {
       }
       Scan();
     }
-    const std::size_t at = block_ + static_cast<std::size_t>(__builtin_ctzll(mask_));
+    const auto bit = static_cast<unsigned>(__builtin_ctzll(mask_));
+    const std::size_t at = block_ + bit;
     item = {data_ + start_, at - start_};
-    ascii = !HighIn(at);
-    // 0x08 reads as a CR LF pair of its own; only a CR of the text joins a following LF.
-    start_ = at + (data_[at] == '\r' && at + 1 < size_ && data_[at + 1] == '\n' ? 2 : 1);
+    ascii = !highBefore_ && (high_ & ((std::uint64_t{1} << bit) - 1)) == 0;
     highBefore_ = false;
-    Skip();
+    high_ &= ~((std::uint64_t{2} << bit) - 1);  // this item and its break
+    mask_ &= mask_ - 1;                         // this break
+    // 0x08 reads as a CR LF pair of its own; only a CR of the text joins a following LF.
+    if (data_[at] == '\r' && at + 1 < size_ && data_[at + 1] == '\n') {
+      start_ = at + 2;
+      mask_ &= ~(std::uint64_t{2} << bit);  // the LF, when it is in this block (else Scan skips it)
+    } else {
+      start_ = at + 1;
+    }
     return true;
   }
 
@@ -124,10 +141,7 @@ class TBodyItems {
   // Leaves out of the mask the breaks before start_ (the LF of a CR LF pair).
   void Skip() { mask_ &= ~Below(start_ - block_); }
   // Whether the item from start_ to `end` (in this block) has a byte of 0x80 or more.
-  bool HighIn(std::size_t end) const {
-    const std::size_t from = start_ > block_ ? start_ - block_ : 0;
-    return highBefore_ || (high_ & Below(end - block_) & ~Below(from)) != 0;
-  }
+  bool HighIn(std::size_t end) const { return highBefore_ || (high_ & Below(end - block_)) != 0; }
 
   const char* data_;
   std::size_t size_;
@@ -135,7 +149,7 @@ class TBodyItems {
   std::size_t block_ = 0;    // first byte of the block in mask_
   std::size_t scanned_ = 0;  // first byte not yet in any mask
   std::uint64_t mask_ = 0;   // breaks of the block from start_ on, bit i = byte block_ + i
-  std::uint64_t high_ = 0;   // bytes of 0x80 or more in the block
+  std::uint64_t high_ = 0;   // bytes of 0x80 or more in the block from start_ on
   bool highBefore_ = false;  // the next item has such a byte in an earlier block
 };
 

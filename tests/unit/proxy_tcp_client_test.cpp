@@ -220,6 +220,38 @@ TEST(TcpListener, AcceptedConnectionReadsWritesAndClosesOrderly) {
   EXPECT_EQ(listener.Accept(0), nullptr);
 }
 
+// A read takes whatever has arrived; the bytes nobody asked for yet stay the
+// connection's: pending to the idle check, given to the next reads, gone with a close.
+TEST(TcpListener, BytesReadAheadStayWithTheConnection) {
+  TTcpListener listener;
+  TTestSocket peer = TTestSocket::ConnectLoopback(listener.Port());
+  ASSERT_TRUE(peer.Valid());
+  const auto accepted = listener.Accept(5000);
+  ASSERT_NE(accepted, nullptr);
+  EXPECT_EQ(accepted->IdleState(), TIdleState::Quiet);
+  ASSERT_TRUE(peer.SendAll("0123456789abcdefghij"));
+  std::this_thread::sleep_for(100ms);  // all of it arrived before the first read
+  EXPECT_EQ(accepted->ReadExact(4, 5000), "0123");
+  EXPECT_EQ(accepted->IdleState(), TIdleState::Pending);
+  EXPECT_EQ(accepted->ReadSome(3, 5000), "456");
+  EXPECT_EQ(accepted->ReadExact(5, 5000), "789ab");
+  EXPECT_EQ(accepted->ReadSome(100, 5000), "cdefghij");
+  EXPECT_EQ(accepted->IdleState(), TIdleState::Quiet);
+
+  // An abort ends reads of what was read ahead as well.
+  ASSERT_TRUE(peer.SendAll("klmnop"));
+  std::this_thread::sleep_for(100ms);
+  EXPECT_EQ(accepted->ReadExact(2, 5000), "kl");
+  accepted->Abort();
+  EXPECT_EQ(KindThrownBy([&] { accepted->ReadExact(1, 5000); }), TKind::Aborted);
+  EXPECT_EQ(KindThrownBy([&] { accepted->ReadSome(1, 5000); }), TKind::Aborted);
+
+  // Closing drops them: nothing is pending, nothing can be read.
+  accepted->Close();
+  EXPECT_EQ(accepted->IdleState(), TIdleState::Closed);
+  EXPECT_EQ(KindThrownBy([&] { accepted->ReadExact(1, 5000); }), TKind::Lost);
+}
+
 // A listener with backlog 0 that never accepts: once its queue is full, connects to it
 // hang until their time-out, all on loopback.
 class FullAcceptQueue : public ::testing::Test {

@@ -168,6 +168,32 @@ TEST_F(ReplyDecodingTest, ABodyDecodesAsItsItemsDo) {
   EXPECT_EQ(fromBody.DataSet.FieldDef(1).Name, "银行");
 }
 
+// Converted values of a batch share one buffer while they fit; longer ones, and those that
+// come once it is full, have buffers of their own. Every value decodes whole either way.
+TEST_F(ReplyDecodingTest, GbkValuesOfEveryLengthDecodeWhole) {
+  const std::vector<std::string> names = {"A", "B", "C"};
+  TRows expected;
+  std::string body;
+  for (const std::string& name : names) body += name + "\b";
+  for (int r = 0; r < 60; ++r) {
+    std::vector<std::string> row;
+    for (int f = 0; f < 3; ++f) {
+      // 0 to 3,999 characters, the longest past the shared buffer by themselves.
+      const int length = (r * 7 + f * 13) % 5 == 0 ? 1000 * (r % 4) + r : (r * 31 + f) % 40;
+      std::string value = length == 0 ? "" : std::to_string(r * 3 + f);  // each value its own
+      for (int i = 0; i < length; ++i) value += (i + r) % 5 == 0 ? "a" : (i + f) % 2 ? "银" : "€";
+      row.push_back(value);
+      body += Utf8ToGbk(value) + (f == 2 && r % 9 == 0 ? "\r\n" : "\b");
+    }
+    expected.push_back(row);
+  }
+  TTestTransfer fromBody(Session()), fromItems(Session());
+  fromBody.FillDataSet(fromBody.DataSet, std::string_view(body), names.size(), true);
+  fromItems.FillDataSet(fromItems.DataSet, SplitBody(body), names.size(), true);
+  EXPECT_EQ(Rows(fromBody.DataSet), expected);
+  EXPECT_EQ(Rows(fromItems.DataSet), expected);
+}
+
 TEST_F(ReplyDecodingTest, ALongValueIsStoredWholeAndEveryRowIsKept) {
   const std::string ascii(601, 'x');
   std::string chinese;

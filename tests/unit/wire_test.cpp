@@ -217,6 +217,20 @@ TEST(WireBody, ItemsAcrossBlockEdgesAndTheirAsciiFlag) {
       EXPECT_EQ(ascii, IsAscii(item)) << n << " " << testing::PrintToString(body);
     }
     EXPECT_EQ(n, expected.size());
+
+    // In batches, as the decoding reads them: the same items, fewer only at the end.
+    TBodyItems batches(body);
+    std::vector<std::string> got;
+    std::string_view batch[7];
+    bool ascii[7];
+    for (std::size_t count = 7; count == 7;) {
+      count = batches.NextBatch(batch, ascii, 7);
+      for (std::size_t i = 0; i < count; ++i) {
+        got.emplace_back(batch[i]);
+        EXPECT_EQ(ascii[i], IsAscii(batch[i])) << got.size() << " " << testing::PrintToString(body);
+      }
+    }
+    EXPECT_EQ(got, expected);
   }
 }
 
