@@ -33,7 +33,7 @@ printf '| %-18s | %-64s | %-13s | %-10s | %-7s |\n' "Benchmark" "Measure" "Measu
 printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..20})" "$(printf -- '-%.0s' {1..66})" \
   "$(printf -- '-%.0s' {1..15})" "$(printf -- '-%.0s' {1..12})" "$(printf -- '-%.0s' {1..9})"
 for program in "${PROGRAMS[@]}"; do
-  grep '^GOAL |' "$OUT/$program.txt" | while IFS='|' read -r _ what measured goal result; do
+  { grep '^GOAL |' "$OUT/$program.txt" || true; } | while IFS='|' read -r _ what measured goal result; do
     trim() { sed 's/^ *//; s/ *$//' <<<"$1"; }
     printf '| %-18s | %-64s | %-13s | %-10s | %-7s |\n' "$program" "$(trim "$what")" "$(trim "$measured")" \
       "$(trim "$goal")" "$(trim "$result")"
