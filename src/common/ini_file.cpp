@@ -1,7 +1,6 @@
 #include "common/ini_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -9,7 +8,6 @@
 
 #include "common/errors.h"
 #include "common/file_system.h"
-#include "common/secure_random.h"
 #include "common/text.h"
 
 namespace vantrel {
@@ -195,8 +193,6 @@ class TIniText {
   std::vector<TSectionSpan> sections_;
 };
 
-TIniText LoadForRead(const std::string& fileName) { return TIniText(ReadWholeFile(fileName).value_or("")); }
-
 // A missing file is an empty one; a file that exists but cannot be read must not be
 // replaced by a new one that has lost its content.
 TIniText LoadForWrite(const std::string& fileName) {
@@ -205,9 +201,7 @@ TIniText LoadForWrite(const std::string& fileName) {
   return TIniText("");
 }
 
-std::optional<std::string> FindValue(const std::string& fileName, std::string_view section,
-                                     std::string_view ident) {
-  const TIniText text = LoadForRead(fileName);
+std::optional<std::string> FindValue(const TIniText& text, std::string_view section, std::string_view ident) {
   if (auto e = text.FindKey(section, ident)) return Unquote(Trim(e->Value));
   return std::nullopt;
 }
@@ -305,36 +299,52 @@ bool ParseIniBool(std::string_view text, bool& value) {
 
 TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)) {}
 
-bool TIniFile::Exists() const { return FileExists(fileName_); }
+TIniFile::TIniFile(std::string fileName, std::string& memory)
+    : fileName_(std::move(fileName)), memory_(&memory) {}
+
+bool TIniFile::Exists() const { return memory_ != nullptr || FileExists(fileName_); }
+
+std::string TIniFile::ReadBytes() const { return memory_ ? *memory_ : ReadWholeFile(fileName_).value_or(""); }
+
+std::string TIniFile::ReadBytesForEdit() const {
+  return memory_ ? *memory_ : LoadForWrite(fileName_).Bytes();
+}
+
+void TIniFile::Store(const std::string& bytes) {
+  if (memory_)
+    *memory_ = bytes;
+  else
+    WriteFileAtomic(fileName_, bytes);
+}
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view def) const {
-  if (auto v = FindValue(fileName_, section, ident)) return std::move(*v);
+  if (auto v = FindValue(TIniText(ReadBytes()), section, ident)) return std::move(*v);
   return std::string(def);
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int def) const {
   int n;
-  if (auto v = FindValue(fileName_, section, ident); v && ParseIniInteger(*v, n)) return n;
+  if (auto v = FindValue(TIniText(ReadBytes()), section, ident); v && ParseIniInteger(*v, n)) return n;
   return def;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool def) const {
   bool b;
-  if (auto v = FindValue(fileName_, section, ident); v && ParseIniBool(*v, b)) return b;
+  if (auto v = FindValue(TIniText(ReadBytes()), section, ident); v && ParseIniBool(*v, b)) return b;
   return def;
 }
 
 bool TIniFile::SectionExists(std::string_view section) const {
-  return LoadForRead(fileName_).First(section) != nullptr;
+  return TIniText(ReadBytes()).First(section) != nullptr;
 }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const {
-  return LoadForRead(fileName_).FindKey(section, ident).has_value();
+  return TIniText(ReadBytes()).FindKey(section, ident).has_value();
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
-  const TIniText text = LoadForRead(fileName_);
+  const TIniText text(ReadBytes());
   std::vector<std::string> out;
   for (const auto& s : text.Sections()) {
     if (s.Name.empty()) continue;
@@ -346,7 +356,7 @@ std::vector<std::string> TIniFile::ReadSections() const {
 }
 
 std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) const {
-  const TIniText text = LoadForRead(fileName_);
+  const TIniText text(ReadBytes());
   std::vector<std::string> out;
   if (const TSectionSpan* s = text.First(section))
     for (auto& e : text.Entries(*s))
@@ -355,7 +365,7 @@ std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) con
 }
 
 std::vector<std::string> TIniFile::ReadSectionValueList(std::string_view section) const {
-  const TIniText text = LoadForRead(fileName_);
+  const TIniText text(ReadBytes());
   std::vector<std::string> out;
   if (const TSectionSpan* s = text.First(section))
     for (const auto& e : text.Entries(*s))
@@ -364,7 +374,7 @@ std::vector<std::string> TIniFile::ReadSectionValueList(std::string_view section
 }
 
 std::vector<TIniEntry> TIniFile::ReadSectionEntries(std::string_view section) const {
-  const TIniText text = LoadForRead(fileName_);
+  const TIniText text(ReadBytes());
   std::vector<TIniEntry> out;
   if (const TSectionSpan* s = text.First(section))
     for (auto& e : text.Entries(*s)) out.push_back({std::move(e.Key), std::move(e.Value)});
@@ -378,7 +388,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
   const std::string encoded = Utf8ToGbk(EncodedValue(value));
   const std::string line = Utf8ToGbk(key) + "=" + encoded;
 
-  const TIniText text = LoadForWrite(fileName_);
+  const TIniText text(ReadBytesForEdit());
   const std::string& bytes = text.Bytes();
   const auto& lines = text.Lines();
   const std::string lineBreak(text.LineBreak());
@@ -395,7 +405,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
       size_t from = bytes.find('=', at.Begin) + 1;
       while (from < at.End && IsBlank(bytes[from])) ++from;
       out = bytes.substr(0, from) + encoded + bytes.substr(at.End);
-      WriteFileAtomic(fileName_, out);
+      Store(out);
       return;
     }
     // After the last key line, so comments and blanks that lead into the next section stay there.
@@ -410,7 +420,7 @@ void TIniFile::WriteString(std::string_view section, std::string_view ident, std
     }
     out += header + lineBreak + line + lineBreak;
   }
-  WriteFileAtomic(fileName_, out);
+  Store(out);
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view ident, int value) {
@@ -422,7 +432,7 @@ void TIniFile::WriteBool(std::string_view section, std::string_view ident, bool 
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
-  const TIniText text = LoadForWrite(fileName_);
+  const TIniText text(ReadBytesForEdit());
   ident = Trim(ident);
   std::vector<std::pair<size_t, size_t>> ranges;
   // Every copy, also in repeated sections, so none of them comes to light afterwards.
@@ -430,34 +440,24 @@ void TIniFile::DeleteKey(std::string_view section, std::string_view ident) {
     for (const auto& e : text.Entries(*s))
       if (e.HasEquals && EqualsNoCase(e.Key, ident))
         ranges.emplace_back(text.Lines()[e.Line].Begin, text.Lines()[e.Line].Next);
-  if (!ranges.empty()) WriteFileAtomic(fileName_, WithoutRanges(text.Bytes(), ranges));
+  if (!ranges.empty()) Store(WithoutRanges(text.Bytes(), ranges));
 }
 
 void TIniFile::EraseSection(std::string_view section) {
-  const TIniText text = LoadForWrite(fileName_);
+  const TIniText text(ReadBytesForEdit());
   const auto& lines = text.Lines();
   std::vector<std::pair<size_t, size_t>> ranges;
   // Every section of that name: a repeated one hidden behind the first must not come to light.
   for (const TSectionSpan* s : text.All(section))
     ranges.emplace_back(lines[s->Header].Begin, lines[s->End - 1].Next);
-  if (!ranges.empty()) WriteFileAtomic(fileName_, WithoutRanges(text.Bytes(), ranges));
+  if (!ranges.empty()) Store(WithoutRanges(text.Bytes(), ranges));
 }
 
 void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit) {
-  const TIniText original = LoadForWrite(fileName);
-  // A name no other process editing the same file picks.
-  std::array<std::uint8_t, 6> random{};
-  FillSecureRandom(random);
-  std::string scratchName = fileName + ".edit";
-  for (const std::uint8_t b : random) scratchName += "0123456789abcdef"[b & 0x0F];
-  struct TRemove {
-    const std::string& Name;
-    ~TRemove() { RemoveFile(Name); }
-  } remove{scratchName};
-  WriteFileAtomic(scratchName, original.Bytes());
-  TIniFile scratch(scratchName);
-  edit(scratch);
-  WriteFileAtomic(fileName, ReadWholeFile(scratchName).value_or(""));
+  std::string bytes = LoadForWrite(fileName).Bytes();
+  TIniFile inMemory(fileName, bytes);
+  edit(inMemory);
+  WriteFileAtomic(fileName, bytes);
 }
 
 }  // namespace vantrel

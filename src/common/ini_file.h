@@ -4,7 +4,8 @@
 // have relied on for years: names match without regard to case, names and values are
 // trimmed, the first matching section and key win, ";" starts a comment line, a value
 // wrapped in a matching pair of quotes loses them, text is GBK on disk and UTF-8 here.
-// Every call opens the file, so a change written by one object is seen by the next read.
+// Every call opens the file, so a change written by one object is seen by the next read
+// (EditIniAtomically's object works on the file's bytes in memory instead).
 
 #include <functional>
 #include <string>
@@ -64,13 +65,22 @@ class TIniFile {
   void EraseSection(std::string_view section);
 
  private:
+  friend void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit);
+  // Reads and writes `memory`, the bytes of the file `fileName`, instead of the file.
+  TIniFile(std::string fileName, std::string& memory);
+  // A missing file reads as an empty one.
+  std::string ReadBytes() const;
+  // As ReadBytes, but a file that exists and cannot be read is an error.
+  std::string ReadBytesForEdit() const;
+  void Store(const std::string& bytes);
+
   std::string fileName_;
+  std::string* memory_ = nullptr;  // not owned
 };
 
-// Runs `edit` on a scratch copy of the file beside it, then puts the result in place
-// with one atomic write and removes the copy: either every change of `edit` arrives or
-// the file keeps its content (a refused value, a read-only or full file). Rethrows what
-// `edit` or the write threw.
+// Runs `edit` on the file's bytes in memory, then puts the result in place with one
+// atomic write: either every change of `edit` arrives or the file keeps its content (a
+// refused value, a read-only or full file). Rethrows what `edit` or the write threw.
 void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit);
 
 // The integer and boolean rules of the reads above, for values that come from elsewhere.

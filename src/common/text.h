@@ -31,6 +31,14 @@ void AppendGbkAsUtf8(std::string& out, std::string_view gbk);
 inline constexpr std::size_t kMaxUtf8PerGbkByte = 3;
 char* GbkToUtf8Into(char* out, std::string_view gbk) noexcept;
 
+// The value of a hexadecimal digit of either case; -1 for any other character.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
 // Every byte below 0x80: the same text in GBK and in UTF-8. Inline, since decoding asks
 // it of every short value of a reply.
 inline bool IsAscii(std::string_view text) {

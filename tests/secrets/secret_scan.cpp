@@ -88,13 +88,6 @@ std::string DecodeUtf16Le(std::string_view bytes, std::size_t start) {
   return out;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // Rich text with \uN (its fallback characters skipped, \ucN counted) as UTF-8 and \'hh as
 // the byte hh (the document's code page: GBK); everything else as it stands.
 std::string DecodeRtf(std::string_view rtf) {
@@ -117,8 +110,9 @@ std::string DecodeRtf(std::string_view rtf) {
       out += rtf[i++];
       continue;
     }
-    if (rtf[i + 1] == '\'' && i + 3 < rtf.size() && HexValue(rtf[i + 2]) >= 0 && HexValue(rtf[i + 3]) >= 0) {
-      out += static_cast<char>(HexValue(rtf[i + 2]) * 16 + HexValue(rtf[i + 3]));
+    if (rtf[i + 1] == '\'' && i + 3 < rtf.size() && HexDigitValue(rtf[i + 2]) >= 0 &&
+        HexDigitValue(rtf[i + 3]) >= 0) {
+      out += static_cast<char>(HexDigitValue(rtf[i + 2]) * 16 + HexDigitValue(rtf[i + 3]));
       i += 4;
       continue;
     }
@@ -167,8 +161,8 @@ std::string DecodeHtml(std::string_view html) {
       const std::size_t digits = j;
       char32_t value = 0;
       while (j < html.size() && value < 0x110000) {
-        const int d =
-            hex ? HexValue(html[j]) : (IsDigit(static_cast<unsigned char>(html[j])) ? html[j] - '0' : -1);
+        const int d = hex ? HexDigitValue(html[j])
+                          : (IsDigit(static_cast<unsigned char>(html[j])) ? html[j] - '0' : -1);
         if (d < 0) break;
         value = value * (hex ? 16 : 10) + static_cast<char32_t>(d);
         ++j;
