@@ -54,7 +54,8 @@ const TAmountCase AmountCases[] = {
 
 // One amount page: the trader, how the rest of the page is filled before each press, its
 // amount input and button, the confirmation's amount line (none: the page asks nothing),
-// whether the market funds move, and the amounts the simulator booked on this page.
+// whether the market funds move (page 0, whose money panel shows the amount), and the
+// amounts the simulator booked on this page.
 struct TAmountPage {
   const char* Name;
   const char* Trader;
@@ -161,6 +162,10 @@ TEST_F(VantrelAmounts, EveryAmountPageBooksTheAmountAsTypedOrRefusesIt) {
           ui.SetText(input, c.Text);
         } else {
           ui.TypeText(f, c.Text);
+        }
+        if (page.MovesMarketFunds) {
+          // The panel shows the amount that would be sent: none for a text that is none.
+          EXPECT_EQ(f.QxMoneyPanel.Money(), TCurrency::FromFen(c.Fen.value_or(0)));
         }
         ui.ClearMessageBoxes();
         ASSERT_TRUE(ui.Click(page.Button(f)));
