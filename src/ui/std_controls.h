@@ -200,7 +200,8 @@ class TEdit : public TControl {
   void SetDisplayFormat(std::string format);
   bool AllowNegative() const { return allowNegative_; }
   void SetAllowNegative(bool on) { allowNegative_ = on; }
-  // The number in the text (separators ignored); 0 when there is none.
+  // The number in the text (separators ignored); 0 when there is none. Approximate: an
+  // amount is read by Fen.
   double Value() const;
   void SetValue(double value);
   // The value as the display format writes it.
