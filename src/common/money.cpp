@@ -1,5 +1,6 @@
 #include "common/money.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "common/text.h"
@@ -32,8 +33,39 @@ std::optional<std::int64_t> YuanToFen(std::string_view yuan) {
   return negative ? -fen : fen;
 }
 
-std::optional<std::int64_t> ExactYuanToFen(std::string_view yuan) {
-  const std::string_view s = Trim(yuan);
+namespace {
+
+// `text` without the thousands commas of its whole part, or nothing when a comma stands
+// anywhere but between groups of three digits (the first group: one to three).
+std::optional<std::string> WithoutGroupCommas(std::string_view text) {
+  const std::size_t end = std::min(text.find('.'), text.size());
+  const std::size_t digitsFrom = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  std::string plain;
+  plain.reserve(text.size());
+  std::size_t lastComma = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != ',') {
+      plain.push_back(text[i]);
+      continue;
+    }
+    if (i >= end || i == 0 || text[i - 1] < '0' || text[i - 1] > '9') return std::nullopt;
+    if (lastComma == std::string_view::npos ? i - digitsFrom > 3 : i - lastComma != 4) return std::nullopt;
+    lastComma = i;
+  }
+  if (lastComma != std::string_view::npos && end - lastComma != 4) return std::nullopt;
+  return plain;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ExactYuanToFen(std::string_view yuan, TGrouping grouping) {
+  std::string_view s = Trim(yuan);
+  std::optional<std::string> plain;
+  if (grouping == TGrouping::Thousands) {
+    plain = WithoutGroupCommas(s);
+    if (!plain) return std::nullopt;
+    s = *plain;
+  }
   const auto dot = s.find('.');
   if (dot != std::string_view::npos && s.size() - dot - 1 > 2) return std::nullopt;
   return YuanToFen(s);

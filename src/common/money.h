@@ -14,10 +14,15 @@ namespace vantrel {
 // are ignored. Nothing for empty text, other characters, or more than 18 digits.
 std::optional<std::int64_t> YuanToFen(std::string_view yuan);
 
+// Whether an amount text may group the digits of its whole part by thousands.
+enum class TGrouping { None, Thousands };
+
 // As YuanToFen, but a text with more than two decimals (as a paste can bring) is refused
 // instead of rounded: "2.5" -> 250, "0.01" -> 1, "0.004" and "2.500" -> nothing. What a
-// trader's amount input holds goes through this once.
-std::optional<std::int64_t> ExactYuanToFen(std::string_view yuan);
+// trader's amount input holds goes through this once. With Thousands a comma may also
+// stand before every third whole digit counted from the point, as a grouped display puts
+// it ("1,234,567.89"); a text with any comma elsewhere ("1,00", "1234,567") is no amount.
+std::optional<std::int64_t> ExactYuanToFen(std::string_view yuan, TGrouping grouping = TGrouping::None);
 
 // A decimal number (optional sign, digits, optional fraction; surrounding blanks ignored)
 // rounded half away from zero to a whole number: "250" -> 250, "12.5" -> 13, "-0.5" -> -1.

@@ -331,8 +331,12 @@ void TfrmNoneForm::AfterCreate() {
 }
 
 int TfrmNoneForm::ShowMessageBox(std::string_view Text, int Flags, std::string_view Title) {
+  // A question (Yes and No) shows the question icon, every other box the information icon.
+  const unsigned buttons = static_cast<unsigned>(Flags) & mb::ButtonMask;
+  const unsigned icon =
+      buttons == mb::YesNo || buttons == mb::YesNoCancel ? mb::IconQuestion : mb::IconInformation;
   return Application().Services().ShowMessageDialog(this, std::string(Text), std::string(Title),
-                                                    static_cast<unsigned>(Flags + 0x40));
+                                                    static_cast<unsigned>(Flags) | icon);
 }
 
 void TfrmNoneForm::WriteLog(std::string_view Text) { ::vantrel::WriteLog(Text); }

@@ -41,8 +41,9 @@ class TfrmNoneForm : public TForm {
   TPanel& PanStatu;
   TImageList& ilImages;
 
-  // The application's message box with Flags + 0x40 (the information icon); returns
-  // the identifier of the pressed button (6 = Yes).
+  // The application's message box with Flags and an icon: the question icon (0x20) for
+  // Yes and No buttons, else the information icon (0x40); returns the identifier of the
+  // pressed button (6 = Yes).
   int ShowMessageBox(std::string_view Text, int Flags, std::string_view Title);
   // One line in today's local log; a failure to write is not reported.
   void WriteLog(std::string_view Text);

@@ -39,10 +39,10 @@ void TfrmVantrel::btnOk8Click(TComponent& Sender) {
     if (Trim(txtBankNo8.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtBankNo8);
     if (Trim(txtTradeNo8.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo8);
     if (Trim(txtMoneyPass8.Text()).empty()) return RefuseInput("请输入正确的客户资金密码!", txtMoneyPass8);
-    // The one exact amount: zero check, summary and ChangeMoney all come from it. A text
-    // that is no amount or has a third decimal counts as none.
-    const std::int64_t fen = ExactYuanToFen(txtMoney8.Text()).value_or(0);
-    if (fen <= 0) return RefuseInput("划转金额不能小于或等于零!", txtMoney8);
+    // The one exact amount: checks, summary and ChangeMoney all come from it.
+    const std::optional<std::int64_t> amount = AcceptedAmount(txtMoney8);
+    if (!amount) return;
+    const std::int64_t fen = *amount;
     if (Trim(edtRelAccount.Text()).empty()) return RefuseInput("汇款账号不能为空!", edtRelAccount);
     if (Trim(edtRelBank.Text()).empty()) return RefuseInput("汇款银行不能为空!", edtRelBank);
     if (Trim(edtRelName.Text()).empty()) return RefuseInput("汇款姓名不能为空!", edtRelName);

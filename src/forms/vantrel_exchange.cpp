@@ -2,10 +2,10 @@
 // the exchange itself.
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "common/errors.h"
-#include "common/money.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 #include "ui/backend.h"
@@ -52,9 +52,10 @@ void TfrmVantrel::RunExchange() {
   if (Trim(txtTradeNo6.Text()).empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo6);
   if (!bankPasswordPanel && Trim(txtMoneyPass6.Text()).empty())
     return RefuseInput("请输入正确的客户资金密码!", txtMoneyPass6);
-  // One exact value in whole fen; text that is no amount of at most two decimals counts as 0.
-  const std::int64_t fen = ExactYuanToFen(txtMoney6.Text()).value_or(0);
-  if (fen <= 0) return RefuseInput("划转金额不能小于或等于零!", txtMoney6);
+  // One exact value in whole fen, checked and sent.
+  const std::optional<std::int64_t> amount = AcceptedAmount(txtMoney6);
+  if (!amount) return;
+  const std::int64_t fen = *amount;
   if (bankPasswordPanel && Trim(txtBankPass6.Text()).empty())
     return RefuseInput("请输入正确的客户银行密码!", txtBankPass6);
 

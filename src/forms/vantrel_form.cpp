@@ -171,6 +171,19 @@ void TfrmVantrel::RefuseInput(std::string_view message, TControl& input) {
   input.SetFocus();
 }
 
+std::optional<std::int64_t> TfrmVantrel::AcceptedAmount(TEdit& input) {
+  const std::optional<std::int64_t> fen = input.Fen();
+  if (!fen && !Trim(input.Text()).empty()) {
+    RefuseInput("金额格式不正确，最多两位小数!", input);
+    return std::nullopt;
+  }
+  if (fen.value_or(0) <= 0) {
+    RefuseInput("划转金额不能小于或等于零!", input);
+    return std::nullopt;
+  }
+  return fen;
+}
+
 void TfrmVantrel::InitForm() {
   InitCaptions();
 
@@ -466,7 +479,10 @@ std::string TfrmVantrel::UnmaskPassword(std::string_view masked) {
 
 void TfrmVantrel::txtMoney1Enter(TComponent& Sender) {
   auto& edit = static_cast<TEdit&>(Sender);
-  if (edit.Value() > 0) {
+  // An amount of zero or less is cleared for typing; an amount, or a text refused as none,
+  // is selected whole, so the trader sees it and types over it.
+  const std::optional<std::int64_t> fen = edit.Fen();
+  if (fen ? *fen > 0 : !Trim(edit.Text()).empty()) {
     edit.SelectAll();
   } else {
     edit.SetText("");

@@ -18,6 +18,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -441,6 +442,10 @@ class TfrmVantrel : public TfrmNoneForm {
   void ModifyLogTarget(const std::function<void(TFont&)>& change);
   // A failed input check: its message, then the focus on the input.
   void RefuseInput(std::string_view message, TControl& input);
+  // The amount of an amount input read once as whole fen (TEdit::Fen), or nothing after a
+  // refusal (RefuseInput): a text that is no exact amount of at most two decimals has its
+  // own message, an empty input or an amount of zero or less another.
+  std::optional<std::int64_t> AcceptedAmount(TEdit& input);
   // The trader number and trimmed BankID that every query takes first.
   void PrepareQuery(TBankTransfer& request, std::string_view bankId);
   // True (after its message, the focus on it) when the input's trimmed text is empty.

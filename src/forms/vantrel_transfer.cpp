@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -53,9 +54,9 @@ void TfrmVantrel::RunTransfer() {
   if (bankPanel && Trim(txtBankPass1.Text()).empty())
     return RefuseInput("请输入正确的客户银行密码!", txtBankPass1);
   // The amount is parsed once into whole fen; this one value is checked, shown and sent.
-  // A text that is no amount or has more than two decimals counts as no amount.
-  const std::int64_t fen = ExactYuanToFen(txtMoney1.Text()).value_or(0);
-  if (fen <= 0) return RefuseInput("划转金额不能小于或等于零!", txtMoney1);
+  const std::optional<std::int64_t> amount = AcceptedAmount(txtMoney1);
+  if (!amount) return;
+  const std::int64_t fen = *amount;
 
   const std::string moneyPwd =
       bankPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass1.Text()));
@@ -79,7 +80,8 @@ void TfrmVantrel::RunTransfer() {
     commission = query.CommissionText();
   }
 
-  // The summary quotes the labels, so captions from [IOLabel] show in it.
+  // The summary quotes the labels, so captions from [IOLabel] show in it. The direction
+  // comes first: a list left at the wrong item must not be confirmed unseen.
   std::string confirm = "确定要划转吗?";
   confirm += ConfirmLineEnd;
   const auto line = [&](const TLabel& label, std::string_view value, bool last) {
@@ -88,6 +90,7 @@ void TfrmVantrel::RunTransfer() {
     confirm += value;
     if (!last) confirm += ConfirmLineEnd;
   };
+  line(lblIO1, txtIO1.Text(), false);
   line(lblBankNo1, txtBankNo1.Text(), false);
   line(lblBankName1, txtBankName1.Text(), false);
   line(lblTradeNo1, txtTradeNo1.Text(), false);
@@ -125,9 +128,9 @@ void TfrmVantrel::RunTransfer() {
 void TfrmVantrel::txtIO1Change(TComponent& /*Sender*/) { ApplyDirectionRules(true); }
 
 void TfrmVantrel::txtMoney1Change(TComponent& /*Sender*/) {
-  // The input holds at most two decimals, so whole fen are the panel's amount exactly; an
-  // amount the panel cannot hold shows as zero.
-  const std::int64_t fen = YuanToFen(Trim(txtMoney1.Text())).value_or(0);
+  // The amount the form would send, so whole fen are the panel's amount exactly; a text
+  // that is no exact amount, and an amount the panel cannot hold, show as zero.
+  const std::int64_t fen = txtMoney1.Fen().value_or(0);
   QxMoneyPanel.SetMoney(TCurrency::FromFen(fen).value_or(TCurrency{}));
 }
 

@@ -8,7 +8,6 @@
 #include <string_view>
 
 #include "common/errors.h"
-#include "common/money.h"
 #include "common/text.h"
 #include "common/web_address.h"
 #include "forms/vantrel_form.h"
@@ -40,7 +39,7 @@ std::string TfrmVantrel::GetWebUrl(std::string_view sign) {
   PrepareQuery(query, bank.BankID);
   query.CustTradeID = tradeNo_;
   // Not checked here: the middleware judges the amount; no amount is 0.
-  query.ChangeMoney = std::to_string(ExactYuanToFen(txtMoney1.Text()).value_or(0));
+  query.ChangeMoney = std::to_string(txtMoney1.Fen().value_or(0));
   query.Sign = std::string(sign);
   // A bank with only one online direction has it; otherwise the chosen one ("-1": none).
   if (bank.BankType == 1) {

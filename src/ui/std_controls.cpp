@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/money.h"
 #include "common/text.h"
 #include "common/utf8.h"
 #include "ui/application.h"
+#include "ui/display_format.h"
 #include "ui/form.h"
 
 namespace vantrel {
@@ -377,6 +379,17 @@ std::string TEdit::FormatValue(double value) const {
 
 void TEdit::SetValue(double value) { SetText(FormatValue(value)); }
 
+namespace {
+
+TGrouping GroupingOf(std::string_view displayFormat) {
+  const auto format = ParseNumberFormat(displayFormat);
+  return format && format->Thousands ? TGrouping::Thousands : TGrouping::None;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> TEdit::Fen() const { return ExactYuanToFen(Text(), GroupingOf(displayFormat_)); }
+
 void TEdit::SetButtonVisible(bool on) {
   if (on == buttonVisible_) return;
   buttonVisible_ = on;
@@ -464,8 +477,13 @@ void TEdit::DoEnter() {
 }
 
 void TEdit::DoExit() {
-  if (numeric_ != TNumericKind::None && !displayFormat_.empty() && !Trim(Text()).empty()) {
-    SetText(FormatValue(Value()));
+  if (numeric_ != TNumericKind::None && !displayFormat_.empty()) {
+    // Shown only when the shown text reads back as the same amount (a format with fewer
+    // decimals than the amount would round it).
+    if (const auto fen = Fen()) {
+      std::string shown = FormatNumberText(FenToYuan(*fen), displayFormat_);
+      if (ExactYuanToFen(shown, GroupingOf(displayFormat_)) == fen) SetText(std::move(shown));
+    }
   }
   TControl::DoExit();
 }

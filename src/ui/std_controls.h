@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -199,11 +200,16 @@ class TEdit : public TControl {
   void SetDisplayFormat(std::string format);
   bool AllowNegative() const { return allowNegative_; }
   void SetAllowNegative(bool on) { allowNegative_ = on; }
-  // The number in the text (separators ignored); 0 when there is none.
+  // The number in the text (separators ignored); 0 when there is none. Approximate: an
+  // amount is read by Fen.
   double Value() const;
   void SetValue(double value);
   // The value as the display format writes it.
   std::string FormatValue(double value) const;
+  // The amount in the text, read exactly as whole fen (ExactYuanToFen: at most two
+  // decimals, thousands commas only where the display format groups); nothing for a blank
+  // text or one that is no such amount. What the display shows and the handlers send.
+  std::optional<std::int64_t> Fen() const;
 
   // A button at the right end of the edit (account inputs); OnButtonClick runs on it.
   bool ButtonVisible() const { return buttonVisible_; }
@@ -218,7 +224,8 @@ class TEdit : public TControl {
   void DefaultChar(char32_t ch) override;
   // Entering by code or by the keyboard selects the whole text (a click does not).
   void DoEnter() override;
-  // A numeric edit shows its value in the display format when the focus leaves.
+  // A numeric edit shows its amount (Fen) in the display format when the focus leaves; a
+  // text that is no exact amount stays as typed, for its reader to refuse.
   void DoExit() override;
 
  protected:

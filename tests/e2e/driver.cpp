@@ -15,8 +15,9 @@
 // answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused
 // (the host refusing it), ops-password (the funds password changed), ops-cut (the
 // transfer's reply cut after it was booked), ops-queries (the query pages' grids),
-// ops-logs (the log page after a transfer: its blocks, its tool bar, saving it) and
-// ops-web (the online-bank and UnionPay buttons of an account of its own scenario).
+// ops-logs (the log page after a transfer: its blocks, its tool bar, saving it),
+// ops-web (the online-bank and UnionPay buttons of an account of its own scenario) and
+// ops-amounts (pasted amounts that are no exact amount refused, then a typed one sent).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
@@ -1159,6 +1160,79 @@ void ScenarioOpsTransfer() {
   });
 }
 
+// Amounts pasted into txtMoney1 that are no exact amount of at most two decimals are
+// refused with their own message and send nothing; then an amount typed over them sends
+// exactly what was typed. Each time the trader clicks into the input, pastes or types,
+// and presses 划 转 with the mouse, so that the focus leaves the input first.
+constexpr wchar_t AmountRefusal[] = L"金额格式不正确，最多两位小数!";
+
+void ScenarioOpsAmounts() {
+  WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+    const std::int64_t before = MarketFundsOfA001(host, funds, sim, L"page6-before");
+    ShowPage(funds, 0);
+    TypePassword(funds, L"txtMoneyPass1", Password);
+    HWND money = Control(funds, L"txtMoney1");
+    HWND transfer = Control(funds, L"btnOk1");
+    int pastes = 0;
+    for (const std::wstring pasted : {L"1,00", L"100.005"}) {
+      ClickWindow(money);
+      SelectAllText(money);
+      PasteText(money, pasted);
+      Expect(WaitForText(money, pasted), "pasting left \"" + Utf8(TextOf(money)) + "\" in txtMoney1");
+      const std::size_t from = SimRequests(sim.Log()).size();
+      int boxes = 0;
+      ClickWindow(transfer);
+      const auto texts = AnswerBoxes(
+          host, L"pasted-" + std::to_wstring(++pastes),
+          [&](const MessageBoxInfo& box) {
+            ++boxes;
+            return OkOnly(box);
+          },
+          [&] { return boxes > 0 && !FindMessageBox(host.Id()); }, "no box refused the pasted amount");
+      Expect(texts == std::vector<std::wstring>{AmountRefusal},
+             "the boxes after pasting \"" + Utf8(pasted) + "\" were not the refusal alone: " + Joined(texts));
+      Expect(SimRequestsSince(sim, from).empty(),
+             "the pasted \"" + Utf8(pasted) + "\" sent " + Codes(SimRequestsSince(sim, from)));
+      Expect(TextOf(money) == pasted,
+             "the refused amount reads \"" + Utf8(TextOf(money)) + "\", not as pasted");
+      Step("pasted \"" + Utf8(pasted) + "\": refused, nothing sent");
+    }
+
+    ClickWindow(money);
+    SelectAllText(money);
+    TypeText(money, L"100");
+    Expect(WaitForText(money, L"100"), "typing left \"" + Utf8(TextOf(money)) + "\" in txtMoney1");
+    const std::wstring amountLine = SampleValue("IOLabel", "lblMoney1") + L" : 100.00";
+    const std::size_t from = SimRequests(sim.Log()).size();
+    int confirmations = 0;
+    ClickWindow(transfer);
+    AnswerBoxes(
+        host, L"typed",
+        [&](const MessageBoxInfo& box) {
+          if (box.Buttons.size() == 1) return IDOK;
+          Expect(box.Text.starts_with(ConfirmTransfer), "an unexpected question: \"" + Utf8(box.Text) + "\"");
+          ++confirmations;
+          Expect(box.Text.find(L"入金/出金 : 1.入金") != std::wstring::npos &&
+                     box.Text.find(amountLine) != std::wstring::npos,
+                 "the confirmation does not name the direction and 100.00: \"" + Utf8(box.Text) + "\"");
+          return IDYES;
+        },
+        [&] { return confirmations == 1 && TextOf(money).empty() && !FindMessageBox(host.Id()); },
+        "the typed transfer did not end with page 0 cleared");
+    const auto requests = SimRequestsSince(sim, from);
+    Expect(
+        !requests.empty() && requests[0].Code == "90004" && requests[0].Answer.starts_with("00000") &&
+            requests[0].Answer.find(Utf8(L"入金 100.00 元")) != std::string::npos,
+        "the typed transfer sent " + Codes(requests) + (requests.empty() ? "" : ": " + requests[0].Answer));
+    const std::int64_t after = TellsMarketFunds({requests[0]});
+    Expect(after == before + 10000, "the market funds went from " + std::to_string(before) + " to " +
+                                        std::to_string(after) + " fen, expected 10000 more");
+    Step("typed \"100\": the simulator booked 10000 fen, market funds " + std::to_string(after) + " fen");
+    Expect(MarketFundsOfA001(host, funds, sim, L"page6") == before + 10000,
+           "the market funds query tells another balance");
+  });
+}
+
 // The host refuses money-moving operations: its refusal text shows and nothing reaches
 // the simulator; the page keeps what was typed.
 constexpr wchar_t HostRefusal[] = L"当前不允许出入金，请稍后再试";
@@ -1592,6 +1666,8 @@ int Run() {
       ScenarioOpsLogs();
     else if (S.Scenario == L"ops-web")
       ScenarioOpsWeb();
+    else if (S.Scenario == L"ops-amounts")
+      ScenarioOpsAmounts();
     else
       Fail("unknown scenario");
   } catch (const Failure& f) {

@@ -4,6 +4,8 @@
 #include <dlgs.h>
 #include <richedit.h>
 
+#include <cstring>
+
 #include "png_writer.h"
 #include "screen_capture_win.h"
 
@@ -185,6 +187,25 @@ void Sync(HWND wnd) {
 
 void TypeText(HWND wnd, const std::wstring& text) {
   for (wchar_t c : text) PostMessageW(wnd, WM_CHAR, c, 1);
+}
+
+// Posted, so that it comes after the clicks and keys posted before it.
+void SelectAllText(HWND edit) { PostMessageW(edit, EM_SETSEL, 0, -1); }
+
+void PasteText(HWND edit, const std::wstring& text) {
+  const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  Expect(memory != nullptr, "no memory for the clipboard");
+  void* at = GlobalLock(memory);
+  std::memcpy(at, text.c_str(), bytes);
+  GlobalUnlock(memory);
+  Expect(WaitUntil([] { return OpenClipboard(nullptr) != FALSE; }, 5000), "the clipboard cannot be opened");
+  EmptyClipboard();
+  const bool put = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+  CloseClipboard();
+  if (!put) GlobalFree(memory);  // the clipboard owns it once it took it
+  Expect(put, "the clipboard did not take the text");
+  PostMessageW(edit, WM_PASTE, 0, 0);
 }
 
 bool WaitForText(HWND wnd, const std::wstring& expected, int ms) {

@@ -45,6 +45,11 @@ void SetText(HWND wnd, const std::wstring& text);
 void TypeText(HWND wnd, const std::wstring& text);
 // Waits until the window's text is `expected` (posted input is handled after any sent message).
 bool WaitForText(HWND wnd, const std::wstring& expected, int ms = 15000);
+// Selects the whole text of an edit, as Ctrl+A does.
+void SelectAllText(HWND edit);
+// Puts `text` on the clipboard and posts WM_PASTE to the edit, as Ctrl+V or the edit's
+// menu pastes it over the selection: no key reaches the edit.
+void PasteText(HWND edit, const std::wstring& text);
 // Posts WM_KEYDOWN and WM_KEYUP of a virtual key; the window's loop makes its character.
 void PressKey(HWND wnd, UINT vk);
 // Posts BM_CLICK: the click's own handler may run a modal loop.

@@ -440,7 +440,7 @@ TEST_F(ConfigSet, DeletingAsksAndOnlyYesDeletes) {
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);
     EXPECT_EQ(ui.MessageBoxes()[0].Text, "确定要删除吗?");
     EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
-    EXPECT_EQ(ui.MessageBoxes()[0].Flags, 4u + 0x40u);
+    EXPECT_EQ(ui.MessageBoxes()[0].Flags, 4u + 0x20u);  // Yes and No, the question icon
     EXPECT_EQ(StoredCount(), c.Count);
     if (c.Answer == 6) {
       EXPECT_EQ(StoredServers(), c.Left);

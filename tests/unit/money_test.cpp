@@ -66,6 +66,36 @@ TEST(Money, ExactYuanTextToFenRefusesMoreThanTwoDecimals) {
   for (const auto& c : cases) EXPECT_EQ(ExactYuanToFen(c.Text), c.Fen) << '"' << c.Text << '"';
 }
 
+TEST(Money, ExactYuanTextToFenTakesThousandsCommasOnlyWhereAGroupedDisplayPutsThem) {
+  struct TCase {
+    const char* Text;
+    std::optional<std::int64_t> Plain;    // TGrouping::None
+    std::optional<std::int64_t> Grouped;  // TGrouping::Thousands
+  };
+  const TCase cases[] = {
+      {"1234.50", 123450, 123450},  // the separators may be left out
+      {"1,234.50", std::nullopt, 123450},
+      {"12,345,678.99", std::nullopt, 1234567899},
+      {"-1,234", std::nullopt, -123400},
+      {"999,999", std::nullopt, 99999900},
+      {"1,00", std::nullopt, std::nullopt},  // a decimal comma, not a separator
+      {"1,0000", std::nullopt, std::nullopt},
+      {"1234,567", std::nullopt, std::nullopt},
+      {"1,234,56", std::nullopt, std::nullopt},
+      {",123", std::nullopt, std::nullopt},
+      {"1,,234", std::nullopt, std::nullopt},
+      {"1,234,", std::nullopt, std::nullopt},
+      {"1.234,5", std::nullopt, std::nullopt},
+      {"-,123", std::nullopt, std::nullopt},
+      {"1,234.567", std::nullopt, std::nullopt},  // a third decimal stays refused
+      {"1,2a4", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExactYuanToFen(c.Text), c.Plain) << '"' << c.Text << '"';
+    EXPECT_EQ(ExactYuanToFen(c.Text, TGrouping::Thousands), c.Grouped) << '"' << c.Text << '"';
+  }
+}
+
 TEST(Money, FenToYuanText) {
   const std::pair<std::int64_t, const char*> cases[] = {
       {12345, "123.45"},       {5, "0.05"},

@@ -216,13 +216,13 @@ TEST_F(NoneForm, WithoutBankIniEveryStripLosesItsTabs) {
   EXPECT_TRUE(form->RTBOther.tabs.empty());
 }
 
-TEST_F(NoneForm, MessageBoxAddsTheInformationIcon) {
+TEST_F(NoneForm, MessageBoxAddsTheQuestionIconToQuestionsAndTheInformationIconElse) {
   auto form = TfrmNoneForm::Create(0, true);
   ui.QueueAnswer(id::Yes);
   EXPECT_EQ(form->ShowMessageBox("确定要划转吗?", 4, "系统提示"), 6);
   EXPECT_EQ(form->ShowMessageBox("请输入正确的交易商号!", 0, "系统提示"), id::Ok);
   ASSERT_EQ(ui.MessageBoxes().size(), 2u);
-  EXPECT_EQ(ui.MessageBoxes()[0].Flags, 0x44u);  // Yes and No, information icon
+  EXPECT_EQ(ui.MessageBoxes()[0].Flags, 0x24u);  // Yes and No, the question icon
   EXPECT_EQ(ui.MessageBoxes()[0].Text, "确定要划转吗?");
   EXPECT_EQ(ui.MessageBoxes()[0].Title, "系统提示");
   EXPECT_EQ(ui.MessageBoxes()[0].Owner, "frmNoneForm");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,48 @@ TEST_F(UiControls, ANumericEditShowsItsValueInTheDisplayFormat) {
   EXPECT_DOUBLE_EQ(money.Value(), 1234567.89);
   money.SetText("abc");
   EXPECT_EQ(money.Value(), 0);
+}
+
+TEST_F(UiControls, LeavingANumericEditShowsItsExactAmountOrLeavesTheTextAsPasted) {
+  struct TCase {
+    const char* Format;
+    const char* Pasted;
+    const char* Shown;  // after the focus left
+    std::optional<std::int64_t> Fen;
+  };
+  const TCase cases[] = {
+      {"0.00", "100", "100.00", 10000},
+      {"0.00", " 2.5 ", "2.50", 250},
+      {"0.00", "0.01", "0.01", 1},
+      {"0.00", "12345678.99", "12345678.99", 1234567899},
+      // Never through floating point: what cannot be read exactly stays as it came.
+      {"0.00", "1,00", "1,00", std::nullopt},
+      {"0.00", "1,000.00", "1,000.00", std::nullopt},  // this format shows no separators
+      {"0.00", "1e3", "1e3", std::nullopt},
+      {"0.00", "0x10", "0x10", std::nullopt},
+      {"0.00", "100.005", "100.005", std::nullopt},
+      {"0.00", "2.675", "2.675", std::nullopt},
+      {"0.00", "inf", "inf", std::nullopt},
+      {"#,##0.00", "1234567.8", "1,234,567.80", 123456780},
+      {"#,##0.00", "1,234.5", "1,234.50", 123450},
+      {"#,##0.00", "1,00", "1,00", std::nullopt},
+      {"#,##0.00", "12,34.5", "12,34.5", std::nullopt},
+      // A format with fewer decimals would round the amount: it stays as it came.
+      {"0", "7", "7", 700},
+      {"0", "2.5", "2.5", 250},
+  };
+  auto& money = form->Make<TEdit>(*form, "txtMoney1");
+  auto& other = form->Make<TEdit>(*form, "txtMemo1");
+  money.SetNumeric(TNumericKind::Float);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Format) + " \"" + c.Pasted + "\"");
+    money.SetDisplayFormat(c.Format);
+    ASSERT_TRUE(ui.Focus(money));
+    ui.SetText(money, c.Pasted);
+    ASSERT_TRUE(ui.Focus(other));
+    EXPECT_EQ(money.Text(), c.Shown);
+    EXPECT_EQ(money.Fen(), c.Fen);
+  }
 }
 
 TEST_F(UiControls, GroupedToolButtonsKeepOneDownAndTogglesMayBeUp) {

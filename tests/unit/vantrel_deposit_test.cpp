@@ -92,9 +92,9 @@ TEST_F(VantrelDeposit, EachFailedCheckTellsMovesTheFocusAndSendsNothing) {
       {"no amount", [](TfrmVantrel& f) { f.txtMoney8.SetText(""); }, "划转金额不能小于或等于零!",
        "txtMoney8"},
       {"three decimals below a fen", [](TfrmVantrel& f) { f.txtMoney8.SetText("0.004"); },
-       "划转金额不能小于或等于零!", "txtMoney8"},
+       "金额格式不正确，最多两位小数!", "txtMoney8"},
       {"three decimals that would round", [](TfrmVantrel& f) { f.txtMoney8.SetText("1.005"); },
-       "划转金额不能小于或等于零!", "txtMoney8"},
+       "金额格式不正确，最多两位小数!", "txtMoney8"},
       {"no remitter's account", [](TfrmVantrel& f) { f.edtRelAccount.SetText("  "); }, "汇款账号不能为空!",
        "edtRelAccount"},
       {"no remitter's bank", [](TfrmVantrel& f) { f.edtRelBank.SetText(""); }, "汇款银行不能为空!",
@@ -174,7 +174,7 @@ TEST_F(VantrelDeposit, TheApplicationGoesOutAsTypedWithoutThePageZeroBankPasswor
               "汇款银行 : 农业银行\r\n\r"
               "汇款姓名 : 李四\r\n\r");
     EXPECT_EQ(questions[0]->Title, "系统提示");
-    EXPECT_EQ(questions[0]->Flags, 0x44u);
+    EXPECT_EQ(questions[0]->Flags, 0x24u);  // Yes and No, the question icon
     // Then only the request's own message; the form adds none.
     EXPECT_EQ(ui.MessageBoxes().size(), 2u);
 

@@ -149,10 +149,10 @@ TEST_F(VantrelTransfer, EachFailedCheckTellsFocusesItsInputAndSendsNothing) {
       {"empty amount", "A001", amount(""), "划转金额不能小于或等于零!", "txtMoney1"},
       {"zero amount", "A001", amount("0.00"), "划转金额不能小于或等于零!", "txtMoney1"},
       {"negative amount", "A001", amount("-5"), "划转金额不能小于或等于零!", "txtMoney1"},
-      {"no number", "A001", amount("1,00"), "划转金额不能小于或等于零!", "txtMoney1"},
+      {"no number", "A001", amount("1,00"), "金额格式不正确，最多两位小数!", "txtMoney1"},
       // A paste can bring a third decimal: refused, never rounded.
-      {"three decimals", "A001", amount("0.004"), "划转金额不能小于或等于零!", "txtMoney1"},
-      {"three decimals of a whole amount", "A001", amount("100.005"), "划转金额不能小于或等于零!",
+      {"three decimals", "A001", amount("0.004"), "金额格式不正确，最多两位小数!", "txtMoney1"},
+      {"three decimals of a whole amount", "A001", amount("100.005"), "金额格式不正确，最多两位小数!",
        "txtMoney1"},
       // The commission query fails for a bank the trader has not signed with.
       {"commission query failed", "A002",
@@ -251,8 +251,8 @@ TEST_F(VantrelTransfer, ATransferInByA001MovesExactlyItsAmountAndShowsTheDetails
     const auto questions = Questions();
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0]->Text,
-              "确定要划转吗?\r\n\r银行账号 : 6222020012345678\r\n\r签约银行 : 华信银行(002)\r\n\r"
-              "市场账号 : A001\r\n\r入金金额 : 100.00");
+              "确定要划转吗?\r\n\r入金/出金 : 1.入金\r\n\r银行账号 : 6222020012345678\r\n\r"
+              "签约银行 : 华信银行(002)\r\n\r市场账号 : A001\r\n\r入金金额 : 100.00");
     EXPECT_EQ(questions[0]->Title, "系统提示");
     // The middleware's message shows after the answer; the form adds none of its own.
     EXPECT_GE(ui.MessageBoxes().size(), 2u);
@@ -356,9 +356,10 @@ TEST_F(VantrelTransfer, TheCommissionLineAndTheBankPasswordPanelOfATransferOut) 
 
           const auto questions = Questions();
           ASSERT_EQ(questions.size(), 1u);
-          EXPECT_EQ(questions[0]->Text,
-                    "确定要划转吗?\r\n\r银行账号 : 6225880011223344\r\n\r签约银行 : 东方商业银行(003)\r\n\r"
-                    "市场账号 : A002\r\n\r划转金额 : 100.00\r\n\r手续费 : 1.00");
+          EXPECT_EQ(
+              questions[0]->Text,
+              "确定要划转吗?\r\n\r入金/出金 : 0.出金\r\n\r银行账号 : 6225880011223344\r\n\r"
+              "签约银行 : 东方商业银行(003)\r\n\r市场账号 : A002\r\n\r划转金额 : 100.00\r\n\r手续费 : 1.00");
           const TQueryIOCommValue& commission = *f.QueryIOCommValue;
           EXPECT_EQ(commission.Memo, "10000");
           EXPECT_EQ(commission.Direction, 0);
@@ -440,6 +441,55 @@ TEST_F(VantrelTransfer, TheAmountIsParsedOnceIntoWholeFenForEveryUse) {
   }
 }
 
+TEST_F(VantrelTransfer, TheConfirmationNamesTheDirectionThatIsSentWithTheQuestionIcon) {
+  struct TCase {
+    int Direction;
+    const char* Label;  // [IOLabel] lblIO1, none: the form's own caption
+    const char* Line;
+  };
+  const TCase cases[] = {
+      {1, nullptr, "入金/出金 : 1.入金"},
+      {0, nullptr, "入金/出金 : 0.出金"},
+      {0, " 划转方向 ", "划转方向 : 0.出金"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Line);
+    WriteSampleIni([&](std::string t) {
+      return c.Label ? Replaced(std::move(t), "[IOLabel]\r\n",
+                                "[IOLabel]\r\nlblIO1=" + std::string(c.Label) + "\r\n")
+                     : t;
+    });
+    if (sim_) sim_->Stop();
+    StartSim();
+    ui.ClearMessageBoxes();
+    yesNo_ = {mrYes};
+    const auto before = Trader("A002");
+    Open("A002", [&](TfrmVantrel& f) {
+      Choose003(f);
+      ui.SelectItem(f.txtIO1, c.Direction);
+      // Bank 003 asks the bank password for a transfer out, the funds password else.
+      if (f.PanBankPwdMask1.Visible()) {
+        TypeInto(f, f.txtBankPass1, "112233");
+      } else {
+        TypeInto(f, f.txtMoneyPass1, "123456");
+      }
+      TypeInto(f, f.txtMoney1, "100");
+      ASSERT_TRUE(ui.Click(f.btnOk1));
+      const auto questions = Questions();
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_TRUE(
+          questions[0]->Text.starts_with("确定要划转吗?\r\n\r" + std::string(c.Line) + "\r\n\r银行账号 : "))
+          << questions[0]->Text;
+      EXPECT_EQ(questions[0]->Flags, MbYesNo | 0x20u);
+    });
+    // The direction confirmed is the one booked.
+    const auto after = Trader("A002");
+    ASSERT_EQ(after.Transfers.size(), before.Transfers.size() + 1);
+    EXPECT_EQ(after.Transfers.back().TradeType, std::to_string(c.Direction));
+    EXPECT_EQ(after.Transfers.back().ChangeMoney, 10000);
+  }
+}
+
 TEST_F(VantrelTransfer, ACutReplyAsksAndYesShowsTheBookedTransferMovedOnce) {
   // The details are asked for by the answer alone, not by AutoQueryFlag.
   WriteSampleIni([](std::string t) { return Replaced(std::move(t), "AutoQueryFlag=1", "AutoQueryFlag=0"); });
@@ -464,6 +514,7 @@ TEST_F(VantrelTransfer, ACutReplyAsksAndYesShowsTheBookedTransferMovedOnce) {
       ASSERT_EQ(questions.size(), 2u);
       EXPECT_NE(questions[1]->Text.find("是否现在查询转账明细?"), std::string::npos) << questions[1]->Text;
       EXPECT_EQ(questions[1]->Title, "系统提示");
+      EXPECT_EQ(questions[1]->Flags, MbYesNo | 0x20u);  // the question icon
       // The request told its unknown outcome before the question.
       EXPECT_GT(questions[1] - &ui.MessageBoxes()[0], questions[0] - &ui.MessageBoxes()[0] + 1);
 

@@ -400,8 +400,9 @@ TEST_F(Win32BackendTest, ModalLoopDisablesTheOwnerAndEndsWithTheModalResult) {
   DestroyWindow(owner);
 }
 
-// Presses `button` on the first message box of this process that shows up.
-void AnswerBox(int button, std::wstring& text, int& buttons, bool& infoIcon) {
+// Presses `button` on the first message box of this process that shows up; reads its
+// text, its buttons and its icon first.
+void AnswerBox(int button, std::wstring& text, int& buttons, HICON& icon) {
   for (int round = 0; round < 500; ++round) {
     HWND box = FindWindowW(L"#32770", L"系统提示");
     DWORD pid = 0;
@@ -412,8 +413,7 @@ void AnswerBox(int button, std::wstring& text, int& buttons, bool& infoIcon) {
         if (_wcsicmp(ClassOf(c).c_str(), L"Button") == 0 && IsWindowVisible(c)) ++buttons;
         if (_wcsicmp(ClassOf(c).c_str(), L"Static") == 0 &&
             (GetWindowLongW(c, GWL_STYLE) & SS_TYPEMASK) == SS_ICON)
-          infoIcon = reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0)) ==
-                     LoadIconW(nullptr, IDI_INFORMATION);
+          icon = reinterpret_cast<HICON>(SendMessageW(c, STM_GETICON, 0, 0));
       }
       PostMessageW(box, WM_COMMAND, button, 0);
       return;
@@ -422,7 +422,7 @@ void AnswerBox(int button, std::wstring& text, int& buttons, bool& infoIcon) {
   }
 }
 
-TEST(Win32ServicesTest, MessageBoxOfTheBaseFormShowsTheInformationIconAndReturnsTheButton) {
+TEST(Win32ServicesTest, MessageBoxOfTheBaseFormShowsTheQuestionIconForYesAndNoAndReturnsTheButton) {
   testwin::TDesktopLock desktopLock;
   TWin32Backend backend;
   TWin32Installation installed(backend);
@@ -431,19 +431,21 @@ TEST(Win32ServicesTest, MessageBoxOfTheBaseFormShowsTheInformationIconAndReturns
     int Flags;
     int Press;
     int Buttons;
+    const wchar_t* Icon;
   };
-  for (const Case c : {Case{4, IDYES, 2}, Case{4, IDNO, 2}, Case{0, IDOK, 1}}) {
+  for (const Case c :
+       {Case{4, IDYES, 2, IDI_QUESTION}, Case{4, IDNO, 2, IDI_QUESTION}, Case{0, IDOK, 1, IDI_INFORMATION}}) {
     SCOPED_TRACE(c.Press);
     std::wstring text;
     int buttons = 0;
-    bool infoIcon = false;
-    std::thread answer(AnswerBox, c.Press, std::ref(text), std::ref(buttons), std::ref(infoIcon));
+    HICON icon = nullptr;
+    std::thread answer(AnswerBox, c.Press, std::ref(text), std::ref(buttons), std::ref(icon));
     const int pressed = dialog->ShowMessageBox("确认划转吗？", c.Flags, "系统提示");
     answer.join();
     EXPECT_EQ(pressed, c.Press);
     EXPECT_EQ(text, L"确认划转吗？");
     EXPECT_EQ(buttons, c.Buttons);
-    EXPECT_TRUE(infoIcon);
+    EXPECT_EQ(icon, LoadIconW(nullptr, c.Icon));
   }
 }
 
