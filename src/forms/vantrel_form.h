@@ -441,6 +441,11 @@ class TfrmVantrel : public TfrmNoneForm {
   void ModifyLogTarget(const std::function<void(TFont&)>& change);
   // A failed input check: its message, then the focus on the input.
   void RefuseInput(std::string_view message, TControl& input);
+  // For the error box of a handler whose operation moves money with `request`: how many
+  // times the request has run, taken when the handler starts, and the note that says
+  // whether anything of it was sent since then, as the request knows.
+  static std::uint64_t RunsOf(const TBankTransfer* request) { return request ? request->Executions() : 0; }
+  static std::string SentNote(const TBankTransfer* request, std::uint64_t runsBefore);
   // The trader number and trimmed BankID that every query takes first.
   void PrepareQuery(TBankTransfer& request, std::string_view bankId);
   // True (after its message, the focus on it) when the input's trimmed text is empty.

@@ -98,6 +98,9 @@ bool InFieldList(const std::vector<std::string>& list, std::string_view upperNam
 
 }  // namespace
 
+std::string_view NothingSentNote() { return kNothingSent; }
+std::string_view OutcomeUnknownNote() { return kOutcomeUnknown; }
+
 bool MovesMoney(std::string_view tradeCode) {
   static constexpr std::array<std::string_view, 5> codes = {"90004", "90005", "90008", "90009", "90013"};
   for (auto code : codes)
@@ -464,7 +467,8 @@ bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
   } catch (const std::exception& e) {
     const std::string text = ValueText("hn0001");
     const std::string note = MovesMoney(tradeCode_) ? std::string(kNothingSent) : std::string();
-    LastMsg = text + note;
+    // Without a configured text the error's own says what failed.
+    LastMsg = (Trim(text).empty() ? std::string(e.what()) : text) + note;
     LogEvent(text + e.what() + (note.empty() ? "" : " " + note), 2);
     return false;
   }
@@ -486,6 +490,9 @@ bool TBankTransfer::EnsureConnected() {
 bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
 
 bool TBankTransfer::Execute() {
+  ++executions_;
+  answered_ = false;
+  LastMsg.clear();
   ReturnCode.clear();
   ReturnMsg.clear();
   ReplyIncomplete = false;
@@ -493,22 +500,43 @@ bool TBankTransfer::Execute() {
   tradeCode_.clear();
   try {
     TRequestLayout layout;
-    if (!Describe(layout)) return false;
+    if (!Describe(layout)) return RefuseUnsent();
     tradeCode_ = layout.TradeCode;
     TEncodedRequest request;
     if (!EncodeRequest(layout, request)) return false;
-    if (!OpenConnection()) return false;
-    if (!Session.SharedClient.Connected()) return false;
-    return SendRequest(std::move(request.Header), request.Body, request.TradeCode);
+    // A failed connect has told its error; one that failed without an error has not.
+    if (!OpenConnection() || !Session.SharedClient.Connected()) {
+      if (!Trim(LastMsg).empty()) return false;
+      LastMsg = ValueText("hn0001");
+      return RefuseUnsent();
+    }
+    const bool done = SendRequest(std::move(request.Header), request.Body, request.TradeCode);
+    answered_ = done || !ReturnCode.empty();
+    return done;
   } catch (const std::exception& e) {
     // Everything after the write is handled inside SendRequest: this is before it.
     LastMsg = std::string("请求未发送：") + e.what();
+    if (MovesMoney(tradeCode_)) LastMsg += " " + std::string(kNothingSent);
     try {
       LogEvent(LastMsg, 2);
     } catch (...) {
     }
     return false;
   }
+}
+
+bool TBankTransfer::RefuseUnsent() {
+  if (Trim(LastMsg).empty()) LastMsg = "请求未发送。";
+  if (MovesMoney(tradeCode_) && LastMsg.find(kNothingSent) == std::string::npos)
+    LastMsg += " " + std::string(kNothingSent);
+  LogEvent(LastMsg, 2);
+  return false;
+}
+
+std::string TBankTransfer::DeliveryNote() const {
+  if (OutcomeUnknown) return std::string(kOutcomeUnknown);
+  if (answered_) return "请求已发出，中间件已应答，结果见日志页。";
+  return std::string(kNothingSent);
 }
 
 bool TBankTransfer::SendRequest(std::string header, const std::string& body, std::string_view tradeCode) {
