@@ -213,10 +213,8 @@ class TBankTransfer {
 // leaves the outcome unknown.
 bool MovesMoney(std::string_view tradeCode);
 
-// The notes that tell the trader what became of a request that moves money: nothing was
-// sent, or it went out and its outcome is unknown.
+// The note that tells the trader that a request that moves money was not sent.
 std::string_view NothingSentNote();
-std::string_view OutcomeUnknownNote();
 
 // The trader's transfer log of a day: logPath + the trader number (trimmed, made safe)
 // + yyyymmdd + ".mlog".
