@@ -52,7 +52,7 @@ std::vector<TSettingKey> BuildTable() {
       {"system", "BankPassMaxLen", Integer, "6", "银行密码最大长度"},
       {"system", "WindowOpenURL", Boolean, "0", "网银页面在本模块的浏览窗口中打开"},
       {"system", "Post_Code", String, "UTF8", "提交网银页面数据的编码，UTF8 转为 UTF-8", UpperCase},
-      {"system", "DefaultIOType", Integer, "0", "出入金方向的初始项：0 出金，1 入金"},
+      {"system", "DefaultIOType", Integer, "0", "出入金方向的初始项：0 出金，1 入金", ZeroOrOne},
 
       {"OptionKind", "Item0", String, "", "操作名称：登录"},
       {"OptionKind", "Item1", String, "", "操作名称：查询转账明细"},
@@ -234,6 +234,7 @@ std::string StringByRule(const TSettingKey& key, std::string value) {
 }
 
 int IntegerByRule(const TSettingKey& key, int value) {
+  if (key.Rule == ZeroOrOne && value != 0 && value != 1) return ParseDefault(key.Default);
   return key.Rule == SocksType && value > 3 ? 2 : value;  // 2 is SOCKS 5
 }
 
@@ -302,6 +303,13 @@ void ApplyRule(TEffectiveSetting& s, const std::vector<TEffectiveSetting>& earli
         s.Value = std::to_string(read);
       } else if (s.Number < 0) {
         s.Note = "小于 0：不经 SOCKS，直接连接";
+      }
+      break;
+    case ZeroOrOne:
+      if (const int read = IntegerByRule(s.Key, s.Number); read != s.Number) {
+        s.Note = "不是 0 或 1，按默认值 " + std::to_string(read) + " 读取";
+        s.Number = read;
+        s.Value = std::to_string(read);
       }
       break;
     case EmptyIsLoopback:

@@ -29,6 +29,7 @@ enum class TReadRule {
   Plain,
   UpperCase,        // kept upper-cased by its reader
   SocksType,        // a value above 3 is read as 2 (SOCKS 5)
+  ZeroOrOne,        // a value other than 0 and 1 is read as the default
   EmptyIsLoopback,  // an empty value is read as the default (the loopback address)
   SocksCredential,  // read only when UseSocks and SocksAuth are both on
   SocksSecret,      // as SocksCredential, and never shown
@@ -60,7 +61,7 @@ const TSettingKey& SettingKey(std::string_view section, std::string_view key);
 // Typed reads of a fixed key, with the ini rules of TIniFile and the table's default:
 // DefaultWithoutFile when the file does not exist and the key has one, else Default.
 // The reads apply the key's rule where it belongs to the value: UpperCase, SocksType
-// (above 3 is 2; a negative type stays for the caller) and EmptyIsLoopback (an empty
+// (above 3 is 2; a negative type stays for the caller), ZeroOrOne and EmptyIsLoopback (an empty
 // value is the default). Whether a credential is read at all is the caller's decision.
 // A key not in the table, or read as another type than the table gives, throws
 // std::logic_error.

@@ -234,10 +234,8 @@ void TfrmLoginMoney::btnOkClick(TComponent& /*Sender*/) {
   }
   try {
     RunLogin();
-  } catch (const std::exception& e) {
-    WriteLog(std::string("uMoneyLogin ->  btnOkClick -> ") + e.what());
   } catch (...) {
-    WriteLog("uMoneyLogin ->  btnOkClick -> 未知错误");
+    ShowHandlerError("uMoneyLogin ->  btnOkClick");
   }
 }
 

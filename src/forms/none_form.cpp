@@ -1,10 +1,14 @@
 #include "forms/none_form.h"
 
+#include <exception>
+
 #include "common/bank_settings.h"
+#include "common/errors.h"
 #include "common/ini_file.h"
 #include "common/local_log.h"
 #include "common/paths.h"
 #include "ui/application.h"
+#include "ui/backend.h"
 #include "ui/tab_strip.h"
 
 namespace vantrel {
@@ -340,6 +344,18 @@ int TfrmNoneForm::ShowMessageBox(std::string_view Text, int Flags, std::string_v
 }
 
 void TfrmNoneForm::WriteLog(std::string_view Text) { ::vantrel::WriteLog(Text); }
+
+void TfrmNoneForm::ShowHandlerError(std::string_view where, std::string_view note) {
+  try {
+    const std::string text = ErrorText(std::current_exception());
+    WriteLog(std::string(where) + " -> " + text);
+    std::string shown = text;
+    if (!note.empty()) shown.append("\r\n\r").append(note);
+    ShowMessageBox(shown, 0, PromptCaption);
+  } catch (...) {
+    // The box itself failed: the log line above is all that can be done.
+  }
+}
 
 std::string TfrmNoneForm::ReadIniString(std::string_view Section, std::string_view Ident,
                                         std::string_view Default) {

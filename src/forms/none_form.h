@@ -47,6 +47,10 @@ class TfrmNoneForm : public TForm {
   int ShowMessageBox(std::string_view Text, int Flags, std::string_view Title);
   // One line in today's local log; a failure to write is not reported.
   void WriteLog(std::string_view Text);
+  // For the catch (...) of an event handler: the error in flight is written to the log as
+  // "<where> -> <error>" and shown in a "系统提示" box, followed by `note` on a line of
+  // its own when it is not empty. It never throws.
+  void ShowHandlerError(std::string_view where, std::string_view note = {});
 
   // Bank.ini beside the library; a missing file, section or key gives the default.
   std::string ReadIniString(std::string_view Section, std::string_view Ident, std::string_view Default);

@@ -32,6 +32,7 @@ void TfrmVantrel::WireDepositEvents() {
 }
 
 void TfrmVantrel::btnOk8Click(TComponent& Sender) {
+  const std::uint64_t runs = RunsOf(InMoneyApply.get());
   try {
     if (!State.Forms.HostVerify.CheckHostVerify(Handle())) return;
 
@@ -89,7 +90,7 @@ void TfrmVantrel::btnOk8Click(TComponent& Sender) {
     }
     btnClear1Click(Sender);
   } catch (...) {
-    WriteLog("uVantrel ->  btnOk8Click -> " + ErrorText(std::current_exception()));
+    ShowHandlerError("uVantrel ->  btnOk8Click", SentNote(InMoneyApply.get(), runs));
   }
 }
 

@@ -16,6 +16,7 @@ namespace {
 
 constexpr std::string_view Title = PromptCaption;
 constexpr int Yes = 6;
+constexpr std::string_view NoKind = "请选择正确的购汇结汇类型!";
 // Asked after an exchange whose reply never came whole: the middleware may have booked it.
 constexpr std::string_view AskExchangeDetails =
     "本笔购汇结汇的结果未知，可能已经办理。\r\n\r\n是否现在查询购汇结汇明细，核实本笔业务?";
@@ -37,10 +38,11 @@ void TfrmVantrel::txtRate6Change(TComponent& /*Sender*/) {
 }
 
 void TfrmVantrel::btnOk6Click(TComponent& /*Sender*/) {
+  const std::uint64_t runs = RunsOf(BuyBalanceRate.get());
   try {
     RunExchange();
   } catch (...) {
-    WriteLog("uVantrel ->  btnOk6Click -> " + ErrorText(std::current_exception()));
+    ShowHandlerError("uVantrel ->  btnOk6Click", SentNote(BuyBalanceRate.get(), runs));
   }
 }
 
@@ -58,6 +60,9 @@ void TfrmVantrel::RunExchange() {
   const std::int64_t fen = *amount;
   if (bankPasswordPanel && Trim(txtBankPass6.Text()).empty())
     return RefuseInput("请输入正确的客户银行密码!", txtBankPass6);
+  // Only a purchase or a settlement can go out.
+  const int kind = txtRate6.ItemIndex();
+  if (kind != 0 && kind != 1) return RefuseInput(NoKind, txtRate6);
 
   const std::string moneyPassword =
       bankPasswordPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass6.Text()));
@@ -74,8 +79,7 @@ void TfrmVantrel::RunExchange() {
   exchange.BaseMoneyType = "1";
   exchange.MoneyType = "0";
   exchange.Memo = std::string(Trim(txtMemo6.Text()));
-  // No kind selected is a selector the request refuses without sending anything.
-  exchange.RateKind = static_cast<std::uint8_t>(txtRate6.ItemIndex());
+  exchange.RateKind = static_cast<std::uint8_t>(kind);
 
   // The request reports its outcome itself (log page and message box) during Execute.
   if (exchange.Execute()) {

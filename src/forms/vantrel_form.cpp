@@ -160,10 +160,13 @@ void TfrmVantrel::FormShow(TComponent& /*Sender*/) {
     if (!RTBIOKind.TabCaptions().empty()) RTBIOKind.SetTabIndex(0);
     LoadDayLog();
   } catch (...) {
-    const std::string text = ErrorText(std::current_exception());
-    WriteLog("uVantrel ->  FormShow -> " + text);
-    ShowMessageBox(text, 0, Title);
+    ShowHandlerError("uVantrel ->  FormShow");
   }
+}
+
+std::string TfrmVantrel::SentNote(const TBankTransfer* request, std::uint64_t runsBefore) {
+  if (request == nullptr || request->Executions() == runsBefore) return std::string(NothingSentNote());
+  return request->DeliveryNote();
 }
 
 void TfrmVantrel::RefuseInput(std::string_view message, TControl& input) {

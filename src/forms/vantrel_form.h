@@ -446,6 +446,11 @@ class TfrmVantrel : public TfrmNoneForm {
   // refusal (RefuseInput): a text that is no exact amount of at most two decimals has its
   // own message, an empty input or an amount of zero or less another.
   std::optional<std::int64_t> AcceptedAmount(TEdit& input);
+  // For the error box of a handler whose operation moves money with `request`: how many
+  // times the request has run, taken when the handler starts, and the note that says
+  // whether anything of it was sent since then, as the request knows.
+  static std::uint64_t RunsOf(const TBankTransfer* request) { return request ? request->Executions() : 0; }
+  static std::string SentNote(const TBankTransfer* request, std::uint64_t runsBefore);
   // The trader number and trimmed BankID that every query takes first.
   void PrepareQuery(TBankTransfer& request, std::string_view bankId);
   // True (after its message, the focus on it) when the input's trimmed text is empty.

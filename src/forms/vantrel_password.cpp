@@ -49,7 +49,7 @@ void TfrmVantrel::btnOk4Click(TComponent& Sender) {
     State.Forms.CurrentBank.MoneyPass = request.NCustMoneyPwd;
     btnClear1Click(Sender);
   } catch (...) {
-    WriteLog("uVantrel ->  btnOk4Click -> " + ErrorText(std::current_exception()));
+    ShowHandlerError("uVantrel ->  btnOk4Click");
   }
 }
 

@@ -25,6 +25,7 @@ constexpr std::string_view ConfirmLineEnd = "\r\n\r";
 constexpr std::string_view UnknownOutcomeQuestion =
     "划转结果未知,可能已经划转成功,请勿重复划转!\r\n\r是否现在查询转账明细?";
 constexpr int MbYesNo = 4;
+constexpr std::string_view NoDirection = "请选择正确的划转方向!";
 
 }  // namespace
 
@@ -33,10 +34,11 @@ void TfrmVantrel::WireTransferEvents() {
 }
 
 void TfrmVantrel::btnOk1Click(TComponent& /*Sender*/) {
+  const std::uint64_t runs = RunsOf(Vantrel.get());
   try {
     RunTransfer();
   } catch (...) {
-    WriteLog("uVantrel ->  btnOk1Click -> " + ErrorText(std::current_exception()));
+    ShowHandlerError("uVantrel ->  btnOk1Click", SentNote(Vantrel.get(), runs));
   }
 }
 
@@ -61,6 +63,8 @@ void TfrmVantrel::RunTransfer() {
   const std::string moneyPwd =
       bankPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass1.Text()));
   const int direction = txtIO1.ItemIndex();
+  // Without a direction neither the commission nor the transfer can go out.
+  if (direction != 0 && direction != 1) return RefuseInput(NoDirection, txtIO1);
 
   const bool withCommission = State.Forms.Permissions.IfRate;
   std::string commission;

@@ -87,7 +87,7 @@ void TfrmVantrel::btnHttpClick(TComponent& /*Sender*/) {
       Application().Services().OpenUrl(this, url);
     }
   } catch (...) {
-    WriteLog("uVantrel ->  btnHttpClick -> " + ErrorText(std::current_exception()));
+    ShowHandlerError("uVantrel ->  btnHttpClick");
   }
 }
 
@@ -108,7 +108,7 @@ void TfrmVantrel::btn_UnionPayInClick(TComponent& /*Sender*/) {
       PanTips.SetCaption("");
     }
   } catch (...) {
-    WriteLog("uVantrel ->  btn_UnionPayInClick -> " + ErrorText(std::current_exception()));
+    ShowHandlerError("uVantrel ->  btn_UnionPayInClick");
   }
 }
 

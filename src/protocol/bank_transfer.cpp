@@ -98,6 +98,8 @@ bool InFieldList(const std::vector<std::string>& list, std::string_view upperNam
 
 }  // namespace
 
+std::string_view NothingSentNote() { return kNothingSent; }
+
 bool MovesMoney(std::string_view tradeCode) {
   static constexpr std::array<std::string_view, 5> codes = {"90004", "90005", "90008", "90009", "90013"};
   for (auto code : codes)
@@ -409,12 +411,13 @@ bool TBankTransfer::Describe(TRequestLayout&) {
 }
 
 bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest& request) {
-  const auto refuse = [this](std::string message) {
-    LastMsg = std::move(message);
+  // Each reason ends with what became of the request: nothing was sent.
+  const auto refuse = [this](std::string reason) {
+    LastMsg = std::move(reason) + (MovesMoney(tradeCode_) ? std::string(kNothingSent) : "请求未发送。");
     LogEvent(LastMsg, 2);
     return false;
   };
-  if (layout.Fields.size() > 255) return refuse("请求的字段超过 255 个，请求未发送。");
+  if (layout.Fields.size() > 255) return refuse("请求的字段超过 255 个，");
 
   std::vector<std::string> names, values;
   names.reserve(layout.Fields.size());
@@ -422,25 +425,25 @@ bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest&
   for (const auto& [name, value] : layout.Fields) {
     // Only the field's name is ever shown: its value may be a password.
     if (HasRecordBreak(name) || HasRecordBreak(value))
-      return refuse("“" + OneLine(name) + "”中含有退格、回车或换行字符，会破坏报文结构，请求未发送。");
+      return refuse("“" + OneLine(name) + "”中含有退格、回车或换行字符，会破坏报文结构，");
     auto gbkName = TryUtf8ToGbk(name);
     auto gbkValue = TryUtf8ToGbk(value);
-    if (!gbkName || !gbkValue) return refuse("“" + name + "”中含有无法用 GBK 编码表示的字符，请求未发送。");
+    if (!gbkName || !gbkValue) return refuse("“" + name + "”中含有无法用 GBK 编码表示的字符，");
     names.push_back(std::move(*gbkName));
     values.push_back(std::move(*gbkValue));
   }
   const auto tradeCode = TryUtf8ToGbk(layout.TradeCode);
   const auto subCode = TryUtf8ToGbk(SubCode);
   const auto bankID = TryUtf8ToGbk(BankID);
-  if (!tradeCode) return refuse("交易代码中含有无法用 GBK 编码表示的字符，请求未发送。");
-  if (!subCode) return refuse("“SubCode”中含有无法用 GBK 编码表示的字符，请求未发送。");
-  if (!bankID) return refuse("“BankID”中含有无法用 GBK 编码表示的字符，请求未发送。");
+  if (!tradeCode) return refuse("交易代码中含有无法用 GBK 编码表示的字符，");
+  if (!subCode) return refuse("“SubCode”中含有无法用 GBK 编码表示的字符，");
+  if (!bankID) return refuse("“BankID”中含有无法用 GBK 编码表示的字符，");
 
   request.TradeCode = layout.TradeCode;
   request.Body = BuildBody(names, values);
   if (HeaderSize + request.Body.size() > MaxPacketData)
     return refuse("请求数据共 " + std::to_string(HeaderSize + request.Body.size()) +
-                  " 字节，超过一个报文可容纳的 " + std::to_string(MaxPacketData) + " 字节，请求未发送。");
+                  " 字节，超过一个报文可容纳的 " + std::to_string(MaxPacketData) + " 字节，");
   request.Header = BuildHeader(*tradeCode, *subCode, *bankID, request.Body.size(),
                                static_cast<std::uint8_t>(names.size()), 1);
   if (layout.PatchHeader) layout.PatchHeader(request.Header);
@@ -464,7 +467,8 @@ bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
   } catch (const std::exception& e) {
     const std::string text = ValueText("hn0001");
     const std::string note = MovesMoney(tradeCode_) ? std::string(kNothingSent) : std::string();
-    LastMsg = text + note;
+    // Without a configured text the error's own says what failed.
+    LastMsg = (Trim(text).empty() ? std::string(e.what()) : text) + note;
     LogEvent(text + e.what() + (note.empty() ? "" : " " + note), 2);
     return false;
   }
@@ -486,6 +490,9 @@ bool TBankTransfer::EnsureConnected() {
 bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
 
 bool TBankTransfer::Execute() {
+  ++executions_;
+  answered_ = false;
+  LastMsg.clear();
   ReturnCode.clear();
   ReturnMsg.clear();
   ReplyIncomplete = false;
@@ -493,22 +500,43 @@ bool TBankTransfer::Execute() {
   tradeCode_.clear();
   try {
     TRequestLayout layout;
-    if (!Describe(layout)) return false;
+    if (!Describe(layout)) return RefuseUnsent();
     tradeCode_ = layout.TradeCode;
     TEncodedRequest request;
     if (!EncodeRequest(layout, request)) return false;
-    if (!OpenConnection()) return false;
-    if (!Session.SharedClient.Connected()) return false;
-    return SendRequest(std::move(request.Header), request.Body, request.TradeCode);
+    // A failed connect has told its error; one that failed without an error has not.
+    if (!OpenConnection() || !Session.SharedClient.Connected()) {
+      if (!Trim(LastMsg).empty()) return false;
+      LastMsg = ValueText("hn0001");
+      return RefuseUnsent();
+    }
+    const bool done = SendRequest(std::move(request.Header), request.Body, request.TradeCode);
+    answered_ = done || !ReturnCode.empty();
+    return done;
   } catch (const std::exception& e) {
     // Everything after the write is handled inside SendRequest: this is before it.
-    LastMsg = std::string("请求未发送：") + e.what();
+    LastMsg = MovesMoney(tradeCode_) ? std::string(e.what()) + " " + std::string(kNothingSent)
+                                     : std::string("请求未发送：") + e.what();
     try {
       LogEvent(LastMsg, 2);
     } catch (...) {
     }
     return false;
   }
+}
+
+bool TBankTransfer::RefuseUnsent() {
+  if (Trim(LastMsg).empty()) LastMsg = "请求未发送。";
+  if (MovesMoney(tradeCode_) && LastMsg.find(kNothingSent) == std::string::npos)
+    LastMsg += " " + std::string(kNothingSent);
+  LogEvent(LastMsg, 2);
+  return false;
+}
+
+std::string TBankTransfer::DeliveryNote() const {
+  if (OutcomeUnknown) return std::string(kOutcomeUnknown);
+  if (answered_) return "请求已发出，中间件已应答，结果见日志页。";
+  return std::string(kNothingSent);
 }
 
 bool TBankTransfer::SendRequest(std::string header, const std::string& body, std::string_view tradeCode) {

@@ -73,9 +73,19 @@ class TBankTransfer {
   bool OutcomeUnknown = false;
 
   // Describe -> check and encode the request (nothing is sent when a value cannot go on
-  // the wire) -> OpenConnection -> SendRequest. ReturnCode, ReturnMsg, ReplyIncomplete and
-  // OutcomeUnknown are cleared first.
+  // the wire) -> OpenConnection -> SendRequest. LastMsg, ReturnCode, ReturnMsg,
+  // ReplyIncomplete and OutcomeUnknown are cleared first. Every false return leaves
+  // LastMsg saying why and has logged it (a refusal before sending at level 2; for a
+  // request that moves money with the note that nothing was sent).
   virtual bool Execute();
+
+  // How many times Execute has been called: a caller compares it to tell whether the
+  // request ran since it last looked.
+  std::uint64_t Executions() const { return executions_; }
+  // What the last Execute did with the request, as one sentence for the trader: nothing
+  // was sent (no money moved), the middleware answered (that answer has been told), or,
+  // for a request that moves money, the outcome is unknown.
+  std::string DeliveryNote() const;
 
   // One property of a request, by the name of the body field (or selector) it carries.
   struct TProperty {
@@ -189,13 +199,22 @@ class TBankTransfer {
   template <typename TItems>
   bool FillFrom(TRecordSet& target, TItems items, std::size_t fieldCount, bool rebuild);
 
-  std::string tradeCode_;       // of the Execute under way, for the messages that depend on it
+  // Execute's refusal before anything was written: LastMsg (a general one when empty)
+  // logged at level 2; false.
+  bool RefuseUnsent();
+
+  std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
+  std::uint64_t executions_ = 0;
+  bool answered_ = false;       // the last Execute's request got a reply packet
   std::string refusedLogFile_;  // the log file whose failure was last told in a notification
 };
 
 // Trade codes whose request moves money: a failure after the request was written
 // leaves the outcome unknown.
 bool MovesMoney(std::string_view tradeCode);
+
+// The note that tells the trader that a request that moves money was not sent.
+std::string_view NothingSentNote();
 
 // The trader's transfer log of a day: logPath + the trader number (trimmed, made safe)
 // + yyyymmdd + ".mlog".

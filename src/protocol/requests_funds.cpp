@@ -166,7 +166,7 @@ bool TVantrel::Describe(TRequestLayout& layout) {
     layout.TradeCode = "90005";
     Caption = Paras.Items[kTransferOutCaption];
   } else {
-    LastMsg = "转账方向无效：应为 0（出金）或 1（入金），未发送请求";
+    LastMsg = "转账方向无效：应为 0（出金）或 1（入金）。" + std::string(NothingSentNote());
     return false;
   }
   return true;
@@ -255,7 +255,7 @@ bool TBuyBalanceRate::Describe(TRequestLayout& layout) {
   } else if (RateKind == 1) {
     layout.TradeCode = "90009";
   } else {
-    LastMsg = "购结汇类型无效：应为 0（购汇）或 1（结汇），未发送请求";
+    LastMsg = "购结汇类型无效：应为 0（购汇）或 1（结汇）。" + std::string(NothingSentNote());
     return false;
   }
   return true;

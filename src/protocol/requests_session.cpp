@@ -173,11 +173,15 @@ bool TQueryIOCommValue::Describe(TRequestLayout& layout) {
   layout.TradeCode = "70002";
   layout.Fields = request_fields::Values<TQueryIOCommValue>(*this, kCommissionFields);
   AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  const std::uint8_t direction = Direction;
+  // The commission depends on the direction: a query without one is never sent.
+  if (Direction != 0 && Direction != 1) {
+    LastMsg = "转账方向无效：应为 0（出金）或 1（入金），未查询手续费。";
+    return false;
+  }
+  const char direction = Direction == 1 ? '1' : '0';
   layout.PatchHeader = [direction](std::string& header) {
     header[5] = '1';
-    if (direction == 0) header[6] = '0';
-    if (direction == 1) header[6] = '1';
+    header[6] = direction;
   };
   return true;
 }

@@ -51,7 +51,8 @@ class TQuerySysParam : public TBankTransfer {
 };
 
 // Commission of a transfer, trade code 70002 with header bytes 5-6 "1" and the
-// direction ("0" out of the market account, "1" into it).
+// direction ("0" out of the market account, "1" into it). Any other Direction is
+// refused before sending.
 class TQueryIOCommValue : public TBankTransfer {
  public:
   explicit TQueryIOCommValue(TSession& session);

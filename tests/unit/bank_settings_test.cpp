@@ -122,6 +122,8 @@ TEST(BankSettings, TypedValuesAndTheirSources) {
       {"SocksParam", "SocksType", "7", "2", TSettingSource::File, "按 2"},
       {"SocksParam", "SocksType", "3", "3", TSettingSource::File, ""},
       {"SocksParam", "SocksType", "-1", "-1", TSettingSource::File, "直接连接"},
+      {"system", "DefaultIOType", "1", "1", TSettingSource::File, ""},
+      {"system", "DefaultIOType", "5", "0", TSettingSource::File, "不是 0 或 1"},
       {"system", "Port", "abc", "12345", TSettingSource::Default, "“abc” 不是数字"},
       {"system", "Port", "", "12345", TSettingSource::Default, "空值"},
       {"system", "Port", "$3039", "12345", TSettingSource::File, ""},

@@ -108,12 +108,19 @@ TEST_F(BankTransferTest, TextGoesAsGbkAndHeaderFieldsAreNeverCutInsideACharacter
 // ---- Refused before anything is sent ----
 
 TEST_F(BankTransferTest, ValuesThatWouldBreakTheRecordAreRefusedBeforeConnecting) {
-  for (const std::string bad : {"12\b34", "12\r34", "12\n34", "\r\n"}) {
-    TTestTransfer request(Session());
-    request.Fields = {{"CustTradeID", "A001"}, {"CustMoneyPwd", bad}};
-    EXPECT_FALSE(request.Execute());
-    EXPECT_NE(request.LastMsg.find("CustMoneyPwd"), std::string::npos) << request.LastMsg;
-    EXPECT_NE(request.LastMsg.find("未发送"), std::string::npos) << request.LastMsg;
+  // A request that moves money also says that no money moved.
+  for (const std::string code : {"90002", "90004"}) {
+    for (const std::string bad : {"12\b34", "12\r34", "12\n34", "\r\n"}) {
+      SCOPED_TRACE(code);
+      TTestTransfer request(Session());
+      request.TradeCode = code;
+      request.Fields = {{"CustTradeID", "A001"}, {"CustMoneyPwd", bad}};
+      EXPECT_FALSE(request.Execute());
+      EXPECT_NE(request.LastMsg.find("CustMoneyPwd"), std::string::npos) << request.LastMsg;
+      EXPECT_NE(request.LastMsg.find("未发送"), std::string::npos) << request.LastMsg;
+      EXPECT_EQ(request.LastMsg.find("请求未发送，资金没有变动。") != std::string::npos, code == "90004")
+          << request.LastMsg;
+    }
   }
   EXPECT_EQ(fake_.Connections(), 0);
   EXPECT_FALSE(SharedClient().Connected());

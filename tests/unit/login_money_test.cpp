@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -221,6 +222,32 @@ TEST_F(LoginMoney, WrongPasswordShowsTheBlockAndTheReasonAndClearsThePassword) {
   EXPECT_EQ(ui.ModalShowings(), std::vector<std::string>{"frmLoginMoney"});
   EXPECT_EQ(CurrentBank().MoneyPass, "");
   EXPECT_FALSE(SessionDataSet().Active());
+}
+
+TEST_F(LoginMoney, AnErrorInTheLoginHandlerIsShownToTheTrader) {
+  // The message box layer fails at the dialog's own box after the refused login; the
+  // trader learns of it all the same.
+  WriteBankIni(ClosedPort);
+  auto dialog = NewDialog(false);
+  const std::string failure = "界面无法显示提示框";
+  bool failed = false;
+  ui.SetMessageBoxResponder([&](const THeadlessBackend::TMessageBoxCall& call) {
+    if (!failed && call.Text.find("交易商号：") == std::string::npos) {
+      failed = true;
+      throw std::runtime_error(failure);
+    }
+    return 1;
+  });
+  Run(*dialog, [&](TfrmLoginMoney& d) {
+    Type(d, "999999");
+    ASSERT_TRUE(ui.Click(d.btnOk));
+    ASSERT_TRUE(failed);
+    ASSERT_FALSE(ui.MessageBoxes().empty());
+    EXPECT_EQ(ui.MessageBoxes().back().Text, failure);
+    EXPECT_EQ(ui.MessageBoxes().back().Title, "系统提示");
+    EXPECT_EQ(d.ModalResult(), mrNone);
+  });
+  EXPECT_EQ(CurrentBank().MoneyPass, "");
 }
 
 TEST_F(LoginMoney, ManualChoiceGoesToTheChosenNamesOwnSection) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -146,6 +147,46 @@ class RequestsSimTest : public testing::Test, public TSessionFixture {
  private:
   std::string oldAppPath_;
 };
+
+// What a transfer's last Execute did, in the words an error box after it uses: sent and
+// answered (done or refused), sent with its outcome unknown, or not sent at all.
+TEST_F(RequestsSimTest, TheDeliveryNoteOfATransferSaysWhatBecameOfIt) {
+  struct TCase {
+    const char* Name;
+    middleware::TFault Fault;
+    const char* FundsPwd;
+    bool StopFirst;  // the middleware is gone before the transfer
+    const char* Note;
+    std::int64_t Moved;
+  };
+  const TCase cases[] = {
+      {"done", middleware::TFault::None, kFundsPwd, false, "请求已发出，中间件已应答", 10000},
+      {"refused by the middleware", middleware::TFault::None, "000000", false, "请求已发出，中间件已应答", 0},
+      {"reply cut after booking", middleware::TFault::CloseMidReply, kFundsPwd, false, "本笔业务的结果未知",
+       10000},
+      {"no middleware", middleware::TFault::None, kFundsPwd, true, "请求未发送，资金没有变动。", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TServerOptions options;
+    options.Fault = c.Fault;
+    options.FaultTradeCode = "90004";
+    ASSERT_NO_FATAL_FAILURE(StartSimulator(options));
+    ASSERT_NO_FATAL_FAILURE(WriteBankIni("127.0.0.1", false));
+    ASSERT_TRUE(Login(kTrader, kFundsPwd));
+    const std::int64_t before = Trader(kTrader).MarketFunds;
+    TVantrel transfer(Session());
+    FillTransfer(transfer, 1);
+    transfer.CustMoneyPwd = c.FundsPwd;
+    if (c.StopFirst) sim_->Stop();
+    const std::uint64_t runs = transfer.Executions();
+    transfer.Execute();
+    EXPECT_EQ(transfer.Executions(), runs + 1);
+    EXPECT_NE(transfer.DeliveryNote().find(c.Note), std::string::npos) << transfer.DeliveryNote();
+    EXPECT_EQ(Trader(kTrader).MarketFunds, before + c.Moved);
+    sim_->Stop();
+  }
+}
 
 // ---- the whole catalogue in each framing of the replies ----
 

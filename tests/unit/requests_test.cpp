@@ -444,14 +444,45 @@ TEST_F(RequestsTest, OneTransferObjectSentOutThenInLogsUnderEachCaption) {
   EXPECT_EQ(BannersOf(sink_, kSuccessText), (std::vector<std::string>{Banner("出金"), Banner("入金")}));
 }
 
-TEST_F(RequestsTest, SelectorOutsideZeroAndOneSendsNothing) {
-  auto transfer = Make<TVantrel>();
-  transfer->Direction = 2;
+TEST_F(RequestsTest, ASelectorOutsideZeroAndOneSendsNothingAndIsToldLikeAnyFailure) {
+  struct TCase {
+    const char* Name;
+    std::unique_ptr<TBankTransfer> Request;
+    bool MovesMoney;
+  };
+  const auto transfer = [this](std::uint8_t direction) {
+    auto r = Make<TVantrel>();
+    r->Direction = direction;
+    return r;
+  };
+  const auto commission = [this](std::uint8_t direction) {
+    auto r = Make<TQueryIOCommValue>();
+    r->Direction = direction;
+    return r;
+  };
   auto exchange = Make<TBuyBalanceRate>();
   exchange->RateKind = 7;
-  for (TBankTransfer* request : std::initializer_list<TBankTransfer*>{transfer.get(), exchange.get()}) {
-    EXPECT_FALSE(request->Execute());
-    EXPECT_FALSE(request->LastMsg.empty());
+  TCase cases[] = {
+      {"transfer, direction 2", transfer(2), true},
+      {"transfer, no item chosen", transfer(255), true},
+      {"exchange, kind 7", std::move(exchange), true},
+      {"commission, direction 2", commission(2), false},
+      {"commission, no item chosen", commission(255), false},
+  };
+  for (TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    sink_.Got.clear();
+    EXPECT_FALSE(c.Request->Execute());
+    const std::string& why = c.Request->LastMsg;
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(why.find("请求未发送，资金没有变动。") != std::string::npos, c.MovesMoney) << why;
+    // Logged and told as every failure is: one block at level 2 and its message.
+    ASSERT_EQ(sink_.Got.size(), 2u);
+    EXPECT_EQ(sink_.Got[0].Msg, WM_TRANSFER_LOG);
+    EXPECT_NE(sink_.Got[0].Text.find(why), std::string::npos) << sink_.Got[0].Text;
+    EXPECT_EQ(sink_.Got[0].Level, 2);
+    EXPECT_EQ(sink_.Got[1], (fakemw::TDelivery{WM_TRANSFER_NOTIFY, why, 2}));
+    EXPECT_EQ(c.Request->DeliveryNote(), "请求未发送，资金没有变动。");
   }
   EXPECT_TRUE(server_.Requests().empty());
 }
@@ -461,8 +492,8 @@ TEST_F(RequestsTest, CommissionQueryPutsDirectionIntoHeaderBytesFiveAndSix) {
     std::uint8_t Direction;
     std::string Bytes;
   };
-  // Other directions leave byte 6 as built from SubCode.
-  for (const TCase& c : {TCase{0, "10"}, TCase{1, "11"}, TCase{2, "19"}}) {
+  // Any other direction is refused before sending (above).
+  for (const TCase& c : {TCase{0, "10"}, TCase{1, "11"}}) {
     SCOPED_TRACE(int(c.Direction));
     auto query = Make<TQueryIOCommValue>();
     query->SubCode = "89";

@@ -103,6 +103,9 @@ TEST_F(SettingReads, ApplyTheIniRulesTheTablesDefaultsAndTheKeysRules) {
       {"SocksParam", "SocksType", "7", "2"},          // above 3: SOCKS 5
       {"SocksParam", "SocksType", "3", "3"},
       {"SocksParam", "SocksType", "-1", "-1"},  // "no SOCKS" is the caller's to read
+      {"system", "DefaultIOType", "1", "1"},
+      {"system", "DefaultIOType", "2", "0"},  // no direction: the default
+      {"system", "DefaultIOType", "-1", "0"},
       {"GridParam", "SelectColor", "$00EFE3D6", "15721430"},
       {"GridParam", "SelectColor", "clRed", "12639424"},  // colour names are for the column lists only
       {"GridParam", "TitleUpColor", "$FF00000F", "-16777201"},

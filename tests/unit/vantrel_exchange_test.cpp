@@ -176,6 +176,33 @@ TEST_F(VantrelExchange, EachFailedCheckTellsFocusesAndSendsNothing) {
   });
 }
 
+TEST_F(VantrelExchange, WithoutAKindTheExchangeIsRefusedAndNothingIsSent) {
+  // Bank.ini gives the kind list no items, so neither purchase nor settlement is chosen.
+  WriteSampleIni([](std::string t) {
+    return Replaced(std::move(t), "[frmVantreltxtRate6]", "[frmVantreltxtRate6-none]");
+  });
+  StartExchangeSimulator();
+  const TSimTrader before = A002();
+  Open("A002", [&](TfrmVantrel& f) {
+    ChooseExchangeAccount(f);
+    ASSERT_EQ(f.txtRate6.ItemIndex(), -1);
+    ASSERT_TRUE(f.txtMoneyPass6.Visible());
+    TypePassword(f, f.txtMoneyPass6, "123456");
+    ASSERT_TRUE(ui.Focus(f.txtMoney6));
+    ui.TypeText(f, "100");
+    ui.ClearMessageBoxes();
+    ASSERT_TRUE(ui.Click(f.btnOk6));
+    ExpectOneRefusal(f, "请选择正确的购汇结汇类型!", "txtRate6");
+    // Nothing cleared: the trader picks a kind and presses again.
+    EXPECT_EQ(YuanToFen(f.txtMoney6.Text()), 10000);
+    EXPECT_FALSE(f.txtMoneyPass6.Text().empty());
+  });
+  const TSimTrader after = A002();
+  EXPECT_EQ(after.Exchanges.size(), before.Exchanges.size());
+  EXPECT_EQ(after.MarketFunds, before.MarketFunds);
+  EXPECT_EQ(Account999(after).BankFunds, Account999(before).BankFunds);
+}
+
 TEST_F(VantrelExchange, APurchaseAndASettlementMoveTheBalancesAtTheRate) {
   StartExchangeSimulator();
   // Without the automatic details query the grid stays as it was.

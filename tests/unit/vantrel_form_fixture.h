@@ -97,10 +97,10 @@ class VantrelForm : public ::testing::Test {
     WriteFileAtomic(home_.Path() + "Bank.ini", Utf8ToGbk(text));
   }
 
-  void StartSimulator(const std::function<std::string(std::string)>& edit = nullptr) {
+  void StartSimulator(const std::function<std::string(std::string)>& edit = nullptr,
+                      TServerOptions options = {}) {
     std::string text(middleware::ShippedScenarioText());
     if (edit) text = edit(std::move(text));
-    TServerOptions options;
     options.Port = 0;
     sim_ = std::make_unique<TMiddlewareServer>(middleware::ParseScenario(text + ExtraScenario, "test"),
                                                std::move(options));

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -566,6 +568,90 @@ TEST_F(VantrelForm, ThePickerBelowTheBankInputFillsThePageWithTheChosenAccount) 
     EXPECT_EQ(listed, (std::vector<std::string>{"999"}));
     EXPECT_NE(f.txtBankName6.Text().find("(999)"), std::string::npos) << f.txtBankName6.Text();
   });
+}
+
+// An error that escapes an operation's handler (here the message box layer failing at
+// one box) reaches the trader in a box of its own; an operation that moves money also
+// says whether anything went out, as its request knows.
+TEST_F(VantrelForm, AnErrorInAnOperationsHandlerIsShownWithWhatBecameOfTheRequest) {
+  struct TCase {
+    const char* Name;
+    const char* Trader;
+    std::function<void(TfrmVantrel&)> Drive;  // up to the press of the button
+    std::string FailingBox;                   // a part of the box whose showing fails
+    std::string Note;                         // the error box's second line, empty: none
+    middleware::TFault Fault = middleware::TFault::None;
+    std::int64_t Moved = 0;  // of the trader's market funds, in fen
+    bool NetBank = false;    // [system] NetBank: the online-bank buttons in use
+  };
+  const std::string notSent = "请求未发送，资金没有变动。";
+  const auto transfer = [this](TfrmVantrel& f) {
+    ASSERT_TRUE(ui.Focus(f.txtMoneyPass1));
+    ui.TypeText(f, "123456");
+    ASSERT_TRUE(ui.Focus(f.txtMoney1));
+    ui.TypeText(f, "100");
+    ASSERT_TRUE(ui.Click(f.btnOk1));
+  };
+  const auto press = [this](int page, std::string button) {
+    return [this, page, button](TfrmVantrel& f) {
+      ui.SelectPage(f.PageControl, page);
+      TButton* found = f.Find<TButton>(button);
+      ASSERT_NE(found, nullptr) << button;
+      ASSERT_TRUE(ui.Click(*found));
+    };
+  };
+  const std::vector<TCase> cases = {
+      {"transfer, the confirmation fails", "A001", transfer, "确定要划转吗", notSent},
+      {"transfer, the question after a lost reply fails", "A001", transfer, "是否现在查询转账明细",
+       "本笔业务的结果未知", middleware::TFault::CloseMidReply, 10000},
+      {"exchange, its first check fails", "A002", press(5, "btnOk6"), "请选择正确的银行账号!", notSent},
+      {"deposit application, its first check fails", "A001", press(7, "btnOk8"), "请输入正确的客户资金密码!",
+       notSent},
+      {"password change, its first check fails", "A001", press(2, "btnOk4"), "旧密码不正确", ""},
+      {"online bank, the failure box fails", "B003",
+       [this](TfrmVantrel& f) {
+         sim_->Stop();
+         ASSERT_TRUE(ui.Click(f.btnHttp));
+       },
+       "连接资金中间件失败", "", middleware::TFault::None, 0, true},
+  };
+  const std::string failure = "界面无法显示提示框";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    WriteSampleIni(
+        [&](std::string t) { return c.NetBank ? Replaced(std::move(t), "NetBank=0", "NetBank=1") : t; });
+    if (sim_) sim_->Stop();
+    TServerOptions options;
+    options.Fault = c.Fault;
+    options.FaultTradeCode = "90004";
+    options.FaultTimes = 1;
+    StartSimulator(nullptr, options);
+    const std::int64_t fundsBefore = sim_->Market().Trader(c.Trader).value().MarketFunds;
+    bool failed = false;
+    ui.SetMessageBoxResponder([&](const THeadlessBackend::TMessageBoxCall& call) {
+      if (!failed && call.Text.find(c.FailingBox) != std::string::npos) {
+        failed = true;
+        throw std::runtime_error(failure);
+      }
+      return (call.Flags & 0x0F) == 4 ? mrYes : mrOk;
+    });
+    ui.ClearMessageBoxes();
+    Open(c.Trader, [&](TfrmVantrel& f) {
+      c.Drive(f);
+      ASSERT_TRUE(failed);
+      ASSERT_FALSE(ui.MessageBoxes().empty());
+      const auto& box = ui.MessageBoxes().back();
+      if (c.Note.empty()) {
+        EXPECT_EQ(box.Text, failure);
+      } else {
+        EXPECT_TRUE(box.Text.starts_with(failure + "\r\n\r")) << box.Text;
+        EXPECT_NE(box.Text.find(c.Note), std::string::npos) << box.Text;
+      }
+      EXPECT_EQ(box.Title, "系统提示");
+      EXPECT_EQ(box.Flags, 0x40u);
+    });
+    EXPECT_EQ(sim_->Market().Trader(c.Trader).value().MarketFunds, fundsBefore + c.Moved);
+  }
 }
 
 }  // namespace

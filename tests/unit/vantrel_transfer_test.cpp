@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/money.h"
 #include "forms/vantrel_form.h"
 #include "vantrel_form_fixture.h"
 
@@ -198,6 +199,50 @@ TEST_F(VantrelTransfer, EachFailedCheckTellsFocusesItsInputAndSendsNothing) {
     }
     EXPECT_EQ(Trader(c.Trader).MarketFunds, before.MarketFunds);
     EXPECT_EQ(Trader(c.Trader).Transfers.size(), before.Transfers.size());
+  }
+}
+
+TEST_F(VantrelTransfer, WithoutADirectionTheTransferIsRefusedBeforeAnythingIsAskedOrSent) {
+  // Bank.ini gives the direction list no items, so none can be chosen. A002 at bank 003
+  // has the commission line, which must not go out without a direction either.
+  WriteSampleIni(
+      [](std::string t) { return Replaced(std::move(t), "[frmVantreltxtIO1]", "[frmVantreltxtIO1-none]"); });
+  StartSim();
+  for (const std::string trader : {"A001", "A002"}) {
+    SCOPED_TRACE(trader);
+    ui.ClearMessageBoxes();
+    const auto before = Trader(trader);
+    std::size_t codesBefore = 0;
+    Open(trader, [&](TfrmVantrel& f) {
+      if (trader == "A002") {
+        Choose003(f);
+        ASSERT_TRUE(state_.Forms.Permissions.IfRate);
+      }
+      ASSERT_EQ(f.txtIO1.ItemIndex(), -1);
+      codesBefore = Codes().size();
+      TypeInto(f, f.txtMoneyPass1, "123456");
+      TypeInto(f, f.txtMoney1, "100");
+      ASSERT_TRUE(ui.Click(f.btnOk1));
+      ExpectOneRefusal(f, "请选择正确的划转方向!", "txtIO1");
+      // Nothing cleared: the trader picks a direction and presses again.
+      EXPECT_EQ(ExactYuanToFen(f.txtMoney1.Text()), 10000) << f.txtMoney1.Text();
+      EXPECT_FALSE(f.txtMoneyPass1.Text().empty());
+    });
+    EXPECT_TRUE(CodesSince(codesBefore).empty());
+    EXPECT_EQ(Trader(trader).MarketFunds, before.MarketFunds);
+    EXPECT_EQ(Trader(trader).Transfers.size(), before.Transfers.size());
+  }
+}
+
+TEST_F(VantrelTransfer, ADefaultIOTypeOutsideZeroAndOneOpensOnTheDefaultDirection) {
+  for (const std::string value : {"2", "-1"}) {
+    SCOPED_TRACE(value);
+    WriteSampleIni(
+        [&](std::string t) { return Replaced(std::move(t), "DefaultIOType=1", "DefaultIOType=" + value); });
+    Open("A001", [&](TfrmVantrel& f) {
+      EXPECT_EQ(f.txtIO1.ItemIndex(), 0);
+      EXPECT_EQ(f.txtIO1.Text(), "0.出金");
+    });
   }
 }
 

@@ -150,7 +150,8 @@ TEST_F(VantrelWeb, EveryFailedQueryEmptiesTheTipAndOpensNothing) {
       {"no record", {.NoRecord = true}, nullptr, {"网银地址配置错误!"}},
       {"empty address", {.WebUrl = ""}, nullptr, {"网银地址配置错误!"}},
       {"refused by the middleware", {}, [](TfrmVantrel& f) { f.txtIO1.SetItemIndex(-1); }, {"TradeType"}},
-      {"no connection, no text", {}, [this](TfrmVantrel&) { sim_->Stop(); }, {}},
+      // Without a configured text the connect error's own tells the trader.
+      {"no connection, no text", {}, [this](TfrmVantrel&) { sim_->Stop(); }, {"无法连接到 127.0.0.1:"}},
   };
   WriteIni({{"hn0001=连接资金中间件失败：", "hn0001="}});
   for (const TCase& c : cases) {
