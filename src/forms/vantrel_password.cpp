@@ -1,5 +1,6 @@
 // Page 2 of the funds form, change of funds password. The change asks neither the host
-// nor the trader for confirmation; the middleware judges the old password.
+// nor the trader for confirmation; the middleware judges the old password. When the reply
+// to a change is lost, one read-only query with the new password finds out which holds.
 
 #include <exception>
 #include <string>
@@ -86,15 +87,13 @@ void TfrmVantrel::CheckUnknownPasswordChange(TComponent& Sender) {
   query.Memo.clear();
   // Sent once and never again by itself: failed passwords lock the account.
   TLogOnlySink logOnly(sink_);
+  struct TRestore {
+    TBankTransfer& Request;
+    ITransferSink* Sink;
+    ~TRestore() { Request.NotifyWnd = Sink; }
+  } restore{query, query.NotifyWnd};
   query.NotifyWnd = &logOnly;
-  bool taken = false;
-  try {
-    taken = query.Execute();
-  } catch (...) {
-    query.NotifyWnd = &sink_;
-    throw;
-  }
-  query.NotifyWnd = &sink_;
+  const bool taken = query.Execute();
 
   if (taken) {
     State.Forms.CurrentBank.MoneyPass = change.NCustMoneyPwd;
