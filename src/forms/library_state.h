@@ -18,11 +18,13 @@ class TfrmBankList;
 
 // The forms' part of the state.
 struct TFormsState {
-  // The account the funds form's pages work on, with the session funds password.
+  // The account chosen last (at start-up or in the picker, on any page), with the session
+  // funds password; each page works on the account in its own inputs.
   TBankInfo CurrentBank;
   THostVerify HostVerify;
   TPostEncoding PostEncoding;
-  // The funds form's permissions for the current bank and its settings flags.
+  // The funds form's permissions, each for the account of the page it serves, and its
+  // settings flags.
   TPermissionFlags Permissions;
   TFormSettingsFlags Settings;
   // The account picker while one is open (at most one is); set and cleared by the picker.

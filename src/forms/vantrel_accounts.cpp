@@ -3,6 +3,7 @@
 // password panels they switch, the direction rules of page 0, and the account change
 // that the picker reports for the active page.
 
+#include <array>
 #include <exception>
 #include <initializer_list>
 #include <string>
@@ -112,6 +113,7 @@ void TfrmVantrel::AccountSetUp() {
     btn_UnionPayIn.SetVisible(flags.UnionPayIn || flags.UnionPayOut);
 
     FillPageAccount(txtBankID1, txtBankNo1, txtBankName1, nullptr, true);
+    transferBankType_ = bank.BankType;
     FillPageAccount(txtBankID2, txtBankNo2, txtBankName2, nullptr, false);
     FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, nullptr, false);
     FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, nullptr, false);
@@ -124,20 +126,10 @@ void TfrmVantrel::AccountSetUp() {
     if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
     ApplyDirectionRules(false);
 
-    PanBankPwdMask4.SetVisible(NeedBankPassword("50015", bank.BankID));
-    PanBankPwdMask5.SetVisible(NeedBankPassword("50017", bank.BankID));
-    const int rate = txtRate6.ItemIndex();
-    PanBankPwdMask6.SetVisible((rate == 0 && NeedBankPassword("90008", bank.BankID)) ||
-                               (rate == 1 && NeedBankPassword("90009", bank.BankID)));
-    for (TControl* control : {static_cast<TControl*>(&txtMoneyPass3), static_cast<TControl*>(&RzLabel18),
-                              static_cast<TControl*>(&RzLabel60)})
-      control->SetVisible(!PanBankPwdMask4.Visible());
-    for (TControl* control : {static_cast<TControl*>(&txtMoneyPass5), static_cast<TControl*>(&RzLabel1),
-                              static_cast<TControl*>(&lblBankPassFlag01)})
-      control->SetVisible(!PanBankPwdMask5.Visible());
-    for (TControl* control : {static_cast<TControl*>(&txtMoneyPass6), static_cast<TControl*>(&RzLabel48),
-                              static_cast<TControl*>(&RzLabel49)})
-      control->SetVisible(!PanBankPwdMask6.Visible());
+    ShowBankPasswordPanel(PanBankPwdMask4, NeedBankPassword("50015", bank.BankID));
+    ShowBankPasswordPanel(PanBankPwdMask5, NeedBankPassword("50017", bank.BankID));
+    // The exchange page has no account yet: its panel follows the account picked there.
+    ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
 
     PageControl.SetActivePage(&TabSheet1);
     PageControlChange(PageControl);
@@ -149,12 +141,14 @@ void TfrmVantrel::AccountSetUp() {
 
 void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
   const TPermissionFlags& flags = State.Forms.Permissions;
-  const TBankInfo& bank = State.Forms.CurrentBank;
+  // Page 0's own account: the one chosen last on another page must not decide here.
+  const std::string bankId(Trim(txtBankID1.Text()));
   const int item = txtIO1.ItemIndex();
+  bool bankPassword = PanBankPwdMask1.Visible();
   if (item == 0 || item == 1) {
     const bool out = item == 0;
-    PanBankPwdMask1.SetVisible(NeedBankPassword(out ? "50006" : "50005", bank.BankID));
-    btnOk1.SetEnabled(bank.BankType != (out ? 2 : 1));
+    bankPassword = NeedBankPassword(out ? "50006" : "50005", bankId);
+    btnOk1.SetEnabled(transferBankType_ != (out ? 2 : 1));
     btn_UnionPayIn.SetCaption(out ? "银联出金" : "银联入金");
     const bool unionPay = out ? flags.UnionPayOut : flags.UnionPayIn;
     btn_UnionPayIn.SetVisible(unionPay);
@@ -162,55 +156,69 @@ void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
     btn_UnionPayIn.SetEnabled(fromListChange ? unionPay : true);
     btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
   }
-  const bool fundsPassword = !PanBankPwdMask1.Visible();
-  RzLabel59.SetVisible(fundsPassword);
-  txtMoneyPass1.SetVisible(fundsPassword);
-  lblBankPassFlag30.SetVisible(fundsPassword);
+  ShowBankPasswordPanel(PanBankPwdMask1, bankPassword);
   const bool canTransfer = btnOk1.Visible() && btnOk1.Enabled();
   txtMoneyPass1.SetEnabled(canTransfer);
   txtBankPass1.SetEnabled(canTransfer);
 }
 
-void TfrmVantrel::ShowPasswordInput(bool bankPassword, TPanel& panel, TEdit& bankPass, TEdit& moneyPass,
-                                    std::initializer_list<TLabel*> moneyPassLabels) {
-  // The bank password on its panel, or the funds password with its labels; the focus on it.
-  panel.SetVisible(bankPassword);
-  moneyPass.SetVisible(!bankPassword);
-  for (TLabel* label : moneyPassLabels) label->SetVisible(!bankPassword);
+bool TfrmVantrel::ExchangeNeedsBankPassword() {
+  const std::string bankId(Trim(txtBankID6.Text()));
+  const int item = txtRate6.ItemIndex();
+  if (item == 0 || item == 1) return NeedBankPassword(item == 0 ? "90008" : "90009", bankId);
+  return PanBankPwdMask6.Visible();  // no kind chosen: as it was
+}
+
+void TfrmVantrel::ShowBankPasswordPanel(TPanel& panel, bool shown) {
+  // Each page's funds password input with its label and "*" marker, which the panel replaces.
+  const struct {
+    TPanel* Panel;
+    std::array<TControl*, 3> FundsPassword;
+  } pages[] = {
+      {&PanBankPwdMask1, {&txtMoneyPass1, &RzLabel59, &lblBankPassFlag30}},
+      {&PanBankPwdMask4, {&txtMoneyPass3, &RzLabel18, &RzLabel60}},
+      {&PanBankPwdMask5, {&txtMoneyPass5, &RzLabel1, &lblBankPassFlag01}},
+      {&PanBankPwdMask6, {&txtMoneyPass6, &RzLabel48, &RzLabel49}},
+  };
+  panel.SetVisible(shown);
+  for (const auto& page : pages) {
+    if (page.Panel != &panel) continue;
+    for (TControl* control : page.FundsPassword) control->SetVisible(!shown);
+  }
+}
+
+void TfrmVantrel::ShowPasswordInput(bool bankPassword, TPanel& panel, TEdit& bankPass, TEdit& moneyPass) {
+  ShowBankPasswordPanel(panel, bankPassword);
   (bankPassword ? bankPass : moneyPass).SetFocus();
 }
 
 void TfrmVantrel::AccountChanged() {
   TPermissionFlags& flags = State.Forms.Permissions;
   const TBankInfo& bank = State.Forms.CurrentBank;
+  // Every look-up below is for the account now in the page's own inputs.
   switch (PageControl.ActivePageIndex()) {
     case 0: {
       FillPageAccount(txtBankID1, txtBankNo1, txtBankName1, &txtMonMB1, true);
-      btnHttp.SetVisible(bank.BankType != 0);
-      if (bank.BankType == 1) btnHttp.SetCaption("网上入金");
-      if (bank.BankType == 2) btnHttp.SetCaption("网上出金");
-      if (bank.BankType == 3) btnHttp.SetCaption("网上出入金");
-      btnOk1.SetVisible(bank.BankType != 3);
-      EvalFlag("50005", bank.BankID, flags.TransferIn);
-      EvalFlag("50006", bank.BankID, flags.TransferOut);
-      EvalFlag("IFRATE", bank.BankID, flags.IfRate);
-      EvalFlag("UNIONPAYIN", bank.BankID, flags.UnionPayIn);
+      transferBankType_ = bank.BankType;
+      const std::string bankId(Trim(txtBankID1.Text()));
+      btnHttp.SetVisible(transferBankType_ != 0);
+      if (transferBankType_ == 1) btnHttp.SetCaption("网上入金");
+      if (transferBankType_ == 2) btnHttp.SetCaption("网上出金");
+      if (transferBankType_ == 3) btnHttp.SetCaption("网上出入金");
+      btnOk1.SetVisible(transferBankType_ != 3);
+      EvalFlag("50005", bankId, flags.TransferIn);
+      EvalFlag("50006", bankId, flags.TransferOut);
+      EvalFlag("IFRATE", bankId, flags.IfRate);
+      EvalFlag("UNIONPAYIN", bankId, flags.UnionPayIn);
+      EvalFlag("UNIONPAYOUT", bankId, flags.UnionPayOut);
       txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
       btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
       btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
-      btn_UnionPayIn.SetEnabled(flags.UnionPayIn);
-      btn_UnionPayIn.SetVisible(flags.UnionPayIn);
+      btn_UnionPayIn.SetEnabled(flags.UnionPayIn || flags.UnionPayOut);
+      btn_UnionPayIn.SetVisible(flags.UnionPayIn || flags.UnionPayOut);
       if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
-      const int item = txtIO1.ItemIndex();
-      if (item == 0 || item == 1)
-        PanBankPwdMask1.SetVisible(NeedBankPassword(item == 0 ? "50006" : "50005", bank.BankID));
-      const bool fundsPassword = !PanBankPwdMask1.Visible();
-      RzLabel59.SetVisible(fundsPassword);
-      txtMoneyPass1.SetVisible(fundsPassword);
-      lblBankPassFlag30.SetVisible(fundsPassword);
-      const bool canTransfer = btnOk1.Visible() && btnOk1.Enabled();
-      txtMoneyPass1.SetEnabled(canTransfer);
-      txtBankPass1.SetEnabled(canTransfer);
+      // The same rules as at start-up: panel, transfer button and UnionPay by direction.
+      ApplyDirectionRules(true);
       txtIO1.SetFocus();
       break;
     }
@@ -219,24 +227,25 @@ void TfrmVantrel::AccountChanged() {
       break;
     case 3: {
       FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, &txtMonMB3, true);
-      EvalFlag("50015", bank.BankID, flags.CustodyBalance);
+      const std::string bankId(Trim(txtBankID3.Text()));
+      EvalFlag("50015", bankId, flags.CustodyBalance);
       btnOk3.SetEnabled(flags.CustodyBalance);
-      ShowPasswordInput(NeedBankPassword("50015", bank.BankID), PanBankPwdMask4, txtBankPass3, txtMoneyPass3,
-                        {&RzLabel18, &RzLabel60});
+      ShowPasswordInput(NeedBankPassword("50015", bankId), PanBankPwdMask4, txtBankPass3, txtMoneyPass3);
       break;
     }
     case 4: {
       FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, &txtMonMB5, true);
-      EvalFlag("50017", bank.BankID, flags.BankFunds);
+      const std::string bankId(Trim(txtBankID5.Text()));
+      EvalFlag("50017", bankId, flags.BankFunds);
       btnOK5.SetEnabled(flags.BankFunds);
-      ShowPasswordInput(NeedBankPassword("50017", bank.BankID), PanBankPwdMask5, txtBankPass5, txtMoneyPass5,
-                        {&RzLabel1, &lblBankPassFlag01});
+      ShowPasswordInput(NeedBankPassword("50017", bankId), PanBankPwdMask5, txtBankPass5, txtMoneyPass5);
       break;
     }
     case 5: {
       FillPageAccount(txtBankID6, txtBankNo6, txtBankName6, nullptr, true);
-      EvalFlag("90008", bank.BankID, flags.BuyRate);
-      EvalFlag("90009", bank.BankID, flags.SellRate);
+      const std::string bankId(Trim(txtBankID6.Text()));
+      EvalFlag("90008", bankId, flags.BuyRate);
+      EvalFlag("90009", bankId, flags.SellRate);
       const bool both = flags.BuyRate && flags.SellRate;
       txtRate6.SetEnabled(both);
       if (!both) {
@@ -247,22 +256,17 @@ void TfrmVantrel::AccountChanged() {
         const int item = txtRate6.ItemIndex();
         if (item >= 0) btnOk6.SetCaption(txtRate6.Items()[static_cast<std::size_t>(item)]);
       }
-      const int item = txtRate6.ItemIndex();
-      if (item == 0 || item == 1)
-        PanBankPwdMask6.SetVisible(NeedBankPassword(item == 0 ? "90008" : "90009", bank.BankID));
+      ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
       btnOk6.SetEnabled(flags.BuyRate || flags.SellRate);
       txtRate6.SetFocus();
-      const bool panel = PanBankPwdMask6.Visible();
-      txtMoneyPass6.SetVisible(!panel);
-      RzLabel48.SetVisible(!panel);
-      RzLabel49.SetVisible(!panel);
       break;
     }
-    case 7:
+    case 7: {
       FillPageAccount(txtBankID8, txtBankNo8, txtBankName8, nullptr, true);
-      EvalFlag("90013", bank.BankID, flags.InMoneyApply);
+      EvalFlag("90013", std::string(Trim(txtBankID8.Text())), flags.InMoneyApply);
       btnOk8.SetEnabled(flags.InMoneyApply);
       break;
+    }
     default:
       break;
   }

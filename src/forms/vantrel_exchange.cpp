@@ -31,10 +31,8 @@ void TfrmVantrel::txtRate6Change(TComponent& /*Sender*/) {
   const int item = txtRate6.ItemIndex();
   if (item < 0 || item >= static_cast<int>(txtRate6.Items().size())) return;
   btnOk6.SetCaption(txtRate6.Items()[static_cast<std::size_t>(item)]);
-  if (item == 0 || item == 1) {
-    PanBankPwdMask6.SetVisible(
-        NeedBankPassword(item == 0 ? "90008" : "90009", State.Forms.CurrentBank.BankID));
-  }
+  // The funds password input comes back whenever the panel goes.
+  ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
 }
 
 void TfrmVantrel::btnOk6Click(TComponent& /*Sender*/) {

@@ -367,11 +367,16 @@ class TfrmVantrel : public TfrmNoneForm {
   void AccountSetUp();
   void ApplyDirectionRules(bool fromListChange);
   void AccountChanged();
-  // A query page's password input for its bank: the bank password panel when `bankPassword`,
-  // else the funds password input with its labels; the focus moves to the one shown.
-  void ShowPasswordInput(bool bankPassword, TPanel& panel, TEdit& bankPass, TEdit& moneyPass,
-                         std::initializer_list<TLabel*> moneyPassLabels);
+  // A page's bank password panel (PanBankPwdMask1, 4, 5 or 6) shown or hidden together
+  // with the page's funds password input, its label and marker: exactly one of the two.
+  void ShowBankPasswordPanel(TPanel& panel, bool shown);
+  // ShowBankPasswordPanel, then the focus on the input shown.
+  void ShowPasswordInput(bool bankPassword, TPanel& panel, TEdit& bankPass, TEdit& moneyPass);
+  // Whether page 5's chosen kind asks the bank password of the page's own account; with
+  // no kind chosen, whether its panel shows now.
+  bool ExchangeNeedsBankPassword();
   // The permission of `param` for `bankId`; the flag stays as it was without a reply.
+  // Pages pass the bank of their own account (their txtBankIDn), never CurrentBank's.
   void EvalFlag(std::string_view param, const std::string& bankId, bool& flag);
   bool NeedBankPassword(std::string_view operation, const std::string& bankId);
 
@@ -386,7 +391,7 @@ class TfrmVantrel : public TfrmNoneForm {
 
   // --- page 0, the online-bank and UnionPay pages (vantrel_web.cpp)
   // The middleware's address of the page for `sign` ("0" online bank, "1" UnionPay) with
-  // the trader, the current bank, the direction and the amount, trimmed; empty after its
+  // the trader, page 0's bank, the direction and the amount, trimmed; empty after its
   // message when the middleware gives none.
   std::string GetWebUrl(std::string_view sign);
   void btnHttpClick(TComponent& Sender);
@@ -406,6 +411,10 @@ class TfrmVantrel : public TfrmNoneForm {
 
   // --- page 2, change of funds password (vantrel_password.cpp)
   void btnOk4Click(TComponent& Sender);
+  // After a change whose reply was lost: one market funds query with the new password.
+  // Taken, it becomes the session's; refused as a wrong password, the old one stays;
+  // otherwise the trader is told to log in again and the form closes.
+  void CheckUnknownPasswordChange(TComponent& Sender);
   // --- page 7, deposit registration application (vantrel_deposit.cpp)
   void btnOk8Click(TComponent& Sender);
   // --- the query pages and the details grid (vantrel_queries.cpp)
@@ -470,6 +479,8 @@ class TfrmVantrel : public TfrmNoneForm {
 
   std::string tradeNo_;
   int defaultIOType_ = 0;
+  // BankType of the account in page 0's inputs (the online-bank kinds of the transfer).
+  int transferBankType_ = 0;
   TFormTransferSink sink_;
   // While OpenWebWindow shows it; FormClose closes it with the form.
   std::unique_ptr<TfrmWebBrowser> webWindow_;

@@ -1,5 +1,6 @@
 // Page 2 of the funds form, change of funds password. The change asks neither the host
-// nor the trader for confirmation; the middleware judges the old password.
+// nor the trader for confirmation; the middleware judges the old password. When the reply
+// to a change is lost, one read-only query with the new password finds out which holds.
 
 #include <exception>
 #include <string>
@@ -8,6 +9,7 @@
 #include "common/text.h"
 #include "common/utf8.h"
 #include "forms/vantrel_form.h"
+#include "protocol/wire.h"
 #include "ui/backend.h"
 
 namespace vantrel {
@@ -17,6 +19,24 @@ namespace {
 constexpr std::string_view Title = PromptCaption;
 // The shortest new password the page lets go out.
 constexpr std::size_t MinNewPasswordLength = 6;
+
+// What the one read-only check after a change with a lost reply found out.
+constexpr std::string_view NewPasswordTaken = "经核实，新的资金密码已经生效。";
+constexpr std::string_view OldPasswordKept = "经核实，资金密码没有修改，原密码仍然有效。";
+constexpr std::string_view LogInAgain = "无法核实资金密码是否已经修改，请重新登录后再办理业务。\r\n\r\n";
+
+// Passes a request's log blocks on and keeps its messages back: the form tells the
+// outcome of the check itself, in one message.
+class TLogOnlySink final : public ITransferSink {
+ public:
+  explicit TLogOnlySink(ITransferSink& to) : to_(to) {}
+  void Deliver(unsigned msg, const std::string& text, int level) override {
+    if (msg == WM_TRANSFER_LOG) to_.Deliver(msg, text, level);
+  }
+
+ private:
+  ITransferSink& to_;
+};
 
 }  // namespace
 
@@ -45,11 +65,47 @@ void TfrmVantrel::btnOk4Click(TComponent& Sender) {
     request.CustMoneyPwd = UnmaskPassword(oldPass);
     request.NCustMoneyPwd = UnmaskPassword(newPass2);
     // A refused change leaves the session password and the inputs; the request has told.
-    if (!request.Execute()) return;
-    State.Forms.CurrentBank.MoneyPass = request.NCustMoneyPwd;
-    btnClear1Click(Sender);
+    if (request.Execute()) {
+      State.Forms.CurrentBank.MoneyPass = request.NCustMoneyPwd;
+      btnClear1Click(Sender);
+    } else if (request.OutcomeUnknown) {
+      CheckUnknownPasswordChange(Sender);
+    }
   } catch (...) {
     ShowHandlerError("uVantrel ->  btnOk4Click");
+  }
+}
+
+void TfrmVantrel::CheckUnknownPasswordChange(TComponent& Sender) {
+  const TModifyMoneyPassWord& change = *ModifyMoneyPassWord;
+  TQueryMarketMoney& query = *QueryMarketMoney;
+  PrepareQuery(query, change.BankID);
+  query.CustTradeID = change.CustTradeID;
+  query.CustMoneyPwd = change.NCustMoneyPwd;
+  query.MoneySty = "0";
+  query.MoneyType = "0";
+  query.Memo.clear();
+  // Sent once and never again by itself: failed passwords lock the account.
+  TLogOnlySink logOnly(sink_);
+  struct TRestore {
+    TBankTransfer& Request;
+    ITransferSink* Sink;
+    ~TRestore() { Request.NotifyWnd = Sink; }
+  } restore{query, query.NotifyWnd};
+  query.NotifyWnd = &logOnly;
+  const bool taken = query.Execute();
+
+  if (taken) {
+    State.Forms.CurrentBank.MoneyPass = change.NCustMoneyPwd;
+    BindQueryGrid(DBMarketGrid, query);
+    ShowMessageBox(NewPasswordTaken, 0, Title);
+    btnClear1Click(Sender);
+  } else if (Trim(query.ReturnCode) == WrongFundsPasswordCode) {
+    ShowMessageBox(OldPasswordKept, 0, Title);
+  } else {
+    // Neither password is known to hold: nothing more goes out with either of them.
+    ShowMessageBox(std::string(LogInAgain) + query.LastMsg, 0, Title);
+    Close();
   }
 }
 

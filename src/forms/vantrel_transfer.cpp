@@ -71,7 +71,7 @@ void TfrmVantrel::RunTransfer() {
   if (withCommission) {
     TQueryIOCommValue& query = *QueryIOCommValue;
     query.Paras.CustTradeID = tradeNo_;
-    query.BankID = State.Forms.CurrentBank.BankID;
+    query.BankID = std::string(Trim(txtBankID1.Text()));
     query.CustTradeID = std::string(Trim(txtTradeNo1.Text()));
     query.CustMoneyPwd = moneyPwd;
     query.Memo = std::to_string(fen);

@@ -34,17 +34,17 @@ void TfrmVantrel::WireWebEvents() {
 }
 
 std::string TfrmVantrel::GetWebUrl(std::string_view sign) {
-  const TBankInfo& bank = State.Forms.CurrentBank;
   TQueryWebUrl& query = *QueryWebUrl;
-  PrepareQuery(query, bank.BankID);
+  // Page 0's own account, whatever was chosen last on another page.
+  PrepareQuery(query, txtBankID1.Text());
   query.CustTradeID = tradeNo_;
   // Not checked here: the middleware judges the amount; no amount is 0.
   query.ChangeMoney = std::to_string(txtMoney1.Fen().value_or(0));
   query.Sign = std::string(sign);
   // A bank with only one online direction has it; otherwise the chosen one ("-1": none).
-  if (bank.BankType == 1) {
+  if (transferBankType_ == 1) {
     query.TradeType = "1";
-  } else if (bank.BankType == 2) {
+  } else if (transferBankType_ == 2) {
     query.TradeType = "0";
   } else {
     query.TradeType = std::to_string(txtIO1.ItemIndex());

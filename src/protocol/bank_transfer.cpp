@@ -36,6 +36,10 @@ constexpr std::string_view kNothingSent = "请求未发送，资金没有变动�
 constexpr std::string_view kOutcomeUnknown =
     "请求已发出，但没有收到完整的应答，本笔业务的结果未知。请先查询转账明细，核实本笔业务是否已经办理，"
     "再决定是否重新提交。";
+// A change of the funds password whose reply was lost: the middleware may hold either one.
+constexpr std::string_view kPasswordChangeCode = "90003";
+constexpr std::string_view kPasswordOutcomeUnknown =
+    "修改资金密码的结果未知：请求已发出，但没有收到完整的应答，新密码可能已经生效。";
 constexpr std::string_view kReplyNotShown = "已办理成功，但应答数据无法完整显示（";
 constexpr std::string_view kDoNotRepeat = "）。请勿重复提交，可查询明细核实。";
 
@@ -672,6 +676,9 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     if (!result && MovesMoney(tradeCode)) {
       OutcomeUnknown = written > 0;
       note = OutcomeUnknown ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
+    } else if (!result && tradeCode == kPasswordChangeCode && written > 0) {
+      OutcomeUnknown = true;
+      note = kPasswordOutcomeUnknown;
     }
     LastMsg = text + note;
     try {

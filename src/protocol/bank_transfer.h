@@ -65,11 +65,12 @@ class TBankTransfer {
   // this reply nor of an earlier one, and LastMsg and a log block at level 2 say that
   // the reply could not be shown. Cleared when Execute starts.
   bool ReplyIncomplete = false;
-  // True after an Execute of a request that moves money which returned false although
-  // some of the request had been written: the read timed out, the connection was lost or
-  // the reply was broken, so the middleware may have done it. Nothing is ever sent again
-  // by itself; the caller should offer the matching details query. Cleared when Execute
-  // starts.
+  // True after an Execute of a request that moves money or changes the funds password
+  // which returned false although some of the request had been written: the read timed
+  // out, the connection was lost or the reply was broken, so the middleware may have done
+  // it. Nothing is ever sent again by itself; the caller should offer the matching details
+  // query (for the password, one read-only request with the new password). Cleared when
+  // Execute starts.
   bool OutcomeUnknown = false;
 
   // Describe -> check and encode the request (nothing is sent when a value cannot go on
@@ -163,7 +164,8 @@ class TBankTransfer {
   // Sets the client's read time-out from Paras.ReadTimeOut first. After an error of the
   // cycle the connection is closed; for a trade code that moves money, when no packet had
   // succeeded, LastMsg then says the outcome is unknown once any byte of the request was
-  // written, and that nothing was sent otherwise. Nothing is ever sent again by itself.
+  // written, and that nothing was sent otherwise; for the password change it says, once
+  // written, that the change's outcome is unknown. Nothing is ever sent again by itself.
   // The reply is decoded aside and DataSet takes it when every value of it decoded, so a
   // bound grid never shows part of a reply as the whole; the successes of its packets
   // (Quiet false) are logged then. A value that cannot be decoded (or fields that do not

@@ -23,6 +23,8 @@ inline constexpr std::size_t PrefixSize = 6;
 inline constexpr std::size_t MaxPacketData = 9999;  // what the 4-digit prefix can frame
 inline constexpr char FieldSeparator = '\x08';
 inline constexpr std::string_view SuccessCode = "00000";
+// The middleware's return code for a funds password it does not take.
+inline constexpr std::string_view WrongFundsPasswordCode = "21002";
 
 // Header offsets and widths.
 struct THeaderField {

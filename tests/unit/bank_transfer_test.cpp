@@ -210,6 +210,7 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
     std::string tradeCode;
     fakemw::TReply reply;
     bool unknown;
+    std::string check = "查询转账明细";  // how LastMsg says to find the outcome out
   };
   const TCase cases[] = {
       {"90004", {TStep::Silence()}, true},  // read time-out
@@ -218,6 +219,8 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
       {"90008",
        {TStep::Packet(ReplyHeader("00000", true) + "K", TPacketMode::KeyPlain), TStep::Close()},
        true},
+      // The middleware may hold the new funds password or the old one.
+      {"90003", {TStep::Close()}, true, "修改资金密码的结果未知"},
       {"90002", {TStep::Close()}, false},  // a query: nothing to check
   };
   for (const auto& c : cases) {
@@ -226,7 +229,7 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
     fake_.Push(c.reply);
     const bool ok = request.Execute();
     const bool unknown = request.LastMsg.find("结果未知") != std::string::npos &&
-                         request.LastMsg.find("查询转账明细") != std::string::npos;
+                         request.LastMsg.find(c.check) != std::string::npos;
     EXPECT_EQ(unknown, c.unknown && !ok) << c.tradeCode << ": " << request.LastMsg;
     EXPECT_EQ(request.OutcomeUnknown, c.unknown && !ok) << c.tradeCode;
     EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：", 0), 0u) << request.LastMsg;

@@ -23,6 +23,7 @@
 #include "protocol/wire.h"
 #include "vantrel-middleware/middleware_server.h"
 #include "vantrel-middleware/scenario.h"
+#include "vantrel-middleware/sim_options.h"
 
 namespace vantrel::middleware {
 namespace {
@@ -803,6 +804,22 @@ TEST(MiddlewareSimTest, FaultsCanHitOneTradeCodeAFewTimes) {
   EXPECT_EQ(sim.Trader("A001").MarketFunds, 10000100);
   EXPECT_TRUE(Request(sim.Port(), "90004", A001In("100"), "002").Complete);
   EXPECT_EQ(sim.Trader("A001").MarketFunds, 10000200);
+}
+
+TEST(MiddlewareSimTest, FaultsCanHitAListOfTradeCodes) {
+  // As the command line asks: the change of funds password and the check after it.
+  const std::vector<std::string> args = {"--fault",     "close",         "--fault-on",
+                                         "90003,90011", "--fault-times", "2"};
+  TSim sim(middleware::ParseCommandLine(args).Server);
+  const TFields login = {{"CustTradeID", "A001"}, {"CustMoneyPwd", "123456"}};
+  EXPECT_TRUE(Request(sim.Port(), "90001", login).Complete);
+  const TFields change = {{"CustTradeID", "A001"}, {"CustMoneyPwd", "123456"}, {"NCustMoneyPwd", "135790"}};
+  EXPECT_FALSE(Request(sim.Port(), "90003", change).Complete);
+  EXPECT_EQ(sim.Trader("A001").FundsPassword, "135790");  // changed although the reply was cut
+  const TFields market = {{"CustTradeID", "A001"}, {"CustMoneyPwd", "135790"}};
+  EXPECT_TRUE(Request(sim.Port(), "90004", A001In("100"), "002").Complete);  // not listed
+  EXPECT_FALSE(Request(sim.Port(), "90011", market).Complete);
+  EXPECT_TRUE(Request(sim.Port(), "90011", market).Complete);  // the two faults are used up
 }
 
 // ---------------------------------------------------------------- threads

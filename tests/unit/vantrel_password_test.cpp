@@ -1,9 +1,11 @@
 // The funds form's password page against the simulator: the checks, the change at the
 // middleware and the session funds password that the later requests send.
 
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "vantrel-middleware/sim_options.h"
 #include "vantrel_form_fixture.h"
 
 namespace vantrel {
@@ -11,6 +13,38 @@ namespace {
 
 class VantrelPassword : public VantrelForm {
  protected:
+  ~VantrelPassword() override {
+    // Its threads log into this object.
+    if (sim_) sim_->Stop();
+  }
+
+  // A fresh simulator with vantrel-middleware's options `args` and `LockAfterFailures`,
+  // its request lines kept.
+  void StartSim(const std::vector<std::string>& args, int lockAfter) {
+    if (sim_) sim_->Stop();
+    TServerOptions options = middleware::ParseCommandLine(args).Server;
+    options.Port = 0;
+    options.Log = [this](const std::string& line) {
+      std::lock_guard lock(mutex_);
+      simLog_ += line + "\n";
+    };
+    const std::string text = Replaced(std::string(middleware::ShippedScenarioText()), "LockAfterFailures=0",
+                                      "LockAfterFailures=" + std::to_string(lockAfter));
+    sim_ = std::make_unique<TMiddlewareServer>(middleware::ParseScenario(text + ExtraScenario, "test"),
+                                               std::move(options));
+    sim_->Start();
+  }
+
+  // How many requests with `code` from trader A001 the simulator read.
+  int Requests(const std::string& code) {
+    std::lock_guard lock(mutex_);
+    int count = 0;
+    const std::string line = " " + code + " A001 -> ";
+    for (std::size_t at = simLog_.find(line); at != std::string::npos; at = simLog_.find(line, at + 1))
+      ++count;
+    return count;
+  }
+
   // The three inputs as typed through their key filters, on the password page.
   void TypePasswords(TfrmVantrel& f, const std::string& oldPass, const std::string& new1,
                      const std::string& new2) {
@@ -37,6 +71,9 @@ class VantrelPassword : public VantrelForm {
     login.Paras.CustMoneyPwd = password;
     return login.Execute();
   }
+
+  std::mutex mutex_;
+  std::string simLog_;
 };
 
 TEST_F(VantrelPassword, EachFailedCheckTellsMovesTheFocusAndSendsNothing) {
@@ -152,6 +189,68 @@ TEST_F(VantrelPassword, TheChangeWorksWithoutASignedAccount) {
   });
   EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "246800");
   EXPECT_EQ(SimPassword("A003"), "246800");
+}
+
+TEST_F(VantrelPassword, AChangeWhoseReplyIsLostIsToldUnknownAndFoundOutWithOneQuery) {
+  WriteSampleIni(
+      [](std::string t) { return Replaced(std::move(t), "ReadTimeOut=30000", "ReadTimeOut=1000"); });
+  const auto onChange = [](std::vector<std::string> fault) {
+    fault.insert(fault.end(), {"--fault-on", "90003", "--fault-times", "1"});
+    return fault;
+  };
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Fault;  // vantrel-middleware options
+    int LockAfter;                   // LockAfterFailures of the market
+    const char* Old;                 // the old password typed
+    const char* Session;             // the session funds password afterwards
+    const char* Middleware;          // the trader's funds password at the middleware afterwards
+    const char* Told;                // what the form found out
+    bool Closed;                     // the form closed for a new login
+  };
+  const TCase cases[] = {
+      {"cut after the change", onChange({"--fault", "close"}), 0, "123456", "135790", "135790",
+       "经核实，新的资金密码已经生效。", false},
+      {"no answer after the change", onChange({"--fault", "silent"}), 0, "123456", "135790", "135790",
+       "经核实，新的资金密码已经生效。", false},
+      // The middleware refused the old password, and the reply to that was cut.
+      {"cut after a refusal", onChange({"--fault", "close"}), 0, "111111", "123456", "123456",
+       "经核实，资金密码没有修改，原密码仍然有效。", false},
+      {"the check cut too",
+       {"--fault", "close", "--fault-on", "90003,90011", "--fault-times", "2"},
+       0,
+       "123456",
+       "123456",
+       "135790",
+       "无法核实资金密码是否已经修改，请重新登录",
+       true},
+      // A locked account is no wrong password: neither is known to hold.
+      {"the check locks the account", onChange({"--fault", "close"}), 2, "111111", "123456", "123456",
+       "无法核实资金密码是否已经修改，请重新登录", true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    StartSim(c.Fault, c.LockAfter);
+    Open("A001", [&](TfrmVantrel& f) {
+      TypePasswords(f, c.Old, "135790", "135790");
+      ui.ClearMessageBoxes();
+      ASSERT_TRUE(ui.Click(f.btnOk4));
+      ASSERT_GE(ui.MessageBoxes().size(), 2u);
+      // The request tells the change's outcome as unknown, then the form what it found.
+      EXPECT_NE(ui.MessageBoxes()[0].Text.find("修改资金密码的结果未知"), std::string::npos)
+          << ui.MessageBoxes()[0].Text;
+      EXPECT_NE(ui.MessageBoxes().back().Text.find(c.Told), std::string::npos)
+          << ui.MessageBoxes().back().Text;
+      EXPECT_EQ(f.ModalResult() != mrNone, c.Closed);
+    });
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, c.Session);
+    EXPECT_EQ(SimPassword("A001"), c.Middleware);
+    // One change and one check, never a second attempt.
+    EXPECT_EQ(Requests("90003"), 1);
+    EXPECT_EQ(Requests("90011"), 1);
+    std::lock_guard lock(mutex_);
+    simLog_.clear();
+  }
 }
 
 }  // namespace

@@ -155,12 +155,13 @@ TEST_F(VantrelTransfer, EachFailedCheckTellsFocusesItsInputAndSendsNothing) {
       {"three decimals", "A001", amount("0.004"), "金额格式不正确，最多两位小数!", "txtMoney1"},
       {"three decimals of a whole amount", "A001", amount("100.005"), "金额格式不正确，最多两位小数!",
        "txtMoney1"},
-      // The commission query fails for a bank the trader has not signed with.
+      // The commission query fails for a bank the trader has not signed with (the one
+      // in the page's own bank input).
       {"commission query failed", "A002",
        [this](TfrmVantrel& f) {
          Choose003(f);
          ASSERT_TRUE(state_.Forms.Permissions.IfRate);
-         state_.Forms.CurrentBank.BankID = "777";
+         f.txtBankID1.SetText("777");
        },
        "未与银行", "btnOk1"},
   };

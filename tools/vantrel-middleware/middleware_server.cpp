@@ -1,5 +1,6 @@
 #include "middleware_server.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <random>
@@ -12,6 +13,16 @@
 
 namespace vantrel::middleware {
 namespace {
+
+// Whether the comma-separated `list` names `tradeCode`.
+bool ListsTradeCode(std::string_view list, std::string_view tradeCode) {
+  for (std::size_t begin = 0; begin <= list.size();) {
+    const std::size_t end = std::min(list.find(',', begin), list.size());
+    if (list.substr(begin, end - begin) == tradeCode) return true;
+    begin = end + 1;
+  }
+  return false;
+}
 
 constexpr int AcceptSliceMs = 200;
 
@@ -126,7 +137,8 @@ void TMiddlewareServer::AcceptLoop() {
 TFault TMiddlewareServer::TakeFault(const std::string& tradeCode) {
   std::lock_guard lock(mutex_);
   if (options_.Fault == TFault::None) return TFault::None;
-  if (!options_.FaultTradeCode.empty() && options_.FaultTradeCode != tradeCode) return TFault::None;
+  if (!options_.FaultTradeCode.empty() && !ListsTradeCode(options_.FaultTradeCode, tradeCode))
+    return TFault::None;
   if (options_.FaultTimes > 0 && faultsUsed_ >= options_.FaultTimes) return TFault::None;
   ++faultsUsed_;
   return options_.Fault;

@@ -56,7 +56,7 @@ struct TServerOptions {
   std::size_t PacketSize = MaxPacketData;        // largest packet data (header and body)
   int DelayMs = 0;                               // before every reply
   TFault Fault = TFault::None;
-  std::string FaultTradeCode;  // empty: the fault hits every request
+  std::string FaultTradeCode;  // trade codes, comma-separated; empty: the fault hits every request
   int FaultTimes = 0;          // 0: every matching request; else only the first N
   int TrickleGapMs = 1;
   // One line per request and connection event; never a password. Empty: silent.
