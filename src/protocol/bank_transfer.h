@@ -5,8 +5,10 @@
 // of replies into DataSet, and the transfer log. Execute never throws: it returns false
 // and LastMsg says why.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -189,7 +191,9 @@ class TBankTransfer {
   template <typename TItems>
   bool FillFrom(TRecordSet& target, TItems items, std::size_t fieldCount, bool rebuild);
 
-  std::string tradeCode_;       // of the Execute under way, for the messages that depend on it
+  std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
+  // When the Execute under way began; SendRequest called alone starts its own clock.
+  std::optional<std::chrono::steady_clock::time_point> requestStart_;
   std::string refusedLogFile_;  // the log file whose failure was last told in a notification
 };
 
