@@ -40,7 +40,7 @@ constexpr std::string_view kOutcomeUnknown =
 constexpr std::string_view kReplyNotShown = "已办理成功，但应答数据无法完整显示（";
 constexpr std::string_view kDoNotRepeat = "）。请勿重复提交，可查询明细核实。";
 constexpr std::string_view kQueryBrokeOff = "应答不完整（";
-constexpr std::string_view kPartNotShown = "），已收到的部分不作为查询结果显示。";
+constexpr std::string_view kPartNotShown = "），已收到的部分不作为结果显示。";
 
 // A reply past one of its bounds (bytes, packets, rows, the request's deadline): ends the
 // cycle like a lost connection.
@@ -621,9 +621,10 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   // whole. A request that moves money stays done (the middleware said so) and says the
   // reply is incomplete; a query fails and DataSet keeps what it had.
   const auto replyBrokeOff = [&](const std::string& reason) {
-    ReturnCode.clear();
-    ReturnMsg.clear();
     if (MovesMoney(tradeCode)) {
+      // A success carries no return code of a failed reply.
+      ReturnCode.clear();
+      ReturnMsg.clear();
       announceSuccesses();
       ReplyIncomplete = true;
       if (DataSet.Active()) DataSet.EmptyDataSet();
@@ -687,7 +688,10 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
           const std::string local = ReturnCodeText(ReturnCode);
           const std::string failure = ReturnCode + " : " + (Trim(local).empty() ? ReturnMsg : local);
           if (result) {
-            brokeOff = "其后的数据包报告错误 " + failure;
+            // A request that moves money is done: the later error's text would read as its
+            // failure and invite it again.
+            brokeOff = MovesMoney(tradeCode) ? std::string("其后的数据包报告了错误")
+                                             : "其后的数据包报告错误 " + failure;
           } else {
             LastMsg = failure;
             LogEvent(LastMsg, 0);

@@ -360,7 +360,7 @@ TEST_F(BankTransferTest, AReplyThatBreaksAfterItsFirstPacketIsNeverShownAsTheWho
   };
   const TCase cases[] = {
       {"transfer, error packet", "90004", TStep::Packet(FailureData("90001", "银行系统繁忙，请稍后再试")),
-       "90001 : 银行系统繁忙，请稍后再试"},
+       "其后的数据包报告了错误"},
       {"transfer, closed", "90004", TStep::Close(), "网络连接已被对方关闭"},
       {"transfer, garbage", "90005", TStep::Raw("garbage!"), "长度前缀无效"},
       {"details, error packet", "90002", TStep::Packet(FailureData("90001", "银行系统繁忙，请稍后再试")),
@@ -377,10 +377,10 @@ TEST_F(BankTransferTest, AReplyThatBreaksAfterItsFirstPacketIsNeverShownAsTheWho
     fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}, true)), c.After});
     const bool ok = request.Execute();
     EXPECT_FALSE(SharedClient().Connected());
-    EXPECT_EQ(request.ReturnCode, MovesMoney(c.TradeCode) ? "" : request.ReturnCode);
     EXPECT_FALSE(request.OutcomeUnknown);
     EXPECT_NE(request.LastMsg.find(c.Reason), std::string::npos) << request.LastMsg;
     if (MovesMoney(c.TradeCode)) {
+      EXPECT_EQ(request.LastMsg.find("90001"), std::string::npos) << request.LastMsg;
       EXPECT_TRUE(ok);
       EXPECT_TRUE(request.ReplyIncomplete);
       EXPECT_EQ(request.LastMsg.rfind("测试已办理成功，但应答数据无法完整显示（", 0), 0u) << request.LastMsg;
