@@ -558,6 +558,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   }
 
   bool result = false;
+  bool whole = false;       // the last packet of the reply arrived
   std::size_t written = 0;  // once a byte is out, the middleware may have the request
   TProxyTCPClient& client = Session.SharedClient;
 
@@ -715,6 +716,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       }
       if (header[HdrMorePackets.Offset] == 'N') {
         if (!answered) throw TProtocolError("应答中只有密钥包，没有业务结果");
+        whole = true;
         if (result) takeReply();
         break;
       }
@@ -731,6 +733,15 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     // it goes with the connection.
     closeConnection();
     reply.Close();
+    if (whole) {
+      // The reply was taken as it came; what failed after it (closing the connection)
+      // changes nothing of it.
+      try {
+        LogEvent(Caption + ValueText("hn0009") + e.what(), 2);
+      } catch (...) {
+      }
+      return result;
+    }
     if (result) {
       try {
         replyBrokeOff(e.what());

@@ -61,9 +61,10 @@ class TBankTransfer {
   bool Quiet = true;
   std::string ReturnMsg;  // likewise
   // True after an Execute that returned true although a value of its reply could not be
-  // decoded (or its fields do not fit the filter or index of DataSet): only a request
-  // that moves money does that, because the middleware has done what it asked (failing
-  // it would invite the trader to send it again). DataSet then holds no rows, neither of
+  // decoded (or its fields do not fit the filter or index of DataSet), or its reply broke
+  // off after a packet that succeeded: only a request that moves money does that, because
+  // the middleware has done what it asked (failing it would invite the trader to send it
+  // again). DataSet then holds no rows, neither of
   // this reply nor of an earlier one, and LastMsg and a log block at level 2 say that
   // the reply could not be shown. Cleared when Execute starts.
   bool ReplyIncomplete = false;
@@ -152,7 +153,14 @@ class TBankTransfer {
   // disconnected event logs it and restores the default key). Else ConnectToServer.
   bool EnsureConnected();
   // The send/receive cycle over the shared client; true when a reply packet succeeded.
-  // Sets the client's read time-out from Paras.ReadTimeOut first. After an error of the
+  // Sets the client's read time-out from Paras.ReadTimeOut first. A reply past one of its
+  // bounds (Paras' MaxReplyBytes, MaxReplyPackets, MaxReplyRows, and RequestTimeOut for
+  // the whole request, from the start of Execute) is an error of the cycle, and its
+  // memory is given back. A reply is whole only when its last packet has arrived: broken
+  // off after a packet that succeeded (an error packet, a lost connection, a bound), a
+  // request that moves money stays a success with ReplyIncomplete set, LastMsg saying so
+  // (never with a later error's text), and a query fails saying why, DataSet keeping what
+  // it had. A whole successful reply without records empties DataSet. After an error of the
   // cycle the connection is closed; for a trade code that moves money, when no packet had
   // succeeded, LastMsg then says the outcome is unknown once any byte of the request was
   // written, and that nothing was sent otherwise. Nothing is ever sent again by itself.
