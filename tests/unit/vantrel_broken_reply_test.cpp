@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_middleware.h"
 #include "forms/vantrel_form.h"
 #include "vantrel_form_fixture.h"
 
@@ -112,6 +113,41 @@ TEST_F(VantrelBrokenReply, ADetailsQueryCutAfterItsFirstPacketFailsAndTheGridSho
     const std::vector<std::string> serials = Serials(f);
     EXPECT_EQ(serials.size(), 8u);  // the scenario's two and the six made here
   });
+}
+
+// The middleware answering a state look-up with "00000" and no record: the simulator always
+// has a record or refuses, so a peer of the test's own answers.
+TEST_F(VantrelBrokenReply, AStateLookUpAnsweredWithoutARecordNeverShowsAnotherSerialsState) {
+  LogIn("A001");
+  fakemw::TFakeMiddleware fake;
+  state_.Session.LoginInfo.Port = fake.Port();
+  using fakemw::SuccessData;
+  using fakemw::TStep;
+  fake.Push({TStep::Packet(SuccessData({"OrderCode", "Param", "ProRet"}, {{"002", "90015", "0"}}))});
+  fake.Push({TStep::Packet(SuccessData({"CompWaterID", "CustBankAcctNo", "TradeType"},
+                                       {{"W1", "6222020012345678", "1"}, {"W2", "6222020012345678", "0"}}))});
+  fake.Push({TStep::Packet(SuccessData({"CompWaterID", "BankWaterID", "WaterState"}, {{"W1", "B1", "0"}}))});
+  fake.Push({TStep::Packet(fakemw::ReplyHeader("00000", false, 3))});
+  Open(
+      "A001",
+      [&](TfrmVantrel& f) {
+        ASSERT_TRUE(f.State.Forms.Permissions.StateQuery);
+        ui.SelectPage(f.PageControl, 1);
+        f.txtBankNo2.SetText("");
+        ASSERT_TRUE(ui.Click(f.btnOk2));
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(ui.DoubleClick(f.DBMoreGrid));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_NE(ui.MessageBoxes()[0].Text.find("B1"), std::string::npos) << ui.MessageBoxes()[0].Text;
+
+        f.DBMoreGrid.DataSet()->SetRecNo(2);
+        ui.ClearMessageBoxes();
+        ASSERT_TRUE(ui.DoubleClick(f.DBMoreGrid));
+        ASSERT_EQ(ui.MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui.MessageBoxes()[0].Text, "没有查到流水号 W2 的状态记录。");
+        EXPECT_TRUE(f.QueryVantrelState->DataSet.IsEmpty());
+      },
+      false);
 }
 
 }  // namespace
