@@ -43,6 +43,13 @@ std::vector<TSettingKey> BuildTable() {
       {"system", "Port", Integer, "12345", "与 Host 配套的中间件端口"},
       {"system", "TimeOut", Integer, "5000", "连接超时（毫秒）"},
       {"system", "ReadTimeOut", Integer, "30000", "读应答超时（毫秒），0 为不限"},
+      // Bounds of one reply, sized for a 32-bit host: a reply past any of them fails the
+      // request and its memory is given back.
+      {"system", "RequestTimeOut", Integer, "60000", "一次请求（连接、发送、接收全部应答）的总时限（毫秒）",
+       AtLeastOne},
+      {"system", "MaxReplyBytes", Integer, "67108864", "一个应答最多的字节数", AtLeastOne},
+      {"system", "MaxReplyPackets", Integer, "100000", "一个应答最多的数据包数", AtLeastOne},
+      {"system", "MaxReplyRows", Integer, "1000000", "一个应答最多的记录数", AtLeastOne},
       {"system", "DefaultKey", String, "40917253", "会话的默认加密密钥"},
       {"system", "NetBank", Boolean, "0", "签约账户带网银类型和网银地址"},
       {"system", "ConnectStyle", Boolean, "0", "请求之间保持连接"},
@@ -235,6 +242,7 @@ std::string StringByRule(const TSettingKey& key, std::string value) {
 
 int IntegerByRule(const TSettingKey& key, int value) {
   if (key.Rule == ZeroOrOne && value != 0 && value != 1) return ParseDefault(key.Default);
+  if (key.Rule == AtLeastOne && value < 1) return ParseDefault(key.Default);
   return key.Rule == SocksType && value > 3 ? 2 : value;  // 2 is SOCKS 5
 }
 
@@ -308,6 +316,13 @@ void ApplyRule(TEffectiveSetting& s, const std::vector<TEffectiveSetting>& earli
     case ZeroOrOne:
       if (const int read = IntegerByRule(s.Key, s.Number); read != s.Number) {
         s.Note = "不是 0 或 1，按默认值 " + std::to_string(read) + " 读取";
+        s.Number = read;
+        s.Value = std::to_string(read);
+      }
+      break;
+    case AtLeastOne:
+      if (const int read = IntegerByRule(s.Key, s.Number); read != s.Number) {
+        s.Note = "小于 1，按默认值 " + std::to_string(read) + " 读取";
         s.Number = read;
         s.Value = std::to_string(read);
       }

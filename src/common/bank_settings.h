@@ -33,6 +33,7 @@ enum class TReadRule {
   EmptyIsLoopback,  // an empty value is read as the default (the loopback address)
   SocksCredential,  // read only when UseSocks and SocksAuth are both on
   SocksSecret,      // as SocksCredential, and never shown
+  AtLeastOne,       // a value below 1 is read as the default: a limit that cannot be switched off
 };
 
 struct TSettingKey {

@@ -222,6 +222,11 @@ void TfrmVantrel::DBMoreGridDblClick(TComponent& /*Sender*/) {
   query.CustTradeID = tradeNo_;
   if (!query.Execute()) return;
   TRecordSet& reply = query.DataSet;
+  // A success without a record names no state: another serial's must not stand for it.
+  if (!reply.Active() || reply.IsEmpty()) {
+    ShowMessageBox("没有查到流水号 " + query.CompWaterID + " 的状态记录。", 0, Title);
+    return;
+  }
   reply.First();
   const std::string serial = reply.FieldByName("BankWaterID").AsString();
   const std::string code(Trim(reply.FieldByName("WaterState").AsString()));

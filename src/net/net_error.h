@@ -16,6 +16,7 @@ class TNetError : public std::runtime_error {
     Proxy,       // the proxy refused or broke the handshake
     Lost,        // connection closed or failed while writing or reading
     ReadTimeout, // no byte arrived within the read time-out
+    Deadline,    // the whole request ran past its deadline
     Aborted,     // a pending connect was abandoned through ConnectAbort
     Usage,       // bad arguments (e.g. a name longer than 255 bytes for SOCKS)
   };

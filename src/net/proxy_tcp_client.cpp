@@ -97,11 +97,22 @@ void TProxyTCPClient::WriteAll(std::string_view bytes) {
   WriteAll(bytes, written);
 }
 
+void TProxyTCPClient::SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline,
+                                  std::string message) {
+  deadline_ = deadline;
+  deadlineMessage_ = std::move(message);
+}
+
+TConnectBound TProxyTCPClient::RequestBound() const {
+  if (!deadline_) return {};
+  return TConnectBound(*deadline_, TNetError::TKind::Deadline, deadlineMessage_);
+}
+
 void TProxyTCPClient::WriteAll(std::string_view bytes, std::size_t& written) {
   written = 0;
   if (!connected_) ThrowNotConnected();
   try {
-    connection_->WriteAll(bytes, written);
+    connection_->WriteAll(bytes, written, RequestBound());
   } catch (const TNetError&) {
     CloseConnection();
     throw;
@@ -111,7 +122,7 @@ void TProxyTCPClient::WriteAll(std::string_view bytes, std::size_t& written) {
 std::string TProxyTCPClient::ReadExact(std::size_t n) {
   if (!connected_) ThrowNotConnected();
   try {
-    return connection_->ReadExact(n, readTimeoutMs_);
+    return connection_->ReadExact(n, readTimeoutMs_, RequestBound());
   } catch (const TNetError&) {
     // A read that timed out leaves the stream at an unknown place: it is closed as a lost one.
     CloseConnection();

@@ -4,10 +4,12 @@
 // proxy or an HTTP CONNECT tunnel. Used on one thread at a time; only AbortSocket may
 // be called from another thread.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,7 @@ struct TSocksInfo {
 enum class TProxyHandlerKind { None, Socket, HttpTunnel };
 
 class TSocketConnection;  // platform socket, defined by the socket layer
+class TConnectBound;      // likewise
 enum class TIdleState;    // defined by the socket layer
 
 class TProxyTCPClient : public IByteStream {
@@ -72,6 +75,10 @@ class TProxyTCPClient : public IByteStream {
   void SetReadTimeout(int ms) { readTimeoutMs_ = ms; }
   int ReadTimeout() const { return readTimeoutMs_; }
 
+  // One bound for a whole request: past this moment every wait of a write or read fails
+  // (TNetError Deadline, with `message`), however the bytes trickle in. nullopt: none.
+  void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline, std::string message = {});
+
   // Only the server check's probes watch an abort flag (their state's ConnectAbort);
   // null watches none.
   void SetWatchConnectAbort(const std::atomic<bool>* flag) { connectAbort_ = flag; }
@@ -96,10 +103,14 @@ class TProxyTCPClient : public IByteStream {
 
  private:
   void CloseConnection();  // closes the socket; OnDisconnected once if it was connected
+  // The bound of the deadline for a write or read, or none.
+  TConnectBound RequestBound() const;
 
   std::string host_;
   int port_ = 0;
   int readTimeoutMs_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  std::string deadlineMessage_;
   const std::atomic<bool>* connectAbort_ = nullptr;
   bool connected_ = false;  // connected and, through a proxy, the tunnel open
   std::unique_ptr<TSocksInfo> socksInfo_;

@@ -52,10 +52,13 @@ constexpr const char* ConnectAbandoned = "连接尝试已中止";
 TConnectBound::TConnectBound(int timeoutMs, std::function<bool()> abandon)
     : deadline_(DeadlineAfter(timeoutMs)), abandon_(std::move(abandon)) {}
 
+TConnectBound::TConnectBound(Clock::time_point deadline, TNetError::TKind kind, std::string message)
+    : deadline_(deadline), kind_(kind), message_(std::move(message)) {}
+
 int TConnectBound::NextSlice() const {
   if (abandon_ && abandon_()) throw TNetError(TNetError::TKind::Aborted, ConnectAbandoned);
   const int slice = vantrel::NextSlice(deadline_);
-  if (slice < 0) throw TNetError(TNetError::TKind::Timeout, "Connect timed out.");
+  if (slice < 0) throw TNetError(kind_, message_);
   return slice;
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "net/net_error.h"
+
 namespace vantrel {
 
 // What an open connection holds while nobody reads it, seen without waiting and without
@@ -89,6 +91,8 @@ class TConnectBound {
   TConnectBound() = default;
   // timeoutMs 0 or less: no deadline, the waits end as the system and the peer decide.
   explicit TConnectBound(int timeoutMs, std::function<bool()> abandon = {});
+  // A bound at a fixed moment whose waits fail with `kind` and `message` once it passed.
+  TConnectBound(std::chrono::steady_clock::time_point deadline, TNetError::TKind kind, std::string message);
 
   // The next slice to wait (at most 125 ms, never past the deadline), or throws TNetError.
   int NextSlice() const;
@@ -96,6 +100,8 @@ class TConnectBound {
  private:
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::function<bool()> abandon_;
+  TNetError::TKind kind_ = TNetError::TKind::Timeout;
+  std::string message_ = "Connect timed out.";
 };
 
 class TSocketConnection {

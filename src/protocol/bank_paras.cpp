@@ -30,6 +30,10 @@ void TBankParas::Load() {
   LoadFieldList("MoneyFieldsList", MoneyFields);
   ReadTimeOut = ReadTimeOutSetting(ini);
   DefaultKey = ReadDefaultKey(ini);
+  RequestTimeOut = ReadSettingInteger(ini, Section, "RequestTimeOut");
+  MaxReplyBytes = ReadSettingInteger(ini, Section, "MaxReplyBytes");
+  MaxReplyPackets = ReadSettingInteger(ini, Section, "MaxReplyPackets");
+  MaxReplyRows = ReadSettingInteger(ini, Section, "MaxReplyRows");
 }
 
 void TBankParas::LoadFieldList(const std::string& section, std::vector<std::string>& list) const {

@@ -42,6 +42,12 @@ class TBankParas {
   // built-in key).
   int ReadTimeOut = SettingDefaultInteger("system", "ReadTimeOut");
   std::string DefaultKey = BuiltInSessionKey();
+  // Bounds of one request: its whole time in ms (connect, write and every reply packet),
+  // and a reply's bytes (prefixes included), packets (key packets included) and rows.
+  int RequestTimeOut = SettingDefaultInteger("system", "RequestTimeOut");
+  int MaxReplyBytes = SettingDefaultInteger("system", "MaxReplyBytes");
+  int MaxReplyPackets = SettingDefaultInteger("system", "MaxReplyPackets");
+  int MaxReplyRows = SettingDefaultInteger("system", "MaxReplyRows");
 
   void LoadFieldList(const std::string& section, std::vector<std::string>& list) const;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -42,6 +43,22 @@ constexpr std::string_view kPasswordOutcomeUnknown =
     "修改资金密码的结果未知：请求已发出，但没有收到完整的应答，新密码可能已经生效。";
 constexpr std::string_view kReplyNotShown = "已办理成功，但应答数据无法完整显示（";
 constexpr std::string_view kDoNotRepeat = "）。请勿重复提交，可查询明细核实。";
+constexpr std::string_view kQueryBrokeOff = "应答不完整（";
+constexpr std::string_view kPartNotShown = "），已收到的部分不作为结果显示。";
+
+// A reply past one of its bounds (bytes, packets, rows, the request's deadline): ends the
+// cycle like a lost connection.
+class TReplyLimitError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::string Seconds(int ms) {
+  const int tenths = (ms + 50) / 100;
+  return std::to_string(tenths / 10) + (tenths % 10 != 0 ? "." + std::to_string(tenths % 10) : "") + " 秒";
+}
 
 // Reply fields declare this many characters; longer values are kept whole.
 constexpr int kReplyFieldSize = 600;
@@ -466,6 +483,13 @@ bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
     TProxyTCPClient& client = GetClient();
     client.SetHost(host);
     client.SetPort(port);
+    // The connect is part of the request: it never outlasts the request's deadline.
+    if (requestStart_) {
+      const auto deadline = *requestStart_ + std::chrono::milliseconds(Paras.RequestTimeOut);
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+      const int cap = static_cast<int>(std::clamp<long long>(left, 1, std::numeric_limits<int>::max()));
+      timeOut = timeOut > 0 ? std::min(timeOut, cap) : cap;
+    }
     client.Connect(timeOut);
     return client.Connected();
   } catch (const std::exception& e) {
@@ -502,6 +526,12 @@ bool TBankTransfer::Execute() {
   ReplyIncomplete = false;
   OutcomeUnknown = false;
   tradeCode_.clear();
+  // The request's deadline runs from here: connect, write and the whole reply.
+  requestStart_ = SteadyClock::now();
+  struct TEndOfRequest {
+    std::optional<SteadyClock::time_point>& Start;
+    ~TEndOfRequest() { Start.reset(); }
+  } endOfRequest{requestStart_};
   try {
     TRequestLayout layout;
     if (!Describe(layout)) return RefuseUnsent();
@@ -560,22 +590,45 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   }
 
   bool result = false;
+  bool whole = false;       // the last packet of the reply arrived
   std::size_t written = 0;  // once a byte is out, the middleware may have the request
   TProxyTCPClient& client = Session.SharedClient;
 
-  // The reply is decoded aside: DataSet shows it only once every value of it decoded,
-  // and its successful packets are announced (Quiet false) only then.
+  // The bounds of this reply. The deadline covers the whole request; SendRequest called
+  // alone starts it now.
+  const auto deadline =
+      requestStart_.value_or(SteadyClock::now()) + std::chrono::milliseconds(Paras.RequestTimeOut);
+  const std::string deadlineText = "请求在 " + Seconds(Paras.RequestTimeOut) + "内没有完成";
+  const auto maxBytes = static_cast<std::uint64_t>(Paras.MaxReplyBytes);
+  const auto maxPackets = static_cast<std::uint64_t>(Paras.MaxReplyPackets);
+  const auto maxRows = static_cast<std::uint64_t>(Paras.MaxReplyRows);
+  std::uint64_t bytes = 0;
+  struct TDeadlineScope {
+    TProxyTCPClient& Client;
+    ~TDeadlineScope() { Client.SetDeadline(std::nullopt); }
+  } deadlineScope{client};
+
+  // The reply is decoded aside: DataSet shows it only once its last packet has arrived and
+  // every value of it decoded, and its successful packets are announced (Quiet false) only
+  // then.
   TRecordSet reply;
   bool fieldsBuilt = false;   // this reply has replaced the fields of `reply`
   std::string decodeError;    // why a value of this reply could not be decoded
   std::size_t successes = 0;  // successful packets not yet announced
-  bool replyTaken = false;
+  const auto announceSuccesses = [&] {
+    for (; successes > 0; --successes) {
+      LastMsg = Caption + ValueText("hn0008");
+      LogEvent(LastMsg, 0);
+    }
+  };
+  // A whole reply that succeeded becomes DataSet: its rows, or none.
   const auto takeReply = [&] {
-    if (replyTaken) return;
-    replyTaken = true;
-    if (decodeError.empty() && fieldsBuilt) {
+    if (decodeError.empty()) {
       try {
-        DataSet.TakeFrom(reply);
+        if (fieldsBuilt)
+          DataSet.TakeFrom(reply);
+        else if (DataSet.Active())
+          DataSet.EmptyDataSet();  // a success without records: the previous rows are not this reply's
       } catch (const TRecordSetError& e) {
         decodeError = e.what();  // the fields do not fit the filter or index of DataSet
       }
@@ -587,10 +640,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       LogEvent(LastMsg, 1);
       return;
     }
-    for (; successes > 0; --successes) {
-      LastMsg = Caption + ValueText("hn0008");
-      LogEvent(LastMsg, 0);
-    }
+    announceSuccesses();
     if (!decodeError.empty()) {
       // The money has moved: a failure now would invite a second transfer. No rows are
       // shown, none of an earlier reply either, which would pass for this one's.
@@ -600,17 +650,51 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       LogEvent(LastMsg, 2);
     }
   };
+  // A reply that broke off after a packet had succeeded: its part is never shown as the
+  // whole. A request that moves money stays done (the middleware said so) and says the
+  // reply is incomplete; a query fails and DataSet keeps what it had.
+  const auto replyBrokeOff = [&](const std::string& reason) {
+    if (MovesMoney(tradeCode)) {
+      // A success carries no return code of a failed reply.
+      ReturnCode.clear();
+      ReturnMsg.clear();
+      announceSuccesses();
+      ReplyIncomplete = true;
+      if (DataSet.Active()) DataSet.EmptyDataSet();
+      LastMsg = Caption + std::string(kReplyNotShown) + reason + std::string(kDoNotRepeat);
+    } else {
+      result = false;
+      LastMsg =
+          Caption + ValueText("hn0009") + std::string(kQueryBrokeOff) + reason + std::string(kPartNotShown);
+    }
+    LogEvent(LastMsg, 2);
+  };
+  const auto closeConnection = [&] {
+    if (!client.Connected()) return;
+    try {
+      client.Disconnect();
+    } catch (...) {
+    }
+  };
 
   try {
     client.SetReadTimeout(Paras.ReadTimeOut);
+    client.SetDeadline(deadline, deadlineText);
     client.WriteAll(BuildPrefix(data.size()) + data, written);
     data.clear();
 
     bool answered = false;  // a packet other than a key packet arrived
+    std::string brokeOff;   // why a reply that had succeeded did not arrive whole
     for (std::size_t packet = 0;; ++packet) {
+      // Bytes arriving without a pause never wait, so the deadline is also checked here.
+      if (SteadyClock::now() >= deadline) throw TReplyLimitError(deadlineText);
+      if (packet >= maxPackets)
+        throw TReplyLimitError("应答超过 " + std::to_string(maxPackets) + " 个数据包的上限");
       const std::string prefix = client.ReadExact(PrefixSize);
       const auto length = ParsePrefixLength(prefix);
       if (!length) throw TProtocolError("应答报文的长度前缀无效");
+      bytes += PrefixSize + *length;
+      if (bytes > maxBytes) throw TReplyLimitError("应答超过 " + std::to_string(maxBytes) + " 字节的上限");
       std::string packetData = client.ReadExact(*length);
 
       const TPacketMode mode = ParsePrefixMode(prefix);
@@ -631,13 +715,20 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
         const auto fieldCount =
             static_cast<std::size_t>(static_cast<unsigned char>(header[HdrFieldCountOffset]));
         if (header.compare(HdrReturnCode.Offset, HdrReturnCode.Width, SuccessCode) != 0) {
-          takeReply();  // what succeeded before this packet
           const std::vector<std::string> items = SplitBody(packetBody);
           ReturnCode = GbkToUtf8(GetReplyValue(items, fieldCount, 0));
           ReturnMsg = GbkToUtf8(GetReplyValue(items, fieldCount, 1));
           const std::string local = ReturnCodeText(ReturnCode);
-          LastMsg = ReturnCode + " : " + (Trim(local).empty() ? ReturnMsg : local);
-          LogEvent(LastMsg, 0);
+          const std::string failure = ReturnCode + " : " + (Trim(local).empty() ? ReturnMsg : local);
+          if (result) {
+            // A request that moves money is done: the later error's text would read as its
+            // failure and invite it again.
+            brokeOff = MovesMoney(tradeCode) ? std::string("其后的数据包报告了错误")
+                                             : "其后的数据包报告错误 " + failure;
+          } else {
+            LastMsg = failure;
+            LogEvent(LastMsg, 0);
+          }
           break;
         }
         // After a value that could not be decoded the rest of the reply is only read.
@@ -649,31 +740,50 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
           } catch (const TReplyDecodeError& e) {
             decodeError = e.what();
           }
+          if (reply.Active() && static_cast<std::uint64_t>(reply.RecordCount()) > maxRows)
+            throw TReplyLimitError("应答超过 " + std::to_string(maxRows) + " 条记录的上限");
         }
         result = true;
         if (!Quiet) ++successes;
       }
-      if (header[HdrMorePackets.Offset] == 'N') break;
+      if (header[HdrMorePackets.Offset] == 'N') {
+        if (!answered) throw TProtocolError("应答中只有密钥包，没有业务结果");
+        whole = true;
+        if (result) takeReply();
+        break;
+      }
     }
-    if (!answered) throw TProtocolError("应答中只有密钥包，没有业务结果");
-    takeReply();
-    if (!Session.KeepConnection) client.Disconnect();
+    if (!brokeOff.empty()) {
+      // The rest of the reply may still be on its way: it must not reach the next request.
+      closeConnection();
+      replyBrokeOff(brokeOff);
+    } else if (!Session.KeepConnection) {
+      client.Disconnect();
+    }
   } catch (const std::exception& e) {
-    // What had arrived of the reply before the break is taken as it would have been.
-    try {
-      takeReply();
-    } catch (...) {
-    }
-    // What is left of a broken reply must not reach the next request.
-    if (client.Connected()) {
+    // What is left of a broken reply must not reach the next request, and what arrived of
+    // it goes with the connection.
+    closeConnection();
+    reply.Close();
+    if (whole) {
+      // The reply was taken as it came; what failed after it (closing the connection)
+      // changes nothing of it.
       try {
-        client.Disconnect();
+        LogEvent(Caption + ValueText("hn0009") + e.what(), 2);
       } catch (...) {
       }
+      return result;
+    }
+    if (result) {
+      try {
+        replyBrokeOff(e.what());
+      } catch (...) {
+      }
+      return result;
     }
     const std::string text = Caption + ValueText("hn0009");
     std::string note;
-    if (!result && MovesMoney(tradeCode)) {
+    if (MovesMoney(tradeCode)) {
       OutcomeUnknown = written > 0;
       note = OutcomeUnknown ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
     } else if (!result && tradeCode == kPasswordChangeCode && written > 0) {

@@ -5,8 +5,10 @@
 // of replies into DataSet, and the transfer log. Execute never throws: it returns false
 // and LastMsg says why.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -59,9 +61,10 @@ class TBankTransfer {
   bool Quiet = true;
   std::string ReturnMsg;  // likewise
   // True after an Execute that returned true although a value of its reply could not be
-  // decoded (or its fields do not fit the filter or index of DataSet): only a request
-  // that moves money does that, because the middleware has done what it asked (failing
-  // it would invite the trader to send it again). DataSet then holds no rows, neither of
+  // decoded (or its fields do not fit the filter or index of DataSet), or its reply broke
+  // off after a packet that succeeded: only a request that moves money does that, because
+  // the middleware has done what it asked (failing it would invite the trader to send it
+  // again). DataSet then holds no rows, neither of
   // this reply nor of an earlier one, and LastMsg and a log block at level 2 say that
   // the reply could not be shown. Cleared when Execute starts.
   bool ReplyIncomplete = false;
@@ -161,7 +164,14 @@ class TBankTransfer {
   // disconnected event logs it and restores the default key). Else ConnectToServer.
   bool EnsureConnected();
   // The send/receive cycle over the shared client; true when a reply packet succeeded.
-  // Sets the client's read time-out from Paras.ReadTimeOut first. After an error of the
+  // Sets the client's read time-out from Paras.ReadTimeOut first. A reply past one of its
+  // bounds (Paras' MaxReplyBytes, MaxReplyPackets, MaxReplyRows, and RequestTimeOut for
+  // the whole request, from the start of Execute) is an error of the cycle, and its
+  // memory is given back. A reply is whole only when its last packet has arrived: broken
+  // off after a packet that succeeded (an error packet, a lost connection, a bound), a
+  // request that moves money stays a success with ReplyIncomplete set, LastMsg saying so
+  // (never with a later error's text), and a query fails saying why, DataSet keeping what
+  // it had. A whole successful reply without records empties DataSet. After an error of the
   // cycle the connection is closed; for a trade code that moves money, when no packet had
   // succeeded, LastMsg then says the outcome is unknown once any byte of the request was
   // written, and that nothing was sent otherwise; for the password change it says, once
@@ -207,7 +217,9 @@ class TBankTransfer {
 
   std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
   std::uint64_t executions_ = 0;
-  bool answered_ = false;       // the last Execute's request got a reply packet
+  bool answered_ = false;  // the last Execute's request got a reply packet
+  // When the Execute under way began; SendRequest called alone starts its own clock.
+  std::optional<std::chrono::steady_clock::time_point> requestStart_;
   std::string refusedLogFile_;  // the log file whose failure was last told in a notification
 };
 

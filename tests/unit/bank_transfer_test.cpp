@@ -237,14 +237,6 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
   }
 }
 
-TEST_F(BankTransferTest, SucceededMoneyRequestIsNotCalledUnknownWhenTheRestIsLost) {
-  TTestTransfer request(Session());
-  request.TradeCode = "90004";
-  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}, true)), TStep::Close()});
-  EXPECT_TRUE(request.Execute());
-  EXPECT_EQ(request.LastMsg, "测试通讯异常：");
-}
-
 TEST_F(BankTransferTest, KeptConnectionThePeerEndedOrWroteToIsReplacedBeforeTheRequestGoesOut) {
   WriteIni("ConnectStyle=1\n");
   // A packet framed as the fake frames it, for replies sent in one piece.
@@ -365,15 +357,53 @@ TEST_F(BankTransferTest, SplitAndTrickledReplyArrivesWhole) {
   EXPECT_EQ(Rows(request.DataSet), rows);
 }
 
-TEST_F(BankTransferTest, FailureAfterAGoodFirstPacketKeepsItsRowsAndSucceeds) {
-  TTestTransfer request(Session());
-  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}, true)),
-              TStep::Packet(FailureData("21002", "password wrong"))});
-  EXPECT_TRUE(request.Execute());
-  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"1"}, {"2"}}));
-  EXPECT_EQ(request.ReturnCode, "21002");
-  EXPECT_EQ(request.ReturnMsg, "password wrong");
-  EXPECT_EQ(request.LastMsg, "21002 : 资金密码错误，请重新输入");
+// A reply is whole only when its last packet has arrived. Broken after a packet that
+// succeeded: a request that moves money stays done and says its reply is incomplete (never
+// with the later error's text, which would invite a second transfer); a query fails and
+// says why, and its record set keeps the rows it had.
+TEST_F(BankTransferTest, AReplyThatBreaksAfterItsFirstPacketIsNeverShownAsTheWhole) {
+  struct TCase {
+    std::string Name;
+    std::string TradeCode;
+    TStep After;  // what follows the first packet, which says "00000" and announces more
+    std::string Reason;
+  };
+  const TCase cases[] = {
+      {"transfer, error packet", "90004", TStep::Packet(FailureData("90001", "银行系统繁忙，请稍后再试")),
+       "其后的数据包报告了错误"},
+      {"transfer, closed", "90004", TStep::Close(), "网络连接已被对方关闭"},
+      {"transfer, garbage", "90005", TStep::Raw("garbage!"), "长度前缀无效"},
+      {"details, error packet", "90002", TStep::Packet(FailureData("90001", "银行系统繁忙，请稍后再试")),
+       "90001 : 银行系统繁忙，请稍后再试"},
+      {"details, closed", "90002", TStep::Close(), "网络连接已被对方关闭"},
+      {"details, garbage", "90002", TStep::Raw("garbage!"), "长度前缀无效"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestTransfer request(Session());
+    request.TradeCode = c.TradeCode;
+    fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"old"}}))});
+    ASSERT_TRUE(request.Execute()) << request.LastMsg;
+    fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}, true)), c.After});
+    const bool ok = request.Execute();
+    EXPECT_FALSE(SharedClient().Connected());
+    EXPECT_FALSE(request.OutcomeUnknown);
+    EXPECT_NE(request.LastMsg.find(c.Reason), std::string::npos) << request.LastMsg;
+    if (MovesMoney(c.TradeCode)) {
+      EXPECT_EQ(request.LastMsg.find("90001"), std::string::npos) << request.LastMsg;
+      EXPECT_TRUE(ok);
+      EXPECT_TRUE(request.ReplyIncomplete);
+      EXPECT_EQ(request.LastMsg.rfind("测试已办理成功，但应答数据无法完整显示（", 0), 0u) << request.LastMsg;
+      EXPECT_NE(request.LastMsg.find("请勿重复提交"), std::string::npos) << request.LastMsg;
+      EXPECT_EQ(request.ReturnCode, "");
+      EXPECT_TRUE(Rows(request.DataSet).empty());  // neither this reply's part nor the earlier rows
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_FALSE(request.ReplyIncomplete);
+      EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：应答不完整（", 0), 0u) << request.LastMsg;
+      EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"old"}}));
+    }
+  }
 }
 
 TEST_F(BankTransferTest, FailureTextComesFromReturnCodeSectionOrFromTheServer) {
@@ -465,13 +495,30 @@ TEST_F(BankTransferTest, FirstPacketWithABodyRebuildsTheFieldsWhateverItsNumber)
   }
 }
 
-TEST_F(BankTransferTest, SuccessWithAnEmptyBodyKeepsThePreviousRows) {
-  TTestTransfer request(Session());
-  fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}))});
-  fake_.Push({TStep::Packet(ReplyHeader("00000", false, 1) + "\b \b")});
-  ASSERT_TRUE(request.Execute());
-  EXPECT_TRUE(request.Execute());
-  EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"1"}}));
+// A successful reply without records is an answer with no rows: the rows of the previous
+// reply (another serial's state, another account's balance) must not pass for it.
+TEST_F(BankTransferTest, ASuccessWithoutRecordsEmptiesTheRecordSet) {
+  struct TCase {
+    std::string Name;
+    fakemw::TReply Reply;
+  };
+  const TCase cases[] = {
+      {"blank body", {TStep::Packet(ReplyHeader("00000", false, 1) + "\b \b")}},
+      {"header only", {TStep::Packet(ReplyHeader("00000", false, 1))}},
+      {"two empty packets",
+       {TStep::Packet(ReplyHeader("00000", true, 1)), TStep::Packet(ReplyHeader("00000", false, 1) + " ")}},
+      {"names only", {TStep::Packet(SuccessData({"Code"}, {}))}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTestTransfer request(Session());
+    fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}}))});
+    fake_.Push(c.Reply);
+    ASSERT_TRUE(request.Execute());
+    ASSERT_EQ(Rows(request.DataSet).size(), 1u);
+    EXPECT_TRUE(request.Execute()) << request.LastMsg;
+    EXPECT_TRUE(request.DataSet.IsEmpty());
+  }
 }
 
 TEST_F(BankTransferTest, GridIndexIsDroppedBeforeARequest) {

@@ -106,6 +106,9 @@ TEST_F(SettingReads, ApplyTheIniRulesTheTablesDefaultsAndTheKeysRules) {
       {"system", "DefaultIOType", "1", "1"},
       {"system", "DefaultIOType", "2", "0"},  // no direction: the default
       {"system", "DefaultIOType", "-1", "0"},
+      {"system", "RequestTimeOut", "0", "60000"},  // a bound cannot be switched off
+      {"system", "MaxReplyRows", "-5", "1000000"},
+      {"system", "MaxReplyBytes", "4096", "4096"},
       {"GridParam", "SelectColor", "$00EFE3D6", "15721430"},
       {"GridParam", "SelectColor", "clRed", "12639424"},  // colour names are for the column lists only
       {"GridParam", "TitleUpColor", "$FF00000F", "-16777201"},
@@ -229,6 +232,10 @@ class SettingReaders : public Home {
       Add("system", "ConnectStyle", r, Text(paras.ConnectStyle));
       Add("system", "ReadTimeOut", r, Text(paras.ReadTimeOut));
       Add("system", "DefaultKey", r, paras.DefaultKey);
+      Add("system", "RequestTimeOut", r, Text(paras.RequestTimeOut));
+      Add("system", "MaxReplyBytes", r, Text(paras.MaxReplyBytes));
+      Add("system", "MaxReplyPackets", r, Text(paras.MaxReplyPackets));
+      Add("system", "MaxReplyRows", r, Text(paras.MaxReplyRows));
       for (std::size_t i = 0; i < paras.Items.size(); ++i)
         Add("OptionKind", "Item" + std::to_string(i), r, paras.Items[i]);
     }
@@ -368,6 +375,10 @@ TEST_F(StartValues, AreTheTablesDefaults) {
       {"system", "ConnectStyle", "TBankParas", Text(paras.ConnectStyle)},
       {"system", "ReadTimeOut", "TBankParas", Text(paras.ReadTimeOut)},
       {"system", "DefaultKey", "TBankParas", paras.DefaultKey},
+      {"system", "RequestTimeOut", "TBankParas", Text(paras.RequestTimeOut)},
+      {"system", "MaxReplyBytes", "TBankParas", Text(paras.MaxReplyBytes)},
+      {"system", "MaxReplyPackets", "TBankParas", Text(paras.MaxReplyPackets)},
+      {"system", "MaxReplyRows", "TBankParas", Text(paras.MaxReplyRows)},
       {"system", "DefaultKey", "BuiltInSessionKey", BuiltInSessionKey()},
       {"system", "ConnectStyle", "TSession::KeepConnection", Text(session.KeepConnection)},
       {"system", "Post_Code", "TPostEncoding", encoding.Name()},
