@@ -173,7 +173,11 @@ class TControl : public TComponent {
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
   bool ShowHint() const { return showHint_; }
-  void SetShowHint(bool show) { showHint_ = show; }
+  void SetShowHint(bool show) {
+    if (show == showHint_) return;
+    showHint_ = show;
+    Changed(TProp::Hint);
+  }
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
