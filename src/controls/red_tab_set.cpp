@@ -262,28 +262,39 @@ int TRedTabSet::LayoutTabs(int startX, int endX, int first) {
   return static_cast<int>(slots_.size());
 }
 
+int TRedTabSet::LayoutView(int first) {
+  const int count = tabs_.Count();
+  arrows_.Left = ClientWidth() - ArrowsWidth - ArrowsRightGap;
+  const int start = startMargin_ + EdgeSize;
+  const int end = ClientWidth() - endMargin_;
+  visibleTabs_ = LayoutTabs(start, end, first);
+  arrows_.Visible = autoScroll_ && visibleTabs_ < count;
+  if (arrows_.Visible) {
+    visibleTabs_ = LayoutTabs(start, end - (ArrowsWidth - 4), first);
+    arrows_.Min = 0;
+    arrows_.Max = count - visibleTabs_;
+    arrows_.Position = first;
+  }
+  return visibleTabs_;
+}
+
 void TRedTabSet::BringSelectedIntoView() {
   const int count = tabs_.Count();
-  if (count == 0) return;
-  if (tabIndex_ > topTab_ + visibleTabs_ - 1) {
-    if (!HasWindow()) return;
-    // From the selected tab leftwards, as many as fit before it; the room the arrows
-    // leave is the painting's.
-    int right = ClientWidth() - endMargin_;
-    if (autoScroll_ && visibleTabs_ < count - 1) right -= ArrowsWidth - 4;
-    const int start = startMargin_ + EdgeSize;
-    int t = tabIndex_;
-    int x = right;
-    while (x >= start && t >= 0) {
-      x -= TabWidthOf(t) + EdgeSize;
-      if (x >= start) --t;
-    }
-    if (x < start || t < 0) ++t;
-    // A selected tab wider than the strip still starts the view.
-    topTab_ = std::min(t, tabIndex_);
-  } else if (tabIndex_ >= 0 && tabIndex_ < topTab_) {
+  if (count == 0 || tabIndex_ < 0) return;
+  if (tabIndex_ < topTab_) {
     topTab_ = tabIndex_;
+    return;
   }
+  if (!HasWindow()) return;
+  // Tried on the painting's own layout, arrows and all: whether the arrows take their
+  // room depends on the first tab, so no sum of widths can tell it beforehand. Dropping
+  // a leading tab only frees room, so the first start that shows the selected tab whole
+  // makes it the last visible one.
+  int first = topTab_;
+  while (first < tabIndex_ && first + LayoutView(first) <= tabIndex_) ++first;
+  // A selected tab wider than the strip still starts the view.
+  topTab_ = first;
+  LayoutView(topTab_);
 }
 
 void TRedTabSet::BoundsChanged(bool resized) {
@@ -420,29 +431,11 @@ void TRedTabSet::PaintArrows(TCanvas& canvas) const {
 
 void TRedTabSet::Paint(TCanvas& canvas) {
   const int width = ClientWidth();
-  const int count = tabs_.Count();
-  arrows_.Left = width - ArrowsWidth - ArrowsRightGap;
-  const int start = startMargin_ + EdgeSize;
-  int end = width - endMargin_;
-  visibleTabs_ = LayoutTabs(start, end, topTab_);
-  if (autoScroll_ && visibleTabs_ < count) {
-    end -= ArrowsWidth - 4;
-    visibleTabs_ = LayoutTabs(start, end, topTab_);
-    arrows_.Visible = true;
-    arrows_.Min = 0;
-    arrows_.Max = count - visibleTabs_;
-    arrows_.Position = topTab_;
-  } else {
-    arrows_.Visible = false;
-  }
+  LayoutView(topTab_);
   if (keepSelectedVisible_) {
     BringSelectedIntoView();
-    visibleTabs_ = LayoutTabs(start, end, topTab_);
+    LayoutView(topTab_);
     keepSelectedVisible_ = false;
-    if (arrows_.Visible) {
-      arrows_.Max = count - visibleTabs_;
-      arrows_.Position = topTab_;
-    }
   }
 
   // The model has no themed drawing: the strip always paints its own background, and

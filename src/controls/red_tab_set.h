@@ -140,7 +140,7 @@ class TRedTabSet : public TPaintedControl, public ITabStrip {
   const std::vector<TTabSlot>& TabSlots() const { return slots_; }
   // The caption's width in the strip's font; owner-draw style lets MeasureTab change it.
   int TabWidthOf(int index);
-  // Scrolls so that the selected tab is visible: a tab after the last visible one
+  // Scrolls so that the selected tab is shown whole: a tab after the last visible one
   // becomes the last visible, one before the first becomes the first.
   void BringSelectedIntoView();
 
@@ -193,6 +193,10 @@ class TRedTabSet : public TPaintedControl, public ITabStrip {
 
   // Lays the tabs from `first` into [startX, endX); the number laid out.
   int LayoutTabs(int startX, int endX, int first);
+  // The strip's layout from `first` as it is painted: the arrows, when tabs are left
+  // out, take their room at the right end. Sets VisibleTabs and the arrows; the number
+  // of tabs shown.
+  int LayoutView(int first);
   // StripHeight for the style and font; throws when the edge pictures cannot be that high.
   void RebuildEdges();
   void ArrowClicked();

@@ -32,6 +32,28 @@ TRect LayoutTextRect(const TRect& r, TSize extent, unsigned flags) {
   return {x, y, x + extent.Width, y + extent.Height};
 }
 
+std::string FitTextToWidth(std::string_view text, int width,
+                           const std::function<int(std::string_view)>& widthOf) {
+  if (widthOf(text) <= width) return std::string(text);
+  // The longest beginning, in whole characters, that fits beside the ellipsis.
+  std::size_t fits = 0;
+  std::size_t tooMany = utf8::Length(text);
+  std::string candidate;
+  while (tooMany - fits > 1) {
+    const std::size_t mid = fits + (tooMany - fits) / 2;
+    candidate.assign(text.substr(0, utf8::Offset(text, mid)));
+    candidate += kEllipsis;
+    if (widthOf(candidate) <= width) {
+      fits = mid;
+    } else {
+      tooMany = mid;
+    }
+  }
+  std::string shown(text.substr(0, utf8::Offset(text, fits)));
+  shown += kEllipsis;
+  return shown;
+}
+
 void TCanvas::LineTo(int x, int y) {
   Line(PenPos, {x, y});
   PenPos = {x, y};

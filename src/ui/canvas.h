@@ -7,6 +7,7 @@
 // The Win32 backend realises it over GDI; TRecordingCanvas keeps the calls so that
 // painting rules can be tested as geometry.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -158,5 +159,12 @@ class TRecordingCanvas final : public TCanvas {
 // Where TextRect puts a text of `extent` inside `r` by the flags (single line); what
 // both canvases use so that recorded and real layouts agree.
 TRect LayoutTextRect(const TRect& r, TSize extent, unsigned flags);
+
+// The text as it is shown in `width` pixels on one line: the text itself when it fits,
+// else its longest beginning that fits with "…" after it (only "…" when nothing does),
+// so that a cut text never passes for a whole one. `widthOf` measures in the font used.
+std::string FitTextToWidth(std::string_view text, int width,
+                           const std::function<int(std::string_view)>& widthOf);
+inline constexpr std::string_view kEllipsis = "…";
 
 }  // namespace vantrel

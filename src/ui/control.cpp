@@ -72,6 +72,10 @@ bool TControl::Contains(const TControl& other) const {
 void TControl::SetBounds(int left, int top, int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
+  if (parent_ == nullptr || !parent_->aligning_) {
+    designLeft_ = left;
+    designTop_ = top;
+  }
   if (left == left_ && top == top_ && width == width_ && height == height_) return;
   const bool resized = width != width_ || height != height_;
   left_ = left;
@@ -122,16 +126,16 @@ void TControl::Realign() {
           break;
       }
     }
-    // Each group keeps the order of the current positions, as the platform's layout does.
+    // Each group in the order of the design positions, nearest its own edge first.
     std::stable_sort(group[0].begin(), group[0].end(),
-                     [](const TControl* a, const TControl* b) { return a->top_ < b->top_; });
+                     [](const TControl* a, const TControl* b) { return a->designTop_ < b->designTop_; });
     std::stable_sort(group[1].begin(), group[1].end(), [](const TControl* a, const TControl* b) {
-      return a->top_ + a->height_ > b->top_ + b->height_;
+      return a->designTop_ + a->height_ > b->designTop_ + b->height_;
     });
     std::stable_sort(group[2].begin(), group[2].end(),
-                     [](const TControl* a, const TControl* b) { return a->left_ < b->left_; });
+                     [](const TControl* a, const TControl* b) { return a->designLeft_ < b->designLeft_; });
     std::stable_sort(group[3].begin(), group[3].end(), [](const TControl* a, const TControl* b) {
-      return a->left_ + a->width_ > b->left_ + b->width_;
+      return a->designLeft_ + a->width_ > b->designLeft_ + b->width_;
     });
     for (TControl* c : group[0]) {
       c->SetBounds(area.Left, area.Top, area.Width(), c->height_);

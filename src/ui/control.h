@@ -117,8 +117,11 @@ class TControl : public TComponent {
   TAlign Align() const { return align_; }
   void SetAlign(TAlign align);
   // Lays out the aligned children again: top, bottom, left, right, then client, each
-  // group in the order of its current position (ties in creation order), as the
-  // platform's forms do. Runs by itself when sizes, alignment or visibility change.
+  // group in the order of its design position (ties in creation order), as the
+  // platform's forms do. The design position is the one last given by SetBounds, not
+  // one the alignment gave: a group stays in its design order however often and in
+  // whatever order its members are aligned. Runs by itself when sizes, alignment or
+  // visibility change.
   void Realign();
 
   // --- Text: the caption of labels, buttons, panels and forms, the text of edits
@@ -170,7 +173,11 @@ class TControl : public TComponent {
   const std::string& Hint() const { return hint_; }
   void SetHint(std::string hint);
   bool ShowHint() const { return showHint_; }
-  void SetShowHint(bool show) { showHint_ = show; }
+  void SetShowHint(bool show) {
+    if (show == showHint_) return;
+    showHint_ = show;
+    Changed(TProp::Hint);
+  }
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);
   TPopupMenu* PopupMenu() const { return popupMenu_; }
@@ -280,6 +287,8 @@ class TControl : public TComponent {
   int height_ = 0;
   TAlign align_ = TAlign::None;
   bool aligning_ = false;
+  int designLeft_ = 0;  // the position given, for the order of an aligned group
+  int designTop_ = 0;
   std::string text_;
   bool visible_ = true;
   bool enabled_ = true;

@@ -7,6 +7,7 @@
 
 #include "common/file_system.h"
 #include "common/record_set.h"
+#include "ui/application.h"
 #include "ui/display_format.h"
 
 namespace vantrel {
@@ -165,8 +166,11 @@ struct TDBGrid::TState {
   std::map<std::string, std::optional<TGlyph>> glyphs;  // by file, read once
 
   int wheelRest = 0;  // part of a notch not yet scrolled
-  int hintColumn = -1;
-  std::string ownHint;  // the control's hint while a title's hint shows
+  // While the mouse is over a title with a hint or a cut cell, the control's hint is
+  // that one; its own hint and ShowHint come back when the mouse leaves.
+  bool spotHint = false;
+  std::string ownHint;
+  bool ownShowHint = false;
 
   const TRecordSet* shownSet = nullptr;  // the record set of the last layout
   bool currentMovedInUpdate = false;
@@ -803,8 +807,11 @@ void TDBGrid::DefaultDrawColumnCell(TCanvas& canvas, const TRect& rect, int data
   if (text.empty()) return;
   TBrush keep = canvas.Brush;
   canvas.Brush.Style = TBrushStyle::Clear;
+  const TRect textRect = rect.Inflate(-kCellMargin, 0);
   unsigned lines = column.WordWrap ? tf::WordBreak : tf::VCenter | tf::SingleLine;
-  canvas.TextRect(rect.Inflate(-kCellMargin, 0), text, AlignFlags(column.Alignment) | lines | tf::NoPrefix);
+  if (!column.WordWrap)
+    text = FitTextToWidth(text, textRect.Width(), [&](std::string_view t) { return canvas.TextWidth(t); });
+  canvas.TextRect(textRect, text, AlignFlags(column.Alignment) | lines | tf::NoPrefix);
   canvas.Brush = keep;
 }
 
@@ -822,7 +829,9 @@ void TDBGrid::PaintFooterCell(TCanvas& canvas, int column, const TRect& cell) {
   if (text.empty()) return;
   canvas.Font = col.Footer.Font.value_or(FooterFont);
   canvas.Brush.Style = TBrushStyle::Clear;
-  canvas.TextRect(cell.Inflate(-kCellMargin, 0), text,
+  const TRect textRect = cell.Inflate(-kCellMargin, 0);
+  text = FitTextToWidth(text, textRect.Width(), [&](std::string_view t) { return canvas.TextWidth(t); });
+  canvas.TextRect(textRect, text,
                   AlignFlags(col.Footer.Alignment) | tf::VCenter | tf::SingleLine | tf::NoPrefix);
 }
 
@@ -1155,16 +1164,46 @@ void TDBGrid::MouseMove(TShiftState shift, int x, int y) {
     }
     case TState::TDrag::None: {
       TCellHit hit = MouseCoord(x, y);
-      int hintColumn = hit.Title && hit.Column >= 0 && Column(hit.Column).Title.ToolTips ? hit.Column : -1;
-      if (hintColumn != state_->hintColumn) {
-        if (state_->hintColumn < 0) state_->ownHint = Hint();
-        state_->hintColumn = hintColumn;
-        SetHint(hintColumn >= 0 ? Column(hintColumn).Title.Hint : state_->ownHint);
+      if (hit.Column >= 0 && hit.Title && Column(hit.Column).Title.ToolTips) {
+        ShowSpotHint(Column(hit.Column).Title.Hint);
+      } else if (hit.Column >= 0 && (hit.Data || hit.Footer) && !CellTextFits(hit.Column, hit.Row)) {
+        ShowSpotHint(hit.Footer ? FooterText(hit.Column) : CellDisplayText(hit.Column, hit.Row));
+      } else {
+        ShowSpotHint(std::nullopt);
       }
       break;
     }
   }
   TPaintedControl::MouseMove(shift, x, y);
+}
+
+bool TDBGrid::CellTextFits(int column, int viewRow) const {
+  if (column < 0 || column >= ColumnCount()) return true;
+  const TGridColumn& col = Column(column);
+  const bool footer = FooterRowCount > 0 && viewRow == FooterRow();
+  if (!footer && (col.WordWrap || col.Checkboxes)) return true;
+  const std::string text = footer ? FooterText(column) : CellDisplayText(column, viewRow);
+  if (text.empty()) return true;
+  // The room painting gives the text: the column less its grid line and the margins.
+  const int room = col.Width - (ColLines && !footer ? 1 : 0) - 2 * kCellMargin;
+  const TFont& font = footer ? col.Footer.Font.value_or(FooterFont) : col.Font;
+  return Application().Backend().TextExtent(font, text).Width <= room;
+}
+
+void TDBGrid::ShowSpotHint(const std::optional<std::string>& hint) {
+  if (hint) {
+    if (!state_->spotHint) {
+      state_->ownHint = Hint();
+      state_->ownShowHint = ShowHint();
+      state_->spotHint = true;
+    }
+    SetHint(*hint);
+    SetShowHint(true);
+  } else if (state_->spotHint) {
+    state_->spotHint = false;
+    SetShowHint(state_->ownShowHint);
+    SetHint(state_->ownHint);
+  }
 }
 
 void TDBGrid::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -176,6 +176,10 @@ class TDBGrid : public TPaintedControl, public TDataViewer {
   // The text a data cell shows: the pick-list text for a code column, the display format
   // applied to numbers, else the field's text. Empty when the column has no field.
   std::string CellDisplayText(int column, int viewRow) const;
+  // Whether a data cell's text (or, for FooterRow(), the footer's) fits its column on one
+  // line in the column's font. A cut text is drawn ending in "…", and while the mouse
+  // rests on the cell its whole text is the grid's hint (shown as a tooltip).
+  bool CellTextFits(int column, int viewRow) const;
   // The view row being drawn while OnDrawColumnCell runs (-1 outside painting).
   int DrawingRow() const { return drawingRow_; }
 
@@ -269,6 +273,8 @@ class TDBGrid : public TPaintedControl, public TDataViewer {
   void HandleLeftDown(int x, int y);
   int ResizeBorderAt(const TLayout& l, int x) const;
   void TitleClick(int column);
+  // The hint of the spot under the mouse, or none to give the grid its own back.
+  void ShowSpotHint(const std::optional<std::string>& hint);
 
   std::unique_ptr<TState> state_;
   std::vector<std::unique_ptr<TGridColumn>> columns_;

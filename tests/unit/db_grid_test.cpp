@@ -666,6 +666,92 @@ TEST_F(DbGrid, OwnerDrawingSeesTheRowAndItsBrushReachesTheDefaultFill) {
   }
 }
 
+// The headless font: a digit 6 pixels wide, a Chinese character and "…" 11. A cell has
+// its width less 5 pixels for its text (grid line and margins).
+TEST_F(DbGrid, ACutCellEndsInAnEllipsisAndShowsItsWholeTextWhileTheMouseRestsOnIt) {
+  Define(set, {"SERIAL", "MEMO", "AMT"});
+  AddRow(set, {"2027010300000001", "银行处理中心", "1234567.00"});
+  AddRow(set, {"00220240129000031", "银行处理中", "0.89"});
+  AddRow(set, {"12345", "", "1.00"});
+  set.First();
+  AddColumn("SERIAL", 90);
+  AddColumn("MEMO", 60);
+  auto& amt = AddColumn("AMT", 40);
+  amt.Footer.ValueType = TFooterValueType::Sum;
+  grid.FooterRowCount = 1;
+  grid.ColumnsChanged();
+  grid.SetHint("表格");
+
+  struct TCase {
+    int Column;
+    int Row;  // FooterRow() for the footer
+    const char* Shown;
+    const char* Whole;  // the hint while the mouse is on it; empty: the text fits
+  };
+  const int footer = grid.FooterRow();
+  const std::vector<TCase> cases = {
+      {0, 0, "202701030000…", "2027010300000001"},
+      {0, 1, "002202401290…", "00220240129000031"},
+      {0, 2, "12345", ""},
+      {1, 0, "银行处理…", "银行处理中心"},
+      {1, 1, "银行处理中", ""},  // exactly as wide as the room
+      {2, 0, "1234…", "1234567.00"},
+      {2, 1, "0.89", ""},
+      {2, footer, "1234…", "1234568.89"},
+  };
+  const auto canvas = ui.Paint(grid);
+  const std::vector<std::string> texts = canvas.Texts();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shown);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), c.Shown), texts.end());
+    if (*c.Whole != '\0') EXPECT_EQ(std::find(texts.begin(), texts.end(), c.Whole), texts.end());
+    EXPECT_EQ(grid.CellTextFits(c.Column, c.Row), *c.Whole == '\0');
+  }
+  // The mouse moved from cell to cell: a cut one's whole text is the hint, shown even
+  // though the grid's own hint is not; elsewhere the grid's own hint comes back.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Shown);
+      const TPoint at = c.Row == footer ? TPoint{Centre(c.Column, 0).X, 290} : Centre(c.Column, c.Row);
+      ASSERT_EQ(grid.MouseCoord(at.X, at.Y).Column, c.Column);
+      ui.MouseMove(grid, at.X, at.Y);
+      const bool cut = *c.Whole != '\0';
+      EXPECT_EQ(grid.Hint(), cut ? c.Whole : "表格");
+      EXPECT_EQ(grid.ShowHint(), cut);
+    }
+  }
+  ui.MouseMove(grid, 350, 150);  // below the rows, beside the columns
+  EXPECT_EQ(grid.Hint(), "表格");
+  EXPECT_FALSE(grid.ShowHint());
+
+  // Widened as a user drags it, the column shows the serials whole, and no hint.
+  grid.SetColumnWidth(0, 110);
+  const std::vector<std::string> wide = ui.Paint(grid).Texts();
+  EXPECT_NE(std::find(wide.begin(), wide.end(), "00220240129000031"), wide.end());
+  ui.MouseMove(grid, Centre(0, 1).X, Centre(0, 1).Y);
+  EXPECT_EQ(grid.Hint(), "表格");
+}
+
+TEST(FitTextToWidth, KeepsWholeCharactersBeforeTheEllipsis) {
+  const auto width = [](std::string_view t) { return FixedTextExtent(TFont{}, t).Width; };
+  struct TCase {
+    const char* Text;
+    int Width;
+    const char* Shown;
+  };
+  const std::vector<TCase> cases = {
+      {"2027010300000001", 96, "2027010300000001"},
+      {"2027010300000001", 95, "20270103000000…"},
+      {"2027010300000001", 11, "…"},
+      {"2027010300000001", 3, "…"},
+      {"资金划转", 44, "资金划转"},
+      {"资金划转", 43, "资金…"},
+      {"", 0, ""},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(FitTextToWidth(c.Text, c.Width, width), c.Shown) << c.Text << " " << c.Width;
+}
+
 #ifdef _WIN32
 void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);

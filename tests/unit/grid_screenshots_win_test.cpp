@@ -2,11 +2,15 @@
 // config/Bank.ini and shown through the Win32 backend with a few rows each: every grid
 // is photographed to <build>/screenshots/<section>.png and its pixels are checked (the
 // title row in the configured header colour, text in the data rows, the footer colour).
+// Then, with the real fonts, the widest texts the middleware sends fit their columns, and
+// a cell cut by a narrowed column shows its whole text in a tooltip under the mouse.
 
 #include <windows.h>
 // (needs the types of windows.h)
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +24,7 @@
 #include "message_pump_win.h"
 #include "screen_shot_win.h"
 #include "test_support.h"
+#include "ui/application.h"
 #include "ui/form.h"
 #include "ui/std_controls.h"
 #include "win32/win32_backend.h"
@@ -270,6 +275,162 @@ TEST_F(GridScreenshots, ResultGridsRenderFromTheSampleConfiguration) {
     form.reset();
     Pump();
   }
+}
+
+// The widest text of each kind of reply field: serials of the market (16 digits) and of the
+// bank (17), dates, times, and amounts as large as the 12 characters of an amount input
+// make them.
+const std::vector<std::pair<std::string, std::string>>& WidestTexts() {
+  static const std::vector<std::pair<std::string, std::string>> texts = [] {
+    std::vector<std::pair<std::string, std::string>> t = {
+        {"CompWaterID", "2027010300000001"}, {"BankWaterID", "00220240129000031"},
+        {"TradeDate", "2027-01-03"},         {"ApplyDate", "2027-01-03"},
+        {"QueryDate", "2027-01-03"},         {"RelDate", "2027-01-03"},
+        {"TradeTime", "23:59:59"},           {"ApplyTime", "23:59:59"}};
+    for (const char* money :
+         {"ChangeMoney", "CommMoney", "LastBalance", "InMoney", "OutMoney", "CurBalance", "CardBalance",
+          "UsableBalance", "FetchBalance", "ExchangeMoney", "FrozenMoney", "UsableMoney", "FetchMoney"})
+      t.emplace_back(money, "999999999999.00");
+    return t;
+  }();
+  return texts;
+}
+
+// A funds grid of the sample configuration, shown with one row of `row`.
+struct TShownGrid {
+  std::unique_ptr<TGridWindow> Form;
+  std::unique_ptr<TFormatDBGrid> Format;
+};
+
+TShownGrid ShowGrid(TWin32Backend& backend, const TGridCase& c, const TRow& row) {
+  TShownGrid g;
+  g.Form = std::make_unique<TGridWindow>(c.GridName, 900);
+  g.Form->FinishCreate();
+  g.Format = std::make_unique<TFormatDBGrid>(*g.Form);
+  g.Format->SetNodeHead(c.NodeHead);
+  g.Format->FormatDBGrid(g.Form->Grid, true, true, false);
+  TRecordSet& set = *g.Format->ClientDataSet();
+  set.Append();
+  for (const auto& [field, value] : row) {
+    if (set.FieldIndex(field) >= 0) set.FieldByName(field).SetAsString(value);
+  }
+  set.Post();
+  set.First();
+  g.Form->ShowForm();
+  testwin::PumpFor(backend, 50);
+  return g;
+}
+
+TEST_F(GridScreenshots, TheWidestTextsTheMiddlewareSendsFitTheSampleColumns) {
+  for (const TGridCase& c : Cases()) {
+    if (c.Numbered) continue;
+    SCOPED_TRACE(c.Section);
+    TShownGrid g = ShowGrid(backend_, c, WidestTexts());
+    const TDBGrid& grid = g.Form->Grid;
+    int checked = 0;
+    for (int col = 0; col < grid.ColumnCount(); ++col) {
+      const std::string& field = grid.Column(col).FieldName;
+      const auto widest = std::find_if(WidestTexts().begin(), WidestTexts().end(),
+                                       [&](const auto& t) { return t.first == field; });
+      if (widest == WidestTexts().end()) continue;
+      ++checked;
+      EXPECT_EQ(grid.CellDisplayText(col, 0), widest->second) << field;
+      // Measured in the column's real font, as the cell is painted.
+      EXPECT_TRUE(grid.CellTextFits(col, 0))
+          << field << " " << widest->second << " in " << grid.Column(col).Width << " pixels, "
+          << Application().Backend().TextExtent(grid.Column(col).Font, widest->second).Width << " "
+          << grid.Column(col).Font.Name << grid.Column(col).Font.Height;
+    }
+    EXPECT_GT(checked, 0);
+    g.Format.reset();
+    g.Form.reset();
+    Pump();
+  }
+}
+
+struct TTooltipSearch {
+  HWND Form;
+  HWND Found = nullptr;
+};
+
+BOOL CALLBACK FindTooltip(HWND wnd, LPARAM lp) {
+  auto& search = *reinterpret_cast<TTooltipSearch*>(lp);
+  wchar_t cls[64] = {};
+  GetClassNameW(wnd, cls, 64);
+  if (lstrcmpiW(cls, TOOLTIPS_CLASSW) == 0 && GetWindow(wnd, GW_OWNER) == search.Form) {
+    search.Found = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// The tooltip window of a form: the one the backend made for the hints of its controls.
+HWND TooltipOf(HWND form) {
+  TTooltipSearch search{form};
+  EnumWindows(FindTooltip, reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+// The text the tooltip holds for a control's window.
+std::wstring TipTextOf(HWND tips, HWND control) {
+  wchar_t text[256] = {};
+  TTTOOLINFOW info{};
+  info.cbSize = sizeof info;
+  info.hwnd = GetParent(control);
+  info.uId = reinterpret_cast<UINT_PTR>(control);
+  info.lpszText = text;
+  SendMessageW(tips, TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&info));
+  return text;
+}
+
+TEST_F(GridScreenshots, ACutSerialShowsWholeInATooltipUnderTheMouse) {
+  const TGridCase& c = Cases().front();
+  ASSERT_STREQ(c.Section, "MoneyDBMoreGrid");
+  TShownGrid g = ShowGrid(backend_, c, WidestTexts());
+  TDBGrid& grid = g.Form->Grid;
+  int serial = -1;
+  for (int col = 0; col < grid.ColumnCount(); ++col)
+    if (grid.Column(col).FieldName == "BankWaterID") serial = col;
+  ASSERT_GE(serial, 0);
+  ASSERT_TRUE(grid.CellTextFits(serial, 0));
+  // The trader narrows the column: the serial no longer fits and ends in "…".
+  grid.SetColumnWidth(serial, 80);
+  ASSERT_FALSE(grid.CellTextFits(serial, 0));
+  HWND wnd = backend_.WindowOf(grid);
+  RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump();
+  const TShot shot = Capture(wnd);
+  WriteFileAtomic(std::string(VANTREL_BUILD_DIR) + "/screenshots/MoneyDBMoreGrid-cut.png",
+                  e2e::EncodePng(shot.Width, shot.Height, shot.Rgb));
+
+  // The mouse comes to rest on the cell.
+  const std::optional<TRect> cell = grid.CellRect(serial, 0);
+  ASSERT_TRUE(cell.has_value());
+  POINT at =
+      backend_.ScaleOf(grid).ToDevice(TPoint{(cell->Left + cell->Right) / 2, (cell->Top + cell->Bottom) / 2});
+  const LPARAM client = MAKELPARAM(at.x, at.y);
+  ClientToScreen(wnd, &at);
+  SetCursorPos(at.x, at.y);
+  PostMessageW(wnd, WM_MOUSEMOVE, 0, client);
+  Pump();
+  EXPECT_EQ(grid.Hint(), "00220240129000031");
+  HWND tips = TooltipOf(backend_.WindowOf(*g.Form));
+  ASSERT_NE(tips, nullptr);
+  EXPECT_EQ(TipTextOf(tips, wnd), L"00220240129000031");
+  EXPECT_TRUE(testwin::PumpUntil(backend_, [&] { return IsWindowVisible(tips) != FALSE; }))
+      << "the tooltip does not show";
+
+  // Away from the cut cell the tip is gone.
+  const std::optional<TRect> date = grid.CellRect(0, 0);
+  ASSERT_TRUE(date.has_value());
+  POINT away = backend_.ScaleOf(grid).ToDevice(TPoint{date->Left + 10, (date->Top + date->Bottom) / 2});
+  PostMessageW(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(away.x, away.y));
+  Pump();
+  EXPECT_NE(grid.Hint(), "00220240129000031");
+  EXPECT_EQ(TipTextOf(tips, wnd), L"");
+  g.Format.reset();
+  g.Form.reset();
+  Pump();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -654,6 +655,60 @@ TEST_F(RedTabSetScrolling, TheSelectedTabEndsTheViewAtAnyWidth) {
     const std::vector<int> after = Shown();
     EXPECT_EQ(after.back(), 6);
     EXPECT_EQ(after.size(), before.size());
+  }
+}
+
+// Whether the arrows take their room depends on where the view starts; the selected
+// tab is shown whole however the widths fall, also with exactly one tab left out.
+TEST_F(RedTabSetScrolling, TheSelectedTabIsAlwaysShownWhole) {
+  struct TCase {
+    int Width;
+    Strings Tabs;
+    int Selected;
+    int TopTab;
+  };
+  const std::vector<TCase> cases = {
+      {120, {"A", "B", "C", "DDDDDDDDDD"}, 3, 3}, {120, {"&A", "B", "C", "&DDDDDDDDDD"}, 3, 3},  // typed: "d"
+      {130, {"A", "B", "C", "DDDDDDDDDD"}, 3, 2}, {130, {"AAAAAA", "B", "CCCC", "DD"}, 3, 1},
+      {100, {"A", "BBBBBBBBBB", "C"}, 2, 2},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Width) + " " + c.Tabs.back());
+    strip.SetWidth(c.Width);
+    Start(c.Tabs, 0);
+    ASSERT_LT(Shown().back(), c.Selected) << "the tab starts out of view";
+    if (c.Tabs[0][0] == '&') {
+      btnOk.SetFocus();
+      ui.TypeText(*form, "d");
+    } else {
+      strip.SetTabIndex(c.Selected);
+    }
+    EXPECT_EQ(strip.TabIndex(), c.Selected);
+    EXPECT_EQ(strip.TopTab(), c.TopTab);
+    EXPECT_EQ(Shown().back(), c.Selected);
+  }
+  // Every tab selected in turn, from either side, at every width that shows it at all.
+  const std::vector<Strings> sets = {{"A", "B", "C", "DDDDDDDDDD"},
+                                     {"AAAAAAAA", "B", "CC", "D", "EEEEEEEEEEE", "F"},
+                                     {"Tab0", "T1", "Tab2xx", "T3", "Tab4", "Tab5yyyy", "T6"}};
+  for (const Strings& tabs : sets) {
+    for (int width = 60; width <= 260; ++width) {
+      SCOPED_TRACE(std::to_string(width) + " " + tabs[0]);
+      strip.SetWidth(width);
+      Start(tabs, 0);
+      const int count = static_cast<int>(tabs.size());
+      const std::vector<int> order = {count - 1, 0, count / 2, count - 2, 1, count - 1};
+      for (const int t : order) {
+        // A tab wider than the strip beside the arrows cannot be shown whole.
+        if (strip.TabWidthOf(t) + TRedTabSet::EdgeSize > width - strip.EndMargin() -
+                                                             (TRedTabSet::ArrowsWidth - 4) -
+                                                             strip.StartMargin() - TRedTabSet::EdgeSize)
+          continue;
+        strip.SetTabIndex(t);
+        const std::vector<int> shown = Shown();
+        EXPECT_TRUE(std::find(shown.begin(), shown.end(), t) != shown.end()) << "tab " << t;
+      }
+    }
   }
 }
 

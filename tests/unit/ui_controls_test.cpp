@@ -58,6 +58,67 @@ TEST_F(UiControls, AlignmentSharesTheClientAreaInItsOrder) {
   EXPECT_EQ(client.BoundsRect(), (TRect{50, 90, 500, 376}));
 }
 
+// Four buttons placed side by side (or one above the other) as designed, then aligned one
+// at a time, as a form's table of controls builds them: the alignment moves the first
+// ones before the later ones are aligned, yet the group keeps its design order, in any
+// order of aligning.
+TEST_F(UiControls, AnAlignedGroupKeepsItsDesignOrder) {
+  form->SetBorderStyle(TBorderStyle::None);
+  form->SetBounds(0, 0, 400, 300);
+  struct TCase {
+    TAlign Align;
+    std::vector<int> AlignOrder;  // which button is aligned when
+  };
+  const std::vector<TCase> cases = {
+      {TAlign::Right, {0, 1, 2, 3}},  {TAlign::Right, {3, 2, 1, 0}}, {TAlign::Right, {1, 3, 0, 2}},
+      {TAlign::Left, {0, 1, 2, 3}},   {TAlign::Left, {3, 2, 1, 0}},  {TAlign::Bottom, {0, 1, 2, 3}},
+      {TAlign::Bottom, {3, 2, 1, 0}}, {TAlign::Top, {0, 1, 2, 3}},   {TAlign::Top, {3, 2, 1, 0}},
+  };
+  int made = 0;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.Align));
+    auto& bar = form->Make<TPanel>(*form, "panBar" + std::to_string(made++));
+    bar.SetBevelOuter(TBevelCut::None);
+    bar.SetBounds(0, 0, 400, 300);
+    const bool across = c.Align == TAlign::Left || c.Align == TAlign::Right;
+    std::vector<TButton*> buttons;
+    for (int i = 0; i < 4; ++i) {
+      auto& b = form->Make<TButton>(bar, "btnMove" + std::to_string(i + 1));
+      // Designed at the far edge of the bar, in the reading order |< < > >|.
+      if (across) {
+        b.SetBounds(320 + 20 * i, 0, 20, 19);
+      } else {
+        b.SetBounds(0, 220 + 20 * i, 20, 19);
+      }
+      buttons.push_back(&b);
+    }
+    for (const int i : c.AlignOrder) buttons[static_cast<std::size_t>(i)]->SetAlign(c.Align);
+    for (int i = 0; i + 1 < 4; ++i) {
+      const TButton& a = *buttons[static_cast<std::size_t>(i)];
+      const TButton& b = *buttons[static_cast<std::size_t>(i) + 1];
+      if (across) {
+        EXPECT_EQ(a.Left() + a.Width(), b.Left()) << a.Name();
+      } else {
+        EXPECT_EQ(a.Top() + a.Height(), b.Top()) << a.Name();
+      }
+    }
+    // The group sits against its own edge, and a resize keeps the order.
+    bar.SetBounds(0, 0, 300, 200);
+    const TButton& last = *buttons[3];
+    const TButton& first = *buttons[0];
+    if (c.Align == TAlign::Right) EXPECT_EQ(last.Left() + last.Width(), 300);
+    if (c.Align == TAlign::Left) EXPECT_EQ(first.Left(), 0);
+    if (c.Align == TAlign::Bottom) EXPECT_EQ(last.Top() + last.Height(), 200);
+    if (c.Align == TAlign::Top) EXPECT_EQ(first.Top(), 0);
+    for (int i = 0; i + 1 < 4; ++i) {
+      const TButton& a = *buttons[static_cast<std::size_t>(i)];
+      const TButton& b = *buttons[static_cast<std::size_t>(i) + 1];
+      EXPECT_EQ(across ? a.Left() + a.Width() : a.Top() + a.Height(), across ? b.Left() : b.Top());
+    }
+    bar.Hide();
+  }
+}
+
 TEST_F(UiControls, APanelsBevelIsKeptFreeOnTheSidesItIsDrawnOn) {
   auto& bar = form->Make<TPanel>(*form, "PanStatu");
   bar.SetBounds(0, 0, 200, 24);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/clock.h"
@@ -63,6 +64,13 @@ TEST_F(VantrelForm, EveryTableRowIsAControlOnItsParentWithItsCaptionAndBounds) {
   EXPECT_EQ(form->txtIO8.Values(), (std::vector<std::string>{"1", "2"}));
   EXPECT_EQ(form->txtIO8.ItemIndex(), 0);
   EXPECT_EQ(form->btnMove4.Tag(), 3);
+  // The scroll buttons at the right end of the status strip read |< < > >|.
+  EXPECT_EQ(form->btnMove4.Left() + form->btnMove4.Width(), form->PanStatu.AlignArea().Right);
+  for (const auto& [a, b] :
+       {std::pair{&form->btnMove1, &form->btnMove2}, std::pair{&form->btnMove2, &form->btnMove3},
+        std::pair{&form->btnMove3, &form->btnMove4}}) {
+    EXPECT_EQ(a->Left() + a->Width(), b->Left()) << a->Caption() << " " << b->Caption();
+  }
   EXPECT_EQ(form->PanelUp.Height(), 176);
   EXPECT_EQ(form->PageControl.TabPosition(), TTabPosition::Bottom);
   EXPECT_EQ(form->PanStatu.Height(), 19);
