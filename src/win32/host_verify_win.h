@@ -17,9 +17,11 @@ inline constexpr UINT HostRefusalBoxStyle = 0x40030;
 inline constexpr wchar_t HostRefusalCaption[] = L"警告";
 // SMTO_ABORTIFHUNG | SMTO_NOTIMEOUTIFNOTHUNG: a host that is answering (its thread goes
 // on processing messages) may take as long as it needs; the time-out counts only for a
-// host the system takes for hung.
+// host the system takes for hung. Wine ignores the second flag and always counts it, so
+// it is long enough for a host that asks its user first. A host window on the calling
+// thread is called directly, without any time-out.
 inline constexpr UINT HostVerifySendFlags = SMTO_ABORTIFHUNG | SMTO_NOTIMEOUTIFNOTHUNG;
-inline constexpr UINT HostVerifyHungTimeoutMs = 5000;
+inline constexpr UINT HostVerifyHungTimeoutMs = 60'000;
 
 // Makes the portable check use the window message, the window's owner and the message
 // box; before SetHostVerify, which keeps the owner through it.
