@@ -301,18 +301,25 @@ bool TForm::CheckModalEnd() {
       modalParent_->ModalResult() != mrNone)
     modalResult_ = mrCancel;
   if (modalResult_ == mrNone) return false;
-  if (!CloseQuery()) {
-    modalResult_ = mrNone;
-    return false;
-  }
-  TCloseAction action = TCloseAction::Hide;
-  DoClose(action);
-  if (action == TCloseAction::None) {
-    modalResult_ = mrNone;
-    return false;
-  }
-  if (action == TCloseAction::Free) releaseRequested_ = true;
-  return true;
+  // The closing is an operation too: a handler that pumps while the form closes (one
+  // that waits for its threads) lets no click of the form start. While another runs,
+  // the showing ends at a later check.
+  bool ended = false;
+  RunOperation([&] {
+    if (!CloseQuery()) {
+      modalResult_ = mrNone;
+      return;
+    }
+    TCloseAction action = TCloseAction::Hide;
+    DoClose(action);
+    if (action == TCloseAction::None) {
+      modalResult_ = mrNone;
+      return;
+    }
+    if (action == TCloseAction::Free) releaseRequested_ = true;
+    ended = true;
+  });
+  return ended;
 }
 
 // --- Operations -----------------------------------------------------------------------------

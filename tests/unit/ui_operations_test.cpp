@@ -173,6 +173,20 @@ TEST_F(UiOperations, AnotherFormsInputRunsAndAnErrorEndsTheOperation) {
   EXPECT_EQ(form->runs, 2);
 }
 
+TEST_F(UiOperations, ClosingIsAnOperationToo) {
+  // The closing waits for something and pumps meanwhile; a click queued then is dropped.
+  form->OnClose = [](TComponent&, TCloseAction&) { Application().ProcessMessages(); };
+  ui.OnModal("frmBusy", [&](TForm& f) {
+    ui.QueueInput([&] { ui.Click(form->btnOther); });
+    f.SetModalResult(mrOk);
+  });
+  form->HideForm();
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_EQ(ui.QueuedInputCount(), 0u);
+  EXPECT_TRUE(form->seen.empty()) << form->seen.front();
+  EXPECT_TRUE(ui.ModalsLeftOpen().empty());
+}
+
 TEST_F(UiOperations, AFormReleasedUnderItsOwnRunningCallIsFreedAfterIt) {
   auto adopted = CreateForm<TBusyForm>("frmAdopted");
   TBusyForm& f = *adopted;
