@@ -97,7 +97,8 @@ void TIPEdit::KeyDown(TKeyCode& key, TShiftState shift) {
   TIpAddressBox::KeyDown(key, shift);
   if (key != vk::Return) return;
   key = 0;
-  OwnerForm().DialogKey(this, vk::Tab, 0);
+  // What Tab does; the key chain itself is busy with this key.
+  OwnerForm().SelectNext(this, true, true);
 }
 
 void TIPEdit::KeyPress(char32_t& key) {

@@ -118,6 +118,12 @@ void TfrmVantrel::OpenWebWindow(const std::string& url) {
     services.OpenUrl(this, url);
     return;
   }
+  // One at a time: a window still up is in a running call (its NavigateTo pumps
+  // messages) and must not be freed under it; it comes to the front instead.
+  if (webWindow_) {
+    webWindow_->BringToFront();
+    return;
+  }
   // Held by the form while it runs, so that the form's closing ends it too.
   webWindow_ = CreateForm<TfrmWebBrowser>();
   struct TRelease {

@@ -109,7 +109,8 @@ void TApplication::FreeReleasedForms() {
   // Taken out first: destroying one may release or adopt others.
   std::vector<std::unique_ptr<TForm>> released;
   for (auto it = adopted_.begin(); it != adopted_.end();) {
-    if ((*it)->ReleaseRequested() && !(*it)->Modal()) {
+    // Never one under a running call of it: a handler that pumps may have released it.
+    if ((*it)->ReleaseRequested() && !(*it)->Modal() && !(*it)->OperationRunning()) {
       released.push_back(std::move(*it));
       it = adopted_.erase(it);
     } else {

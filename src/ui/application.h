@@ -49,8 +49,9 @@ class TApplication {
   // end); returns it.
   TForm& AdoptForm(std::unique_ptr<TForm> form);
   bool Owns(const TForm& form) const;
-  // Frees the adopted forms that asked for release; the backends call this when idle,
-  // the headless one in ProcessPosted.
+  // Frees the adopted forms that asked for release, except one shown modally or running
+  // an operation (they go at a later call); the backends call this when idle and in
+  // ProcessMessages, the headless one also in ProcessPosted.
   void FreeReleasedForms();
   // Frees every adopted form.
   void FreeAdoptedForms();

@@ -321,18 +321,19 @@ void TControl::Click() {
 
 void TControl::NativeClick() {
   Application().Guard("NativeClick " + Name(), [&] {
-    if (VisibleChain() && EnabledChain()) UserClick();
+    if (VisibleChain() && EnabledChain()) OwnerForm().RunOperation([&] { UserClick(); });
   });
 }
 
 void TControl::NativeDblClick() {
   Application().Guard("NativeDblClick " + Name(), [&] {
-    if (OnDblClick && VisibleChain() && EnabledChain()) OnDblClick(*this);
+    if (OnDblClick && VisibleChain() && EnabledChain()) OwnerForm().RunOperation([&] { OnDblClick(*this); });
   });
 }
 
 void TControl::NativeMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
-  Application().Guard("NativeMouseDown " + Name(), [&] { MouseDown(button, shift, x, y); });
+  Application().Guard("NativeMouseDown " + Name(),
+                      [&] { OwnerForm().RunOperation([&] { MouseDown(button, shift, x, y); }); });
 }
 
 void TControl::NativeMouseMove(TShiftState shift, int x, int y) {
@@ -340,12 +341,13 @@ void TControl::NativeMouseMove(TShiftState shift, int x, int y) {
 }
 
 void TControl::NativeMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-  Application().Guard("NativeMouseUp " + Name(), [&] { MouseUp(button, shift, x, y); });
+  Application().Guard("NativeMouseUp " + Name(),
+                      [&] { OwnerForm().RunOperation([&] { MouseUp(button, shift, x, y); }); });
 }
 
 void TControl::NativeMouseWheel(int delta, TShiftState shift) {
   Application().Guard("NativeMouseWheel " + Name(), [&] {
-    if (VisibleChain() && EnabledChain()) MouseWheel(delta, shift);
+    if (VisibleChain() && EnabledChain()) OwnerForm().RunOperation([&] { MouseWheel(delta, shift); });
   });
 }
 

@@ -301,17 +301,37 @@ bool TForm::CheckModalEnd() {
       modalParent_->ModalResult() != mrNone)
     modalResult_ = mrCancel;
   if (modalResult_ == mrNone) return false;
-  if (!CloseQuery()) {
-    modalResult_ = mrNone;
-    return false;
-  }
-  TCloseAction action = TCloseAction::Hide;
-  DoClose(action);
-  if (action == TCloseAction::None) {
-    modalResult_ = mrNone;
-    return false;
-  }
-  if (action == TCloseAction::Free) releaseRequested_ = true;
+  // The closing is an operation too: a handler that pumps while the form closes (one
+  // that waits for its threads) lets no click of the form start. While another runs,
+  // the showing ends at a later check.
+  bool ended = false;
+  RunOperation([&] {
+    if (!CloseQuery()) {
+      modalResult_ = mrNone;
+      return;
+    }
+    TCloseAction action = TCloseAction::Hide;
+    DoClose(action);
+    if (action == TCloseAction::None) {
+      modalResult_ = mrNone;
+      return;
+    }
+    if (action == TCloseAction::Free) releaseRequested_ = true;
+    ended = true;
+  });
+  return ended;
+}
+
+// --- Operations -----------------------------------------------------------------------------
+
+bool TForm::RunOperation(const std::function<void()>& action) {
+  if (operationRunning_) return false;
+  operationRunning_ = true;
+  struct TEnd {
+    bool& Running;
+    ~TEnd() { Running = false; }
+  } end{operationRunning_};
+  action();
   return true;
 }
 
@@ -403,6 +423,28 @@ void TForm::NativeFocusChanged(TControl* control) {
 // --- Keys -----------------------------------------------------------------------------------
 
 bool TForm::DialogKey(TControl* target, TKeyCode key, TShiftState shift) {
+  bool taken = true;  // swallowed while another operation runs
+  RunOperation([&] { taken = TakeDialogKey(target, key, shift); });
+  return taken;
+}
+
+TKeyCode TForm::DispatchKeyDown(TControl* target, TKeyCode key, TShiftState shift) {
+  TKeyCode rest = 0;
+  RunOperation([&] { rest = KeyDownChain(target, key, shift); });
+  return rest;
+}
+
+char32_t TForm::DispatchKeyPress(TControl* target, char32_t ch) {
+  char32_t typed = 0;
+  RunOperation([&] { typed = KeyPressChain(target, ch); });
+  return typed;
+}
+
+void TForm::DispatchKeyUp(TControl* target, TKeyCode key, TShiftState shift) {
+  RunOperation([&] { KeyUpChain(target, key, shift); });
+}
+
+bool TForm::TakeDialogKey(TControl* target, TKeyCode key, TShiftState shift) {
   TControl* control = target != nullptr ? target : this;
   const TWantedKeys wanted = target != nullptr ? control->WantedKeys() : 0;
   if (shift & ssAlt) return false;
@@ -452,7 +494,7 @@ bool TForm::DialogKey(TControl* target, TKeyCode key, TShiftState shift) {
   }
 }
 
-TKeyCode TForm::DispatchKeyDown(TControl* target, TKeyCode key, TShiftState shift) {
+TKeyCode TForm::KeyDownChain(TControl* target, TKeyCode key, TShiftState shift) {
   if (keyPreview_ || target == nullptr || target == this) {
     TControl::KeyDown(key, shift);
     if (key == 0 || target == nullptr || target == this) return key;
@@ -461,7 +503,7 @@ TKeyCode TForm::DispatchKeyDown(TControl* target, TKeyCode key, TShiftState shif
   return key;
 }
 
-char32_t TForm::DispatchKeyPress(TControl* target, char32_t ch) {
+char32_t TForm::KeyPressChain(TControl* target, char32_t ch) {
   if (target != nullptr && target != this && (target->WantedKeys() & wkChars) == 0) {
     for (const auto& c : components_) {
       auto* control = dynamic_cast<TControl*>(c.get());
@@ -479,7 +521,7 @@ char32_t TForm::DispatchKeyPress(TControl* target, char32_t ch) {
   return ch;
 }
 
-void TForm::DispatchKeyUp(TControl* target, TKeyCode key, TShiftState shift) {
+void TForm::KeyUpChain(TControl* target, TKeyCode key, TShiftState shift) {
   if (keyPreview_ || target == nullptr || target == this) {
     TControl::KeyUp(key, shift);
     if (key == 0 || target == nullptr || target == this) return;

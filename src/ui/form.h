@@ -191,6 +191,17 @@ class TForm : public TControl {
   // True when the modal loop should end.
   bool CheckModalEnd();
 
+  // --- Operations
+  // What the user starts on the form (a click, a key, a choice in a list, a page, a menu
+  // item, an edit's button) runs as one operation at a time. A handler that lets pending
+  // events in (a message pump, a nested loop) would otherwise start a second one under the
+  // first, which may free what the first is using: while one runs, the user's input to
+  // the form is dropped. The native entry points and the key chain run their handlers
+  // through RunOperation; it runs `action` and returns true, or returns false at once
+  // while another operation of the form runs.
+  bool RunOperation(const std::function<void()>& action);
+  bool OperationRunning() const { return operationRunning_; }
+
   // --- Focus
   TControl* ActiveControl() const { return activeControl_; }
   // Moves the focus (OnExit of the old, OnEnter of the new control); null clears it.
@@ -209,7 +220,10 @@ class TForm : public TControl {
   // select their whole text on entering only when it is not.
   bool FocusingByUser() const { return focusByUser_; }
 
-  // --- Key chain (see the top of this file). `target` null means the form itself.
+  // --- Key chain (see the top of this file). `target` null means the form itself. Each
+  // step is an operation (RunOperation): while another runs, the key is swallowed (step 1
+  // takes it, steps 2 and 3 consume it). Code inside a key handler that wants a dialog
+  // key's effect calls what it does (SelectNext, a button's Click).
   // Step 1: true when the key was taken.
   bool DialogKey(TControl* target, TKeyCode key, TShiftState shift);
   // Step 2: the key that goes on to the control's own handling, 0 when consumed.
@@ -264,6 +278,11 @@ class TForm : public TControl {
   void PlaceOnScreen();
   void DoClose(TCloseAction& action);
   bool CloseQuery();
+  // The key chain's steps themselves (see DialogKey ...).
+  bool TakeDialogKey(TControl* target, TKeyCode key, TShiftState shift);
+  TKeyCode KeyDownChain(TControl* target, TKeyCode key, TShiftState shift);
+  char32_t KeyPressChain(TControl* target, char32_t ch);
+  void KeyUpChain(TControl* target, TKeyCode key, TShiftState shift);
 
   std::vector<std::unique_ptr<TComponent>> components_;
   int nextCreationIndex_ = 1;
@@ -285,6 +304,7 @@ class TForm : public TControl {
   bool destroying_ = false;
   bool focusByUser_ = false;
   bool placed_ = false;
+  bool operationRunning_ = false;
   TControl* activeControl_ = nullptr;
   std::map<unsigned, TMessageHandler> handlers_;
   std::shared_ptr<TPostQueue> postQueue_;

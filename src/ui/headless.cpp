@@ -315,7 +315,15 @@ void THeadlessBackend::Invalidate(TControl& control) {
 
 void THeadlessBackend::BringToFront(TForm& /*form*/) {}
 
-void THeadlessBackend::ProcessMessages() {}
+void THeadlessBackend::ProcessMessages() {
+  // Taken out one at a time: an action's own handler may pump again.
+  while (!queuedInput_.empty()) {
+    const std::function<void()> action = std::move(queuedInput_.front());
+    queuedInput_.pop_front();
+    action();
+  }
+  Application().FreeReleasedForms();
+}
 
 TPoint THeadlessBackend::ClientToScreen(const TControl& control, TPoint p) {
   for (const TControl* c = &control; c != nullptr; c = c->Parent()) {

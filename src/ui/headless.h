@@ -14,7 +14,10 @@
 //    scripted responders, and everything asked recorded (printed pages on recording
 //    canvases);
 //  - Paint gives the calls a painted control made on a recording canvas;
-//  - ProcessPosted delivers the forms' posted messages, posted keys and releases.
+//  - ProcessPosted delivers the forms' posted messages, posted keys and releases;
+//  - QueueInput holds what the user does while a handler runs (the second click of a
+//    double click, a key typed ahead): a handler's ProcessMessages delivers it, as the
+//    platform's message pump does.
 // Errors that escape event handlers are rethrown to the test.
 
 #include <cstddef>
@@ -160,6 +163,11 @@ class THeadlessBackend final : public IBackend, public IServices {
   const std::vector<TKeyInjection>& InjectedKeys() const { return injectedKeys_; }
 
   // --- Queues
+  // User input waiting in the message queue: the next ProcessMessages (a handler's
+  // Application().ProcessMessages()) runs each action once, in order, then frees released
+  // forms as the platform's pump does when idle. E.g. QueueInput([&] { ui.Click(button); }).
+  void QueueInput(std::function<void()> action) { queuedInput_.push_back(std::move(action)); }
+  std::size_t QueuedInputCount() const { return queuedInput_.size(); }
   // Delivers every form's posted messages and the posted keys, then frees released
   // forms; repeats while handlers post more (at most 1000 rounds). Returns the number
   // of messages and keys delivered.
@@ -250,6 +258,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   std::vector<std::string> moveDrags_;
   TControl* capture_ = nullptr;
   std::deque<TPostedKey> postedKeys_;
+  std::deque<std::function<void()>> queuedInput_;
   std::vector<TKeyInjection> injectedKeys_;
   std::uintptr_t nextHandle_ = 0x10000;
 };

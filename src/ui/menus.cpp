@@ -47,7 +47,7 @@ void TMenuItem::Click() {
 
 void TMenuItem::NativeClick() {
   Application().Guard("NativeClick " + Name(), [&] {
-    if (visible_) Click();
+    if (visible_) OwnerForm().RunOperation([&] { Click(); });
   });
 }
 

@@ -84,8 +84,12 @@ void TPageControl::NativePageSelected(int pageIndex) {
   Application().Guard("NativePageSelected " + Name(), [&] {
     TTabSheet* page = Page(pageIndex);
     if (page == nullptr || !page->TabVisible() || page == active_) return;
-    Activate(page);
-    if (OnChange) OnChange(*this);
+    const bool ran = OwnerForm().RunOperation([&] {
+      Activate(page);
+      if (OnChange) OnChange(*this);
+    });
+    // Dropped while another operation runs: the tabs show the model's page again.
+    if (!ran) Changed(TProp::ActivePage);
   });
 }
 

@@ -398,7 +398,8 @@ void TEdit::SetButtonVisible(bool on) {
 
 void TEdit::NativeButtonClick() {
   Application().Guard("NativeButtonClick " + Name(), [&] {
-    if (OnButtonClick && VisibleChain() && EnabledChain()) OnButtonClick(*this);
+    if (OnButtonClick && VisibleChain() && EnabledChain())
+      OwnerForm().RunOperation([&] { OnButtonClick(*this); });
   });
 }
 
@@ -573,13 +574,17 @@ void TComboBox::UserSelect(int index) {
 }
 
 void TComboBox::NativeItemSelected(int index) {
-  Application().Guard("NativeItemSelected " + Name(), [&] { UserSelect(index); });
+  Application().Guard("NativeItemSelected " + Name(), [&] {
+    // Dropped while another operation runs: the list shows the model's item again.
+    if (!OwnerForm().RunOperation([&] { UserSelect(index); })) Changed(TProp::ItemIndex);
+  });
 }
 
 void TComboBox::NativeWheel(int delta) {
   Application().Guard("NativeWheel " + Name(), [&] {
     if (ignoreWheel_ || delta == 0 || items_.empty()) return;
-    UserSelect(std::clamp(itemIndex_ + (delta > 0 ? -1 : 1), 0, static_cast<int>(items_.size()) - 1));
+    const int index = std::clamp(itemIndex_ + (delta > 0 ? -1 : 1), 0, static_cast<int>(items_.size()) - 1);
+    if (!OwnerForm().RunOperation([&] { UserSelect(index); })) Changed(TProp::ItemIndex);
   });
 }
 

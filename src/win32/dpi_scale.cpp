@@ -1,5 +1,7 @@
 #include "win32/dpi_scale.h"
 
+#include "win32/system_library.h"
+
 namespace vantrel {
 namespace {
 
@@ -9,7 +11,7 @@ using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
 
 template <typename Fn>
 Fn Lookup(const wchar_t* module, const char* name, bool load) {
-  HMODULE m = load ? LoadLibraryW(module) : GetModuleHandleW(module);
+  HMODULE m = load ? LoadSystemLibrary(module) : GetModuleHandleW(module);
   return m ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name))) : nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "win32/library_module.h"
+#include "win32/system_library.h"
 
 namespace vantrel {
 namespace {
@@ -33,7 +34,7 @@ void EnsureControlClasses() {
               ICC_INTERNET_CLASSES | ICC_TAB_CLASSES | ICC_BAR_CLASSES;
   InitCommonControlsEx(&icc);
   // RICHEDIT50W lives in msftedit; it stays loaded for the life of the process.
-  static const HMODULE richEdit = LoadLibraryW(L"msftedit.dll");
+  static const HMODULE richEdit = LoadSystemLibrary(L"msftedit.dll");
   (void)richEdit;
 }
 

@@ -22,6 +22,7 @@
 #include "ui/web_browser.h"
 #include "win32/gdi_canvas.h"
 #include "win32/library_module.h"
+#include "win32/system_library.h"
 #include "win32/web_host.h"
 
 namespace vantrel {
@@ -139,7 +140,7 @@ const wchar_t* RichEditClass() {
     WNDCLASSEXW probe{};
     probe.cbSize = sizeof probe;
     if (GetClassInfoExW(nullptr, MSFTEDIT_CLASS, &probe)) return MSFTEDIT_CLASS;
-    if (LoadLibraryW(L"riched20.dll") && GetClassInfoExW(nullptr, RICHEDIT_CLASSW, &probe))
+    if (LoadSystemLibrary(L"riched20.dll") && GetClassInfoExW(nullptr, RICHEDIT_CLASSW, &probe))
       return RICHEDIT_CLASSW;
     return L"EDIT";
   }();

@@ -1,5 +1,6 @@
-// The verify check against a real host window of this process: the question as
-// WM_COPYDATA and the refusal as a real message box, read and closed by a watcher thread.
+// The verify check against a real host window of this process, on the test's thread or on
+// a thread of its own: the question as WM_COPYDATA and the refusal as a real message box,
+// read and closed by a watcher thread. A host window that went refuses.
 
 #include "win32/host_verify_win.h"
 
@@ -7,6 +8,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -40,6 +43,53 @@ LRESULT CALLBACK HostProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   return DefWindowProcW(wnd, msg, wp, lp);
 }
+
+// The host window of a host thread: the same answers; the thread ends with its window.
+LRESULT CALLBACK ThreadHostProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_DESTROY) PostQuitMessage(0);
+  return HostProc(wnd, msg, wp, lp);
+}
+
+// A host window made by a thread of its own, which pumps its messages until the window
+// or the thread's message loop ends.
+class TThreadHost {
+ public:
+  TThreadHost() {
+    std::promise<HWND> made;
+    std::future<HWND> window = made.get_future();
+    thread_ = std::thread([this, &made] {
+      WNDCLASSW wc{};
+      wc.lpfnWndProc = ThreadHostProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"VantrelVerifyTestThreadHost";
+      RegisterClassW(&wc);
+      threadId_ = GetCurrentThreadId();
+      made.set_value(CreateWindowExW(0, wc.lpszClassName, L"thread host", WS_OVERLAPPED, 0, 0, 100, 100,
+                                     nullptr, nullptr, wc.hInstance, nullptr));
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    });
+    wnd_ = window.get();
+  }
+  ~TThreadHost() {
+    if (thread_.joinable()) {
+      EndThread();
+    }
+  }
+  HWND Window() const { return wnd_; }
+  // The thread's message loop ends; its windows go with the thread.
+  void EndThread() {
+    PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  // Waits until the thread has ended by itself (its window was destroyed).
+  void Join() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+  DWORD threadId_ = 0;
+  HWND wnd_ = nullptr;
+};
 
 // What the watcher saw of the box before it pressed its button.
 struct BoxSeen {
@@ -130,6 +180,9 @@ class HostVerifyWinTest : public ::testing::Test {
     ASSERT_NE(host, nullptr);
     ASSERT_NE(form, nullptr);
     Got = {};
+    // As SetVantrelVerify does: the channel first, so that the registration keeps the
+    // window's owner.
+    InstallHostVerifyChannel(verify);
   }
   void TearDown() override {
     DestroyWindow(form);
@@ -195,6 +248,54 @@ TEST_F(HostVerifyWinTest, NonZeroAnswerShowsTheRefusalBox) {
     EXPECT_EQ(seen.PushButtons, 1);  // OK only
     EXPECT_TRUE(seen.WarningIcon);
     EXPECT_EQ(seen.Owner, form);
+  }
+}
+
+TEST_F(HostVerifyWinTest, AHostWindowThatWentRefusesWithoutAsking) {
+  struct Case {
+    const char* Name;
+    bool OwnThread;                            // the host window lives on a thread of its own
+    std::function<void(TThreadHost&)> Before;  // what happens after the registration
+    LRESULT Answer;
+    bool Allowed;
+    int Asked;
+  };
+  const Case cases[] = {
+      {"answering 0 from its own thread", true, nullptr, 0, true, 1},
+      {"answering 1 from its own thread", true, nullptr, 1, false, 1},
+      // Any program on the desktop can close the host's window.
+      {"closed by another program", true,
+       [](TThreadHost& t) {
+         PostMessageW(t.Window(), WM_CLOSE, 0, 0);
+         t.Join();
+       },
+       0, false, 0},
+      {"its thread ended", true, [](TThreadHost& t) { t.EndThread(); }, 0, false, 0},
+      {"destroyed on the test's thread", false, nullptr, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Got = {};
+    Answer = c.Answer;
+    TThreadHost threadHost;
+    HWND own = CreateWindowExW(0, L"VantrelVerifyTestHost", L"own host", WS_OVERLAPPED, 0, 0, 100, 100,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(threadHost.Window(), nullptr);
+    ASSERT_NE(own, nullptr);
+    HWND registered = c.OwnThread ? threadHost.Window() : own;
+    verify.SetHostVerify(reinterpret_cast<THostWnd>(registered), "主机窗口已关闭，不能出入金");
+    ASSERT_TRUE(verify.HostVerifyOwner().has_value());
+    if (c.Before) c.Before(threadHost);
+    if (!c.OwnThread) DestroyWindow(own);
+    BoxSeen seen;
+    EXPECT_EQ(Check(seen), c.Allowed);
+    EXPECT_EQ(Got.Count, c.Asked);
+    EXPECT_EQ(seen.Found, !c.Allowed);
+    if (!c.Allowed) {
+      EXPECT_EQ(seen.Text, L"主机窗口已关闭，不能出入金");
+      EXPECT_EQ(seen.Caption, L"警告");
+    }
+    if (c.OwnThread) DestroyWindow(own);
   }
 }
 

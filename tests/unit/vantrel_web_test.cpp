@@ -321,6 +321,33 @@ TEST_F(VantrelWeb, WithWindowOpenUrlTheWebWindowShowsThePageModallyAndEscapeClos
               ui.ModalsLeftOpen().end());
 }
 
+TEST_F(VantrelWeb, ADoubleClickWhileTheWebWindowLoadsOpensOneWindow) {
+  WriteIni({{"WindowOpenURL=0", "WindowOpenURL=1"}});
+  std::vector<std::string> urls;  // of each web window shown
+  ui.OnModal("frmWebBrowser", [&](TForm& form) {
+    auto& web = dynamic_cast<TfrmWebBrowser&>(form);
+    urls.push_back(web.WebBrowser.LastNavigation().Url);
+    ui.PressKey(web, vk::Escape);
+  });
+  OpenAs("W3", [&](TfrmVantrel& f) {
+    const std::size_t navigated = ui.Navigations().size();
+    // The second click of the double click waits in the queue; the web window's loading
+    // lets it in.
+    ui.QueueInput([&] { ui.Click(f.btnHttp); });
+    ASSERT_TRUE(ui.Click(f.btnHttp));
+    EXPECT_EQ(ui.QueuedInputCount(), 0u);
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_TRUE(urls[0].starts_with("http://127.0.0.1:8080/ebank/021/pay.do?TradeNo=W3&"));
+    ASSERT_EQ(ui.Navigations().size(), navigated + 2);  // one empty page, one bank page
+    EXPECT_EQ(ui.Navigations()[navigated].Url, "about:blank");
+    EXPECT_EQ(f.WebWindow(), nullptr);
+    // Once the first has ended, the button opens the page again.
+    ASSERT_TRUE(ui.Click(f.btnHttp));
+    EXPECT_EQ(urls.size(), 2u);
+  });
+  EXPECT_TRUE(ui.MessageBoxes().empty());
+}
+
 TEST_F(VantrelWeb, WithoutABrowserControlTheDefaultBrowserOpensThePage) {
   WriteIni({{"WindowOpenURL=0", "WindowOpenURL=1"}});
   ui.SetWebBrowserAvailable(false);
