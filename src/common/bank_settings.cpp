@@ -314,15 +314,10 @@ void ApplyRule(TEffectiveSetting& s, const std::vector<TEffectiveSetting>& earli
       }
       break;
     case ZeroOrOne:
-      if (const int read = IntegerByRule(s.Key, s.Number); read != s.Number) {
-        s.Note = "不是 0 或 1，按默认值 " + std::to_string(read) + " 读取";
-        s.Number = read;
-        s.Value = std::to_string(read);
-      }
-      break;
     case AtLeastOne:
       if (const int read = IntegerByRule(s.Key, s.Number); read != s.Number) {
-        s.Note = "小于 1，按默认值 " + std::to_string(read) + " 读取";
+        const std::string_view outside = s.Key.Rule == ZeroOrOne ? "不是 0 或 1" : "小于 1";
+        s.Note = std::string(outside) + "，按默认值 " + std::to_string(read) + " 读取";
         s.Number = read;
         s.Value = std::to_string(read);
       }
