@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "net/base64.h"
 #include "net/net_error.h"
 #include "net/resolve.h"
@@ -71,6 +72,26 @@ std::string WireText(std::string_view who, std::string_view field, const std::st
   }
 }
 
+// A control character (C0, DEL or C1) in a name would let it end its field early: CR LF
+// starts a new header line in a CONNECT request, NUL ends a SOCKS 4 user id or 4A name.
+// No host or user name holds one, so such a name is refused before anything is sent.
+void CheckNoControlCharacter(std::string_view who, std::string_view field, std::string_view utf8) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const utf8::TCodePoint c = utf8::Next(utf8, at);
+    if (c.Valid && (c.Value < 0x20 || (c.Value >= 0x7F && c.Value <= 0x9F))) {
+      Fail(TKind::Usage, who,
+           "the " + std::string(field) + " contains a control character (CR, LF or another)");
+    }
+    at += c.Length;
+  }
+}
+
+// A name field: no control character, and in GBK.
+std::string NameText(std::string_view who, std::string_view field, const std::string& utf8) {
+  CheckNoControlCharacter(who, field, utf8);
+  return WireText(who, field, utf8);
+}
+
 std::string SocksField(std::string_view who, std::string_view field, const std::string& utf8) {
   std::string bytes = WireText(who, field, utf8);
   if (bytes.size() > kMaxSocksField) {
@@ -78,6 +99,11 @@ std::string SocksField(std::string_view who, std::string_view field, const std::
          "the " + std::string(field) + " is longer than 255 bytes (" + std::to_string(bytes.size()) + ")");
   }
   return bytes;
+}
+
+std::string SocksName(std::string_view who, std::string_view field, const std::string& utf8) {
+  CheckNoControlCharacter(who, field, utf8);
+  return SocksField(who, field, utf8);
 }
 
 void CheckPort(std::string_view who, int port) {
@@ -168,8 +194,8 @@ std::string CodeSuffix(unsigned code) { return " (code " + std::to_string(code) 
 
 void Socks4Handshake(THandshakeIo& io, const TSocksInfo& info, const std::string& targetHost, int targetPort,
                      bool sendName) {
-  const std::string userId = info.Authentication ? SocksField(io.Who(), "user name", info.Username) : "";
-  const std::string host = SocksField(io.Who(), "target host name", targetHost);
+  const std::string userId = info.Authentication ? SocksName(io.Who(), "user name", info.Username) : "";
+  const std::string host = SocksName(io.Who(), "target host name", targetHost);
   CheckPort(io.Who(), targetPort);
 
   // 4A asks the proxy to resolve names; a literal address is sent as SOCKS 4 would.
@@ -232,10 +258,10 @@ void Socks5Handshake(THandshakeIo& io, const TSocksInfo& info, const std::string
   std::string user;
   std::string password;
   if (info.Authentication) {
-    user = SocksField(io.Who(), "user name", info.Username);
+    user = SocksName(io.Who(), "user name", info.Username);
     password = SocksField(io.Who(), "password", info.Password);
   }
-  const std::string host = SocksField(io.Who(), "target host name", targetHost);
+  const std::string host = SocksName(io.Who(), "target host name", targetHost);
   const auto literal = ParseIPv4Literal(targetHost);
   if (!literal && host.empty()) Fail(TKind::Usage, io.Who(), "empty target host name");
   CheckPort(io.Who(), targetPort);
@@ -342,11 +368,11 @@ void SocksHandshake(IByteStream& proxy, const TSocksInfo& info, const std::strin
 std::string BuildHttpConnectRequest(const TSocksInfo& info, const std::string& targetHost, int targetPort) {
   constexpr std::string_view who = "HTTP proxy";
   CheckPort(who, targetPort);
-  const std::string target = WireText(who, "target host name", targetHost) + ":" + std::to_string(targetPort);
+  const std::string target = NameText(who, "target host name", targetHost) + ":" + std::to_string(targetPort);
   std::string request = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
   if (info.Authentication) {
     const std::string credentials =
-        WireText(who, "user name", info.Username) + ":" + WireText(who, "password", info.Password);
+        NameText(who, "user name", info.Username) + ":" + WireText(who, "password", info.Password);
     request += "Proxy-Authorization: Basic " + Base64Encode(credentials) + "\r\n";
   }
   request += "\r\n";
