@@ -58,7 +58,7 @@ void TfrmVantrel::RunExchange() {
   if (bankPasswordPanel && Trim(txtBankPass6.Text()).empty())
     return RefuseInput("请输入正确的客户银行密码!", txtBankPass6);
 
-  const std::string moneyPassword =
+  const TSecret moneyPassword =
       bankPasswordPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass6.Text()));
   TBuyBalanceRate& exchange = *BuyBalanceRate;
   // NotifyWnd is this form's window since the request was made.

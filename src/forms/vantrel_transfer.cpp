@@ -57,7 +57,7 @@ void TfrmVantrel::RunTransfer() {
   const std::int64_t fen = ExactYuanToFen(txtMoney1.Text()).value_or(0);
   if (fen <= 0) return RefuseInput("划转金额不能小于或等于零!", txtMoney1);
 
-  const std::string moneyPwd =
+  const TSecret moneyPwd =
       bankPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass1.Text()));
   const int direction = txtIO1.ItemIndex();
 

@@ -74,9 +74,9 @@ TEST_F(VantrelPassword, EachFailedCheckTellsMovesTheFocusAndSendsNothing) {
       EXPECT_EQ((std::vector<std::string>{f.txtOldPass.Text(), f.txtNewPass1.Text(), f.txtNewPass2.Text()}),
                 typed);
     }
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
   });
   EXPECT_EQ(SimPassword("A001"), "123456");
-  EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
 }
 
 TEST_F(VantrelPassword, ASuccessfulChangeReplacesTheSessionPasswordWithoutAskingTheHost) {
@@ -88,6 +88,7 @@ TEST_F(VantrelPassword, ASuccessfulChangeReplacesTheSessionPasswordWithoutAsking
                                         return 1;
                                       },
                                       [](THostWnd, const std::string&) {}});
+  std::string sessionPassword;
   Open("A001", [&](TfrmVantrel& f) {
     TypePasswords(f, "123456", "135790", "135790");
     ui.ClearMessageBoxes();
@@ -104,11 +105,12 @@ TEST_F(VantrelPassword, ASuccessfulChangeReplacesTheSessionPasswordWithoutAsking
     EXPECT_EQ(f.txtNewPass1.Text(), "");
     EXPECT_EQ(f.txtNewPass2.Text(), "");
     EXPECT_EQ(f.ActiveControl(), &f.txtTradeNo4);
+    sessionPassword = state_.Forms.CurrentBank.MoneyPass;
   });
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(SimPassword("A001"), "135790");
-  // What the session now sends as funds password is what the middleware takes.
-  EXPECT_TRUE(LogsIn("A001", state_.Forms.CurrentBank.MoneyPass));
+  // What the session sent as funds password, until the form closed, is what the middleware takes.
+  EXPECT_TRUE(LogsIn("A001", sessionPassword));
   EXPECT_FALSE(LogsIn("A001", "123456"));
 }
 
@@ -123,8 +125,8 @@ TEST_F(VantrelPassword, ARefusedChangeLeavesTheSessionPasswordAndTheInputs) {
     EXPECT_NE(ui.MessageBoxes()[0].Text, "");
     EXPECT_EQ(f.txtOldPass.Text(), typedOld);
     EXPECT_EQ(TfrmVantrel::UnmaskPassword(f.txtNewPass2.Text()), "135790");
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
   });
-  EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
   EXPECT_EQ(SimPassword("A001"), "123456");
 }
 
@@ -149,8 +151,8 @@ TEST_F(VantrelPassword, TheChangeWorksWithoutASignedAccount) {
     TypePasswords(f, "123456", "246800", "246800");
     ASSERT_TRUE(ui.Click(f.btnOk4));
     EXPECT_EQ(f.ModifyMoneyPassWord->BankID, state_.Forms.CurrentBank.BankID);
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "246800");
   });
-  EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "246800");
   EXPECT_EQ(SimPassword("A003"), "246800");
 }
 
