@@ -64,7 +64,7 @@ std::optional<std::array<std::uint8_t, 4>> ParseIPv4Literal(std::string_view tex
 }
 
 // Text fields go to the proxy in GBK, as everything on the wire.
-std::string WireText(std::string_view who, std::string_view field, const std::string& utf8) {
+std::string WireText(std::string_view who, std::string_view field, std::string_view utf8) {
   try {
     return Utf8ToGbk(utf8);
   } catch (const TextError& e) {
@@ -92,7 +92,7 @@ std::string NameText(std::string_view who, std::string_view field, const std::st
   return WireText(who, field, utf8);
 }
 
-std::string SocksField(std::string_view who, std::string_view field, const std::string& utf8) {
+std::string SocksField(std::string_view who, std::string_view field, std::string_view utf8) {
   std::string bytes = WireText(who, field, utf8);
   if (bytes.size() > kMaxSocksField) {
     Fail(TKind::Usage, who,
@@ -126,7 +126,7 @@ class THandshakeIo {
  public:
   THandshakeIo(IByteStream& stream, std::string_view who) : stream_(stream), who_(who) {}
 
-  void Send(const std::string& bytes) {
+  void Send(std::string_view bytes) {
     try {
       stream_.WriteAll(bytes);
     } catch (const TNetError& e) {
@@ -232,13 +232,16 @@ void Socks4Handshake(THandshakeIo& io, const TSocksInfo& info, const std::string
   if (code != 90) Fail(TKind::Proxy, io.Who(), Socks4Refusal(code) + CodeSuffix(code));
 }
 
-void Socks5Authenticate(THandshakeIo& io, const std::string& user, const std::string& password) {
-  std::string request;
-  request += '\x01';
-  request += static_cast<char>(user.size());
-  request += user;
-  request += static_cast<char>(password.size());
-  request += password;
+void Socks5Authenticate(THandshakeIo& io, const std::string& user, const TSecret& password) {
+  // One buffer, reserved ahead so that no copy of the password is left in a freed one.
+  std::string bytes;
+  bytes.reserve(3 + user.size() + password.size());
+  bytes += '\x01';
+  bytes += static_cast<char>(user.size());
+  bytes += user;
+  bytes += static_cast<char>(password.size());
+  bytes += password.View();
+  const TSecret request(std::move(bytes));  // zeroes `bytes`
   io.Send(request);
 
   const std::string reply = io.Receive(2);
@@ -256,7 +259,7 @@ void Socks5Authenticate(THandshakeIo& io, const std::string& user, const std::st
 void Socks5Handshake(THandshakeIo& io, const TSocksInfo& info, const std::string& targetHost,
                      int targetPort) {
   std::string user;
-  std::string password;
+  TSecret password;
   if (info.Authentication) {
     user = SocksName(io.Who(), "user name", info.Username);
     password = SocksField(io.Who(), "password", info.Password);
@@ -371,7 +374,7 @@ std::string BuildHttpConnectRequest(const TSocksInfo& info, const std::string& t
   const std::string target = NameText(who, "target host name", targetHost) + ":" + std::to_string(targetPort);
   std::string request = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
   if (info.Authentication) {
-    const std::string credentials =
+    const TSecret credentials =
         NameText(who, "user name", info.Username) + ":" + WireText(who, "password", info.Password);
     request += "Proxy-Authorization: Basic " + Base64Encode(credentials) + "\r\n";
   }
@@ -381,7 +384,8 @@ std::string BuildHttpConnectRequest(const TSocksInfo& info, const std::string& t
 
 void HttpConnectHandshake(IByteStream& proxy, const TSocksInfo& info, const std::string& targetHost,
                           int targetPort) {
-  const std::string request = BuildHttpConnectRequest(info, targetHost, targetPort);
+  // It carries the credentials: a TSecret, zeroed when it goes.
+  const TSecret request = BuildHttpConnectRequest(info, targetHost, targetPort);
   try {
     proxy.WriteAll(request);
   } catch (const TNetError& e) {
