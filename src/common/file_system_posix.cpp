@@ -13,6 +13,7 @@
 
 #include "common/errors.h"
 #include "common/file_system.h"
+#include "common/secure_random.h"
 #include "common/temp_file.h"
 
 namespace vantrel {
@@ -85,9 +86,17 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
   struct stat existing {};
   const bool exists = ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
   if (exists && (existing.st_mode & 0222) == 0) throw FileError(path + " 是只读文件，未能写入");
-  const std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  // A name nobody can guess, created only where nothing exists (O_EXCL also refuses a
+  // link): a file or link planted beside `path` is never opened, truncated or renamed.
+  std::string tmp;
+  int created = -1;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    tmp = path + ".tmp" + SecureRandomHex(16);
+    created = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (created >= 0 || errno != EEXIST) break;
+  }
   {
-    Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Fd fd(created);
     if (fd.Get() < 0) throw FileError("cannot create " + tmp + ": " + std::strerror(errno));
     if (exists) ::fchmod(fd.Get(), existing.st_mode & 07777);
     const bool ok = WriteAll(fd.Get(), data) && ::fsync(fd.Get()) == 0;

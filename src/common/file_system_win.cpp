@@ -83,12 +83,21 @@ void WriteFileAtomic(const std::string& path, std::string_view data) {
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     throw FileError(path + " 是只读文件，未能写入");
-  const std::string tmp = path + ".tmp" + std::to_string(GetCurrentProcessId());
-  const std::wstring wtmp = WidenUtf8(tmp);
+  // A name nobody can guess, created only where nothing exists: a file or link planted
+  // beside `path` is never opened, truncated or moved over it.
+  std::string tmp;
+  std::wstring wtmp;
+  HANDLE created = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    tmp = path + ".tmp" + SecureRandomHex(16);
+    wtmp = WidenUtf8(tmp);
+    created =
+        CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (created != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  Handle h(created);
+  if (!h.Valid()) throw FileError("cannot create " + tmp + ": " + LastErrorText());
   {
-    Handle h(
-        CreateFileW(wtmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!h.Valid()) throw FileError("cannot create " + tmp + ": " + LastErrorText());
     const bool ok = WriteAll(h.Get(), data) && FlushFileBuffers(h.Get());
     const std::string err = LastErrorText();
     if (!h.Close() || !ok) {
@@ -138,17 +147,7 @@ std::wstring TempFolder() {
 
 // 128 bits from the system's random source as 32 hexadecimal digits. GetTempFileName
 // would name the file after a counter anyone can guess, and only with ".tmp".
-std::wstring RandomPart() {
-  std::uint8_t bytes[16] = {};
-  FillSecureRandom(bytes);
-  static constexpr wchar_t hex[] = L"0123456789abcdef";
-  std::wstring text;
-  for (const std::uint8_t b : bytes) {
-    text += hex[b >> 4];
-    text += hex[b & 0x0F];
-  }
-  return text;
-}
+std::wstring RandomPart() { return WidenUtf8(SecureRandomHex(16)); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/errors.h"
+#include "common/file_lock.h"
 #include "common/file_system.h"
 #include "common/text.h"
 
@@ -454,6 +455,8 @@ void TIniFile::EraseSection(std::string_view section) {
 }
 
 void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit) {
+  // From the read to the write, so that another program's save in between is not lost.
+  const TFileEditLock lock(fileName);
   std::string bytes = LoadForWrite(fileName).Bytes();
   TIniFile inMemory(fileName, bytes);
   edit(inMemory);

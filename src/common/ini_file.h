@@ -81,6 +81,8 @@ class TIniFile {
 // Runs `edit` on the file's bytes in memory, then puts the result in place with one
 // atomic write: either every change of `edit` arrives or the file keeps its content (a
 // refused value, a read-only or full file). Rethrows what `edit` or the write threw.
+// The file's edit lock is held from the read to the write: two programs editing at
+// once take turns, and each edit works on the file as the other one left it.
 void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit);
 
 // The integer and boolean rules of the reads above, for values that come from elsewhere.

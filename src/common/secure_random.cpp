@@ -1,8 +1,22 @@
 #include "common/secure_random.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace vantrel {
+
+std::string SecureRandomHex(std::size_t byteCount) {
+  std::vector<std::uint8_t> bytes(byteCount);
+  FillSecureRandom(bytes);
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(byteCount * 2);
+  for (const std::uint8_t b : bytes) {
+    text += hex[b >> 4];
+    text += hex[b & 0x0F];
+  }
+  return text;
+}
 
 std::uint32_t TSecureRandom::Next32() {
   if (used_ + 4 > block_.size()) {

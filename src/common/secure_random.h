@@ -9,12 +9,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace vantrel {
 
 // Fills `out` from the system's cryptographic random source (getrandom on Linux,
 // RtlGenRandom on Windows). Throws std::runtime_error when the source fails.
 void FillSecureRandom(std::span<std::uint8_t> out);
+
+// `byteCount` bytes from FillSecureRandom as lower-case hexadecimal digits (two per
+// byte): a part of a file name that nobody can guess ahead.
+std::string SecureRandomHex(std::size_t byteCount);
 
 // Uniform integers over FillSecureRandom, read ahead in small blocks so that many draws
 // (a shuffle takes thousands) cost few system calls. One object per user; not shared

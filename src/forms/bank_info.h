@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret.h"
+
 namespace vantrel {
 
 class TRecordSet;
@@ -19,8 +21,8 @@ struct TBankInfo {
   int BankType = 0;  // 0 none, 1 online in only, 2 online out only, 3 both
   std::string Url;
   // The trimmed funds password typed at login, plain; written only by the login and the
-  // password change.
-  std::string MoneyPass;
+  // password change, cleared when the funds form closes.
+  TSecret MoneyPass;
 };
 
 // The bank identifier of the foreign-exchange accounts, and the filters of the account

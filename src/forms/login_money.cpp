@@ -243,7 +243,7 @@ void TfrmLoginMoney::RunLogin() {
   if (!Login) return;
   SetLoginTarget();
   const std::string trader = Trimmed(txtUser.Text());
-  const std::string password = Trimmed(txtPass.Text());
+  const TSecret password = Trimmed(txtPass.Text());
   Login->Paras.CustTradeID = trader;
   Login->Paras.CustMoneyPwd = password;
   if (Login->Execute()) {
@@ -283,7 +283,7 @@ void TfrmLoginMoney::SetLoginTarget() {
   paras.Port = chosen.ChosenPort();
 }
 
-void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const std::string& password) {
+void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const TSecret& password) {
   // Always replaced, also by an empty reply: a trader without an account must not see
   // the accounts of the session before.
   State.Session.SessionDataSet.CopyFrom(Login->DataSet);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/secret.h"
 #include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
@@ -91,7 +92,7 @@ class TfrmLoginMoney : public TfrmNoneForm {
   // Steps 4 to 8 of the login: the target, the request, success or failure.
   void RunLogin();
   void SetLoginTarget();
-  void LoginSucceeded(const std::string& trader, const std::string& password);
+  void LoginSucceeded(const std::string& trader, const TSecret& password);
   void LoginFailed();
   void ClearPassword();
 

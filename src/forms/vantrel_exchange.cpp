@@ -62,7 +62,7 @@ void TfrmVantrel::RunExchange() {
   const int kind = txtRate6.ItemIndex();
   if (kind != 0 && kind != 1) return RefuseInput(NoKind, txtRate6);
 
-  const std::string moneyPassword =
+  const TSecret moneyPassword =
       bankPasswordPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass6.Text()));
   TBuyBalanceRate& exchange = *BuyBalanceRate;
   // NotifyWnd is this form's window since the request was made.

@@ -355,6 +355,11 @@ void TfrmVantrel::FormActivate(TComponent& /*Sender*/) {
 void TfrmVantrel::FormClose(TComponent& /*Sender*/, TCloseAction& /*Action*/) {
   // A web window still up (the form closed under it, a modeless showing) goes with it.
   if (webWindow_) webWindow_->Close();
+  // No password outlives the form: the session's funds password and every password
+  // input are cleared; the requests zero theirs as they are freed.
+  State.Forms.CurrentBank.MoneyPass.clear();
+  for (const TControlRow& row : VantrelControlRows())
+    if (row.Flags & rfPassword) Find<TEdit>(row.Name)->SetText("");
   FreeAll();
 }
 
@@ -471,13 +476,13 @@ void TfrmVantrel::txtNewPass1KeyPress(TComponent& /*Sender*/, char32_t& Key) {
   Key = IsDigit(Key) ? (Key ^ PasswordMask) : 0;
 }
 
-std::string TfrmVantrel::UnmaskPassword(std::string_view masked) {
+TSecret TfrmVantrel::UnmaskPassword(std::string_view masked) {
   std::string typed(masked);
   // Only ASCII is ever stored masked; anything else stays as it is and stays UTF-8.
   for (char& c : typed) {
     if (static_cast<unsigned char>(c) < 0x80) c = static_cast<char>(c ^ static_cast<char>(PasswordMask));
   }
-  return typed;
+  return TSecret(std::move(typed));  // zeroes `typed`
 }
 
 void TfrmVantrel::txtMoney1Enter(TComponent& Sender) {

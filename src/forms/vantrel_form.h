@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret.h"
 #include "controls/format_db_grid.h"
 #include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
@@ -339,7 +340,7 @@ class TfrmVantrel : public TfrmNoneForm {
   // printable character other than the space, so trimming never removes one.
   static constexpr char32_t PasswordMask = 0x1F;
   // The typed text of a password input's (masked) text.
-  static std::string UnmaskPassword(std::string_view masked);
+  static TSecret UnmaskPassword(std::string_view masked);
 
   // --- notifications of the request objects
   void TransferLog(std::string_view text, int level);

@@ -60,7 +60,7 @@ void TfrmVantrel::RunTransfer() {
   if (!amount) return;
   const std::int64_t fen = *amount;
 
-  const std::string moneyPwd =
+  const TSecret moneyPwd =
       bankPanel ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trim(txtMoneyPass1.Text()));
   const int direction = txtIO1.ItemIndex();
   // Without a direction neither the commission nor the transfer can go out.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/secret.h"
+
 namespace vantrel {
 
 // A password that cannot be protected or opened; the text says why, in Chinese.
@@ -25,6 +27,6 @@ std::string ProtectPassword(std::string_view password);
 
 // The password of a stored value: clear text unchanged, a protected value opened.
 // Throws ProtectionError when a protected value cannot be opened here.
-std::string UnprotectPassword(std::string_view stored);
+TSecret UnprotectPassword(std::string_view stored);
 
 }  // namespace vantrel

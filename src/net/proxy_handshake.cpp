@@ -7,6 +7,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/utf8.h"
 #include "net/base64.h"
 #include "net/net_error.h"
 #include "net/resolve.h"
@@ -63,7 +64,7 @@ std::optional<std::array<std::uint8_t, 4>> ParseIPv4Literal(std::string_view tex
 }
 
 // Text fields go to the proxy in GBK, as everything on the wire.
-std::string WireText(std::string_view who, std::string_view field, const std::string& utf8) {
+std::string WireText(std::string_view who, std::string_view field, std::string_view utf8) {
   try {
     return Utf8ToGbk(utf8);
   } catch (const TextError& e) {
@@ -71,13 +72,38 @@ std::string WireText(std::string_view who, std::string_view field, const std::st
   }
 }
 
-std::string SocksField(std::string_view who, std::string_view field, const std::string& utf8) {
+// A control character (C0, DEL or C1) in a name would let it end its field early: CR LF
+// starts a new header line in a CONNECT request, NUL ends a SOCKS 4 user id or 4A name.
+// No host or user name holds one, so such a name is refused before anything is sent.
+void CheckNoControlCharacter(std::string_view who, std::string_view field, std::string_view utf8) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const utf8::TCodePoint c = utf8::Next(utf8, at);
+    if (c.Valid && (c.Value < 0x20 || (c.Value >= 0x7F && c.Value <= 0x9F))) {
+      Fail(TKind::Usage, who,
+           "the " + std::string(field) + " contains a control character (CR, LF or another)");
+    }
+    at += c.Length;
+  }
+}
+
+// A name field: no control character, and in GBK.
+std::string NameText(std::string_view who, std::string_view field, const std::string& utf8) {
+  CheckNoControlCharacter(who, field, utf8);
+  return WireText(who, field, utf8);
+}
+
+std::string SocksField(std::string_view who, std::string_view field, std::string_view utf8) {
   std::string bytes = WireText(who, field, utf8);
   if (bytes.size() > kMaxSocksField) {
     Fail(TKind::Usage, who,
          "the " + std::string(field) + " is longer than 255 bytes (" + std::to_string(bytes.size()) + ")");
   }
   return bytes;
+}
+
+std::string SocksName(std::string_view who, std::string_view field, const std::string& utf8) {
+  CheckNoControlCharacter(who, field, utf8);
+  return SocksField(who, field, utf8);
 }
 
 void CheckPort(std::string_view who, int port) {
@@ -100,7 +126,7 @@ class THandshakeIo {
  public:
   THandshakeIo(IByteStream& stream, std::string_view who) : stream_(stream), who_(who) {}
 
-  void Send(const std::string& bytes) {
+  void Send(std::string_view bytes) {
     try {
       stream_.WriteAll(bytes);
     } catch (const TNetError& e) {
@@ -168,8 +194,8 @@ std::string CodeSuffix(unsigned code) { return " (code " + std::to_string(code) 
 
 void Socks4Handshake(THandshakeIo& io, const TSocksInfo& info, const std::string& targetHost, int targetPort,
                      bool sendName) {
-  const std::string userId = info.Authentication ? SocksField(io.Who(), "user name", info.Username) : "";
-  const std::string host = SocksField(io.Who(), "target host name", targetHost);
+  const std::string userId = info.Authentication ? SocksName(io.Who(), "user name", info.Username) : "";
+  const std::string host = SocksName(io.Who(), "target host name", targetHost);
   CheckPort(io.Who(), targetPort);
 
   // 4A asks the proxy to resolve names; a literal address is sent as SOCKS 4 would.
@@ -206,13 +232,16 @@ void Socks4Handshake(THandshakeIo& io, const TSocksInfo& info, const std::string
   if (code != 90) Fail(TKind::Proxy, io.Who(), Socks4Refusal(code) + CodeSuffix(code));
 }
 
-void Socks5Authenticate(THandshakeIo& io, const std::string& user, const std::string& password) {
-  std::string request;
-  request += '\x01';
-  request += static_cast<char>(user.size());
-  request += user;
-  request += static_cast<char>(password.size());
-  request += password;
+void Socks5Authenticate(THandshakeIo& io, const std::string& user, const TSecret& password) {
+  // One buffer, reserved ahead so that no copy of the password is left in a freed one.
+  std::string bytes;
+  bytes.reserve(3 + user.size() + password.size());
+  bytes += '\x01';
+  bytes += static_cast<char>(user.size());
+  bytes += user;
+  bytes += static_cast<char>(password.size());
+  bytes += password.View();
+  const TSecret request(std::move(bytes));  // zeroes `bytes`
   io.Send(request);
 
   const std::string reply = io.Receive(2);
@@ -230,12 +259,12 @@ void Socks5Authenticate(THandshakeIo& io, const std::string& user, const std::st
 void Socks5Handshake(THandshakeIo& io, const TSocksInfo& info, const std::string& targetHost,
                      int targetPort) {
   std::string user;
-  std::string password;
+  TSecret password;
   if (info.Authentication) {
-    user = SocksField(io.Who(), "user name", info.Username);
+    user = SocksName(io.Who(), "user name", info.Username);
     password = SocksField(io.Who(), "password", info.Password);
   }
-  const std::string host = SocksField(io.Who(), "target host name", targetHost);
+  const std::string host = SocksName(io.Who(), "target host name", targetHost);
   const auto literal = ParseIPv4Literal(targetHost);
   if (!literal && host.empty()) Fail(TKind::Usage, io.Who(), "empty target host name");
   CheckPort(io.Who(), targetPort);
@@ -342,11 +371,11 @@ void SocksHandshake(IByteStream& proxy, const TSocksInfo& info, const std::strin
 std::string BuildHttpConnectRequest(const TSocksInfo& info, const std::string& targetHost, int targetPort) {
   constexpr std::string_view who = "HTTP proxy";
   CheckPort(who, targetPort);
-  const std::string target = WireText(who, "target host name", targetHost) + ":" + std::to_string(targetPort);
+  const std::string target = NameText(who, "target host name", targetHost) + ":" + std::to_string(targetPort);
   std::string request = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
   if (info.Authentication) {
-    const std::string credentials =
-        WireText(who, "user name", info.Username) + ":" + WireText(who, "password", info.Password);
+    const TSecret credentials =
+        NameText(who, "user name", info.Username) + ":" + WireText(who, "password", info.Password);
     request += "Proxy-Authorization: Basic " + Base64Encode(credentials) + "\r\n";
   }
   request += "\r\n";
@@ -355,7 +384,8 @@ std::string BuildHttpConnectRequest(const TSocksInfo& info, const std::string& t
 
 void HttpConnectHandshake(IByteStream& proxy, const TSocksInfo& info, const std::string& targetHost,
                           int targetPort) {
-  const std::string request = BuildHttpConnectRequest(info, targetHost, targetPort);
+  // It carries the credentials: a TSecret, zeroed when it goes.
+  const TSecret request = BuildHttpConnectRequest(info, targetHost, targetPort);
   try {
     proxy.WriteAll(request);
   } catch (const TNetError& e) {

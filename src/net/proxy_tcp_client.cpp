@@ -161,7 +161,7 @@ void ApplySocksSettings(TProxyTCPClient& client, const TSocksParam* settings) {
   info.Authentication = client.SocksAuth;
   // No credentials linger in the description when the proxy needs none.
   info.Username = client.SocksAuth ? client.SocksUsername : std::string();
-  info.Password = client.SocksAuth ? client.SocksPassword : std::string();
+  info.Password = client.SocksAuth ? client.SocksPassword : TSecret();
 }
 
 TSocksInfo& GetSocksInfo(TProxyTCPClient& client) { return client.SocksInfo(); }

@@ -27,7 +27,7 @@ struct TSocksInfo {
   TSocksVersion Version = TSocksVersion::None;
   bool Authentication = false;  // RFC 1929 user name and password (Basic for HTTP)
   std::string Username;
-  std::string Password;
+  TSecret Password;
 };
 
 enum class TProxyHandlerKind { None, Socket, HttpTunnel };
@@ -96,7 +96,7 @@ class TProxyTCPClient : public IByteStream {
   int SocksPort = 0;
   bool SocksAuth = false;
   std::string SocksUsername;
-  std::string SocksPassword;
+  TSecret SocksPassword;
 
   TProxyHandlerKind ProxyHandler = TProxyHandlerKind::None;
   TSocksInfo& SocksInfo();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/bank_settings.h"
+#include "common/secret.h"
 
 namespace vantrel {
 
@@ -21,7 +22,7 @@ struct TSocksParam {
   int SocksPort = SettingDefaultInteger("SocksParam", "SocksPort");
   bool SocksAuth = SettingDefaultBool("SocksParam", "SocksAuth");
   std::string SocksUsername;
-  std::string SocksPassword;  // in clear inside the process only
+  TSecret SocksPassword;  // in clear inside the process only
 };
 
 // Owned by whoever runs a session (the library while it is loaded, the command-line

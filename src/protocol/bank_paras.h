@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/bank_settings.h"
+#include "common/secret.h"
 
 namespace vantrel {
 
@@ -24,8 +25,8 @@ class TBankParas {
   int Port = SettingDefaultInteger("system", "Port");
   std::string Host = SettingDefaultString("system", "Host");
   int TimeOut = SettingDefaultInteger("system", "TimeOut");
-  std::string CustMoneyPwd;  // set by the login dialog; never logged
-  std::string CustTradeID;   // set by the forms before each request
+  TSecret CustMoneyPwd;     // set by the login dialog; never logged
+  std::string CustTradeID;  // set by the forms before each request
   std::string Section = "system";
   std::string AppPath;
   std::string LogPath;

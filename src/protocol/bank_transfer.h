@@ -19,6 +19,7 @@
 #include "common/data_source.h"
 #include "common/ini_file.h"
 #include "common/record_set.h"
+#include "common/secret.h"
 #include "protocol/bank_paras.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
@@ -96,6 +97,7 @@ class TBankTransfer {
     std::string_view Name;
     std::string* Text = nullptr;       // a string property
     std::uint8_t* Selector = nullptr;  // a one-byte selector (Direction, RateKind)
+    TSecret* Secret = nullptr;         // a password property
   };
   // The request's properties (body fields, selectors) for name-based access by the
   // command-line client; empty for the base.

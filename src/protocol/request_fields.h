@@ -13,10 +13,15 @@
 
 namespace vantrel::request_fields {
 
+// A body field: a string member, or a password member (TSecret).
 template <class T>
 struct TMember {
+  constexpr TMember(std::string_view name, std::string T::*text) : Name(name), Text(text) {}
+  constexpr TMember(std::string_view name, TSecret T::*secret) : Name(name), Secret(secret) {}
+
   std::string_view Name;
-  std::string T::*Text;
+  std::string T::*Text = nullptr;
+  TSecret T::*Secret = nullptr;
 };
 
 using TBody = std::vector<std::pair<std::string, std::string>>;
@@ -26,7 +31,8 @@ template <class T>
 TBody Values(const T& request, std::span<const TMember<T>> members) {
   TBody body;
   body.reserve(members.size() + 3);
-  for (const auto& m : members) body.emplace_back(std::string(m.Name), request.*(m.Text));
+  for (const auto& m : members)
+    body.emplace_back(std::string(m.Name), m.Text ? request.*(m.Text) : std::string(request.*(m.Secret)));
   return body;
 }
 
@@ -34,7 +40,12 @@ TBody Values(const T& request, std::span<const TMember<T>> members) {
 template <class T>
 void AddProperties(std::vector<TBankTransfer::TProperty>& out, T& request,
                    std::span<const TMember<T>> members) {
-  for (const auto& m : members) out.push_back({m.Name, &(request.*(m.Text)), nullptr});
+  for (const auto& m : members) {
+    if (m.Text)
+      out.push_back({m.Name, &(request.*(m.Text)), nullptr});
+    else
+      out.push_back({m.Name, nullptr, nullptr, &(request.*(m.Secret))});
+  }
 }
 
 // The header values every request lets its caller set.

@@ -82,6 +82,10 @@ bool SetProperty(TBankTransfer& request, std::string_view name, std::string_view
     *property->Text = std::string(value);
     return true;
   }
+  if (property->Secret != nullptr) {
+    *property->Secret = value;
+    return true;
+  }
   // A selector: decimal digits only, at most 255.
   unsigned number = 0;
   bool valid = !value.empty();

@@ -21,8 +21,8 @@ class TVantrel : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustBankPass;
-  std::string CustMoneyPwd;
+  TSecret CustBankPass;
+  TSecret CustMoneyPwd;
   std::string BusinType = "0";
   std::string MoneySty = "0";
   std::string MoneyType = "0";
@@ -42,7 +42,7 @@ class TQueryTransferMore : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustMoneyPwd;
+  TSecret CustMoneyPwd;
   std::string MoneyType = "0";
   std::string Memo;
 
@@ -58,12 +58,12 @@ class TQueryBankMoney : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustBankPass;
+  TSecret CustBankPass;
   std::string BusinType = "0";
   std::string MoneyType = "0";
   std::string Memo;
-  std::string QueryDate;     // yyyymmdd
-  std::string CustMoneyPwd;  // accepted from the form, not sent
+  std::string QueryDate;  // yyyymmdd
+  TSecret CustMoneyPwd;   // accepted from the form, not sent
 
  protected:
   bool Describe(TRequestLayout& layout) override;
@@ -77,8 +77,8 @@ class TQueryCardMoeny : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustBankPass;
-  std::string CustMoneyPwd;
+  TSecret CustBankPass;
+  TSecret CustMoneyPwd;
   std::string BusinType = "0";
   std::string MoneySty = "0";
   std::string MoneyType = "0";
@@ -96,8 +96,8 @@ class TBuyBalanceRate : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustBankPass;
-  std::string CustMoneyPwd;
+  TSecret CustBankPass;
+  TSecret CustMoneyPwd;
   std::string BusinType = "1";
   std::string MoneySty = "0";
   std::string BaseMoneyType = "1";
@@ -118,7 +118,7 @@ class TQueryRateMore : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustMoneyPwd;
+  TSecret CustMoneyPwd;
   std::string Memo;
 
  protected:
@@ -132,7 +132,7 @@ class TQueryMarketMoney : public TBankTransfer {
   std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
-  std::string CustMoneyPwd;
+  TSecret CustMoneyPwd;
   std::string BusinType = "0";
   std::string MoneySty = "0";
   std::string MoneyType = "0";
@@ -150,8 +150,8 @@ class TInMoneyApply : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustBankPass;
-  std::string CustMoneyPwd;
+  TSecret CustBankPass;
+  TSecret CustMoneyPwd;
   std::string BusinType = "0";
   std::string MoneySty = "0";
   std::string MoneyType = "0";
@@ -176,7 +176,7 @@ class TInMoneyApplyQuery : public TBankTransfer {
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
-  std::string CustMoneyPwd;
+  TSecret CustMoneyPwd;
   std::string MoneyType = "0";
   std::string Memo;
 

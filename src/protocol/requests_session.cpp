@@ -90,7 +90,7 @@ TBankLogin::TBankLogin(TSession& session) : TBankTransfer(session) {
 
 std::vector<TBankTransfer::TProperty> TBankLogin::Properties() {
   std::vector<TProperty> props{{"CustTradeID", &Paras.CustTradeID, nullptr},
-                               {"CustMoneyPwd", &Paras.CustMoneyPwd, nullptr}};
+                               {"CustMoneyPwd", nullptr, nullptr, &Paras.CustMoneyPwd}};
   request_fields::AddHeaderProperties(props, *this);
   return props;
 }

@@ -43,7 +43,7 @@ class TQuerySysParam : public TBankTransfer {
   void ParamFlag(std::string_view paramCode, std::string_view orderCode, std::string& value, bool& flag);
 
   std::string CustTradeID;
-  std::string CustMoneyPwd;
+  TSecret CustMoneyPwd;
   std::string Memo;
 
  protected:
@@ -63,7 +63,7 @@ class TQueryIOCommValue : public TBankTransfer {
   std::string CommissionText();
 
   std::string CustTradeID;
-  std::string CustMoneyPwd;
+  TSecret CustMoneyPwd;
   std::string Memo = "0";  // the amount in fen
   std::uint8_t Direction = 0;
 
@@ -94,8 +94,8 @@ class TModifyMoneyPassWord : public TBankTransfer {
   std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
-  std::string CustMoneyPwd;   // the old password
-  std::string NCustMoneyPwd;  // the new password
+  TSecret CustMoneyPwd;   // the old password
+  TSecret NCustMoneyPwd;  // the new password
 
  protected:
   bool Describe(TRequestLayout& layout) override;

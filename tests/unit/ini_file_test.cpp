@@ -3,13 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/errors.h"
 #include "common/file_system.h"
 #include "common/text.h"
 #include "test_support.h"
+
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace vantrel {
 namespace {
@@ -574,6 +582,79 @@ TEST_F(IniFileTest, WritesReplaceTheFileAsAWhole) {
   EXPECT_EQ(Bytes(), "[s]\r\nk=2\r\n");
   std::filesystem::remove(oldName);
   EXPECT_EQ(DirectoryListing(), (Strings{"Bank.ini"}));
+}
+
+// Hosts saving Bank.ini at the same moment: each edit reads a counter and writes it back
+// one higher, with a key of its own. Without a lock across the read and the write, one
+// edit writes over what another wrote in between, and counts or keys go missing.
+TEST_F(IniFileTest, EditsRunningAtOnceEachKeepTheOthersChanges) {
+  Ini("[Count]\r\nN=0\r\n");
+  constexpr int kWriters = 4;
+  constexpr int kEditsEach = 20;
+  std::mutex errorsMutex;
+  std::vector<std::string> errors;
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int k = 0; k < kEditsEach; ++k) {
+        try {
+          EditIniAtomically(Path(), [&](TIniFile& ini) {
+            ini.WriteInteger("Count", "N", ini.ReadInteger("Count", "N", -1000) + 1);
+            ini.WriteString("Seen", "w" + std::to_string(w) + "e" + std::to_string(k), "1");
+          });
+        } catch (const std::exception& e) {
+          const std::lock_guard lock(errorsMutex);
+          errors.push_back(e.what());
+        }
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  EXPECT_TRUE(errors.empty()) << errors.size() << " edits failed, the first: " << errors.front();
+  const TIniFile ini(Path());
+  EXPECT_EQ(ini.ReadInteger("Count", "N", -1), kWriters * kEditsEach);
+  EXPECT_EQ(ini.ReadSectionKeys("Seen").size(), static_cast<std::size_t>(kWriters * kEditsEach));
+  EXPECT_EQ(DirectoryListing(), (Strings{"Bank.ini"}));
+}
+
+// The scratch file of a save was once named after the process id and opened whatever was
+// there: a file planted under that name was truncated and moved over Bank.ini, a link
+// made the save write through it into the file it points to. Now neither is touched.
+TEST_F(IniFileTest, AFileOrLinkPlantedAtTheOldScratchNameStaysUntouched) {
+#ifdef _WIN32
+  const std::string oldScratch = Path() + ".tmp" + std::to_string(_getpid());
+#else
+  const std::string oldScratch = Path() + ".tmp" + std::to_string(::getpid());
+#endif
+  const std::string victim = dir_.Path() + "victim.txt";
+  enum class TPlant { File, Link };
+  std::vector<TPlant> plants{TPlant::File};
+#ifndef _WIN32
+  plants.push_back(TPlant::Link);
+#endif
+  for (const TPlant plant : plants) {
+    SCOPED_TRACE(plant == TPlant::File ? "a planted file" : "a planted link");
+    Ini("[s]\r\nk=1\r\n");
+    WriteFileAtomic(victim, "kept as it was");
+    if (plant == TPlant::File)
+      WriteFileAtomic(oldScratch, "kept as it was");
+    else
+      std::filesystem::create_symlink(victim, oldScratch);
+
+    EditIniAtomically(Path(), [](TIniFile& ini) { ini.WriteString("s", "k", "2"); });
+    TIniFile(Path()).WriteString("s", "j", "3");
+
+    EXPECT_EQ(Bytes(), "[s]\r\nk=2\r\nj=3\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(Path()));
+    EXPECT_EQ(ReadWholeFile(victim).value_or("<missing>"), "kept as it was");
+    EXPECT_EQ(std::filesystem::is_symlink(oldScratch), plant == TPlant::Link);
+    if (plant == TPlant::File) {
+      EXPECT_EQ(ReadWholeFile(oldScratch).value_or("<missing>"), "kept as it was");
+    }
+    std::filesystem::remove(oldScratch);
+    std::filesystem::remove(victim);
+    EXPECT_EQ(DirectoryListing(), (Strings{"Bank.ini"}));
+  }
 }
 
 TEST_F(IniFileTest, AWriteThatCannotBeDoneThrowsFileError) {

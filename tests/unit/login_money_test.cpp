@@ -60,8 +60,10 @@ bool WaitFor(const std::function<bool()>& done) {
 class LoginMoney : public ::testing::Test {
  protected:
   LoginMoney() {
-    ui.OnModal("frmVantrel",
-               [this](TForm& form) { fundsTradeNo_ = static_cast<TfrmVantrel&>(form).TradeNo(); });
+    ui.OnModal("frmVantrel", [this](TForm& form) {
+      fundsTradeNo_ = static_cast<TfrmVantrel&>(form).TradeNo();
+      fundsMoneyPass_ = CurrentBank().MoneyPass;
+    });
   }
   ~LoginMoney() override {
     KeepPostedPages();
@@ -118,6 +120,7 @@ class LoginMoney : public ::testing::Test {
   TLibraryState state_;
   std::unique_ptr<TMiddlewareServer> sim_ = StartSimulator();
   std::string fundsTradeNo_;
+  std::string fundsMoneyPass_;  // the session's funds password while the funds form showed
 };
 
 std::string Server(int n, const std::string& name, int port) {
@@ -143,8 +146,10 @@ TEST_F(LoginMoney, HostGivenModeLogsInWithTheTrimmedPasswordOnEnter) {
   EXPECT_EQ(fundsTradeNo_, "A001");
   EXPECT_EQ(LoginInfo().Port, sim_->Port());
   EXPECT_EQ(LoginInfo().CustTradeID, "A001");
-  // The password went out without its blanks (the simulator accepted it) and is kept so.
-  EXPECT_EQ(CurrentBank().MoneyPass, "123456");
+  // The password went out without its blanks (the simulator accepted it) and was kept so
+  // for the funds form, which cleared it as it closed.
+  EXPECT_EQ(fundsMoneyPass_, "123456");
+  EXPECT_EQ(CurrentBank().MoneyPass, "");
   EXPECT_EQ(SessionDataSet().RecordCount(), 1);
   // The login's log blocks are the only boxes: the success block once.
   int successes = 0;

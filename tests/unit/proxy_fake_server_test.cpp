@@ -171,6 +171,52 @@ TEST_F(ProxyFakeServer, AProxyHangingUpMidHandshakeIsALostConnection) {
   EXPECT_FALSE(client.Connected());
 }
 
+// A line break in a CONNECT target or user name would add header lines of the sender's
+// choosing; a NUL would end a SOCKS 4 user id or 4A name early. The fake records every
+// byte that reaches it: none may.
+TEST_F(ProxyFakeServer, ControlCharactersInNamesAreRefusedBeforeAnythingIsSent) {
+  struct TCase {
+    std::uint8_t type;
+    std::string target;
+    std::string user;  // empty: no authentication
+  };
+  const TCase cases[] = {
+      {3, "mw.internal\r\nX-Injected: 1", ""},
+      {3, "mw.internal\n", ""},
+      {3, "mw\tinternal", ""},
+      {3, "mw.internal\x7F", ""},
+      {3, "mw.internal\xC2\x85", ""},  // U+0085, a C1 line break
+      {3, "127.0.0.1", "trader\r\nX-Injected: 1"},
+      {3, "127.0.0.1", "trader\x1B"},
+      {0, "127.0.0.1", "trader\0root"s},
+      {1, "mw\0evil.example"s, ""},
+      {2, "127.0.0.1", "tra\r\nder"},
+      {2, "mw.internal\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.target) + " " + testing::PrintToString(c.user));
+    TScriptedProxyServer proxy({{"?", ""}}, false);
+    TSocksParam settings = Through(proxy, c.type);
+    if (!c.user.empty()) {
+      settings.SocksAuth = true;
+      settings.SocksUsername = c.user;
+      settings.SocksPassword = "secret";
+    }
+    TNetError e(TKind::Usage, "");
+    try {
+      Connect(settings, c.target);
+      ADD_FAILURE() << "the connect succeeded";
+    } catch (const TNetError& raised) {
+      e = raised;
+    }
+    EXPECT_EQ(e.Kind(), TKind::Usage) << e.what();
+    EXPECT_NE(std::string(e.what()).find("control character"), std::string::npos) << e.what();
+    EXPECT_FALSE(client.Connected());
+    ASSERT_TRUE(proxy.WaitIdle());
+    EXPECT_EQ(proxy.Received(), "");
+  }
+}
+
 // ---- proxies that accept and then keep the client waiting ----
 
 struct TProxyKind {

@@ -379,11 +379,16 @@ TEST_F(RequestsTest, EveryPropertyOfEveryClassReachesItsField) {
     std::map<std::string, std::string> marks;
     int n = 0;
     for (const auto& property : request->Properties()) {
+      const std::string name(property.Name);
+      if (property.Secret != nullptr) {  // a password
+        *property.Secret = "值" + std::to_string(++n);
+        marks[name] = *property.Secret;
+        continue;
+      }
       if (property.Text == nullptr) {
         EXPECT_NE(property.Selector, nullptr);
         continue;
       }
-      const std::string name(property.Name);
       *property.Text = name == "BankID" ? "123" : name == "SubCode" ? "45" : "值" + std::to_string(++n);
       marks[name] = *property.Text;
     }

@@ -157,6 +157,27 @@ TEST_F(VantrelForm, OneAccountFillsTheInputsAndShowsThePagesItsBankAllows) {
   EXPECT_TRUE(state_.Forms.Permissions.UnionPayIn == false && state_.Forms.Permissions.StateQuery);
 }
 
+// Closing the funds form leaves no password behind: neither the session's funds password
+// nor one typed into a password input (which holds it masked, not encrypted).
+TEST_F(VantrelForm, ClosingTheFormClearsTheSessionPasswordAndEveryPasswordInput) {
+  std::vector<TEdit*> inputs;
+  auto form = Open("A001", [&](TfrmVantrel& f) {
+    for (const TControlRow& row : VantrelControlRows())
+      if (row.Flags & rfPassword) inputs.push_back(f.Find<TEdit>(row.Name));
+    // Typed on the first page as a trader types it; pasted into every other input.
+    ASSERT_TRUE(ui.Focus(f.txtMoneyPass1));
+    ui.TypeText(f, "123456");
+    for (TEdit* input : inputs)
+      if (input->Text().empty()) ui.SetText(*input, "654321");
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
+    ui.CloseByUser(f);
+  });
+  EXPECT_EQ(form->ModalResult(), mrCancel);
+  EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "");
+  ASSERT_FALSE(inputs.empty());
+  for (const TEdit* input : inputs) EXPECT_EQ(input->Text(), "") << input->Name();
+}
+
 TEST_F(VantrelForm, TwoAccountsLeaveTheInputsEmptyAndEvaluateOnlyTheTransferFlags) {
   // Values a first opening may have left: the two-account start-up never touches them.
   state_.Forms.Permissions.UnionPayOut = true;

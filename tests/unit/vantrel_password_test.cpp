@@ -111,9 +111,9 @@ TEST_F(VantrelPassword, EachFailedCheckTellsMovesTheFocusAndSendsNothing) {
       EXPECT_EQ((std::vector<std::string>{f.txtOldPass.Text(), f.txtNewPass1.Text(), f.txtNewPass2.Text()}),
                 typed);
     }
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
   });
   EXPECT_EQ(SimPassword("A001"), "123456");
-  EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
 }
 
 TEST_F(VantrelPassword, ASuccessfulChangeReplacesTheSessionPasswordWithoutAskingTheHost) {
@@ -125,6 +125,7 @@ TEST_F(VantrelPassword, ASuccessfulChangeReplacesTheSessionPasswordWithoutAsking
                                         return 1;
                                       },
                                       [](THostWnd, const std::string&) {}});
+  std::string sessionPassword;
   Open("A001", [&](TfrmVantrel& f) {
     TypePasswords(f, "123456", "135790", "135790");
     ui.ClearMessageBoxes();
@@ -141,11 +142,12 @@ TEST_F(VantrelPassword, ASuccessfulChangeReplacesTheSessionPasswordWithoutAsking
     EXPECT_EQ(f.txtNewPass1.Text(), "");
     EXPECT_EQ(f.txtNewPass2.Text(), "");
     EXPECT_EQ(f.ActiveControl(), &f.txtTradeNo4);
+    sessionPassword = state_.Forms.CurrentBank.MoneyPass;
   });
   EXPECT_EQ(asked, 0);
   EXPECT_EQ(SimPassword("A001"), "135790");
-  // What the session now sends as funds password is what the middleware takes.
-  EXPECT_TRUE(LogsIn("A001", state_.Forms.CurrentBank.MoneyPass));
+  // What the session sent as funds password, until the form closed, is what the middleware takes.
+  EXPECT_TRUE(LogsIn("A001", sessionPassword));
   EXPECT_FALSE(LogsIn("A001", "123456"));
 }
 
@@ -160,8 +162,8 @@ TEST_F(VantrelPassword, ARefusedChangeLeavesTheSessionPasswordAndTheInputs) {
     EXPECT_NE(ui.MessageBoxes()[0].Text, "");
     EXPECT_EQ(f.txtOldPass.Text(), typedOld);
     EXPECT_EQ(TfrmVantrel::UnmaskPassword(f.txtNewPass2.Text()), "135790");
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
   });
-  EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "123456");
   EXPECT_EQ(SimPassword("A001"), "123456");
 }
 
@@ -186,8 +188,8 @@ TEST_F(VantrelPassword, TheChangeWorksWithoutASignedAccount) {
     TypePasswords(f, "123456", "246800", "246800");
     ASSERT_TRUE(ui.Click(f.btnOk4));
     EXPECT_EQ(f.ModifyMoneyPassWord->BankID, state_.Forms.CurrentBank.BankID);
+    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "246800");
   });
-  EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, "246800");
   EXPECT_EQ(SimPassword("A003"), "246800");
 }
 
@@ -242,8 +244,9 @@ TEST_F(VantrelPassword, AChangeWhoseReplyIsLostIsToldUnknownAndFoundOutWithOneQu
       EXPECT_NE(ui.MessageBoxes().back().Text.find(c.Told), std::string::npos)
           << ui.MessageBoxes().back().Text;
       EXPECT_EQ(f.ModalResult() != mrNone, c.Closed);
+      // Read while the form is open: closing it clears the session password.
+      EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, c.Session);
     });
-    EXPECT_EQ(state_.Forms.CurrentBank.MoneyPass, c.Session);
     EXPECT_EQ(SimPassword("A001"), c.Middleware);
     // One change and one check, never a second attempt.
     EXPECT_EQ(Requests("90003"), 1);

@@ -341,17 +341,20 @@ class TScriptSession {
     }
     std::vector<std::pair<TBankTransfer::TProperty, std::string>> saved;  // to undo a partial fill
     std::vector<std::pair<TBankTransfer::TProperty, std::uint8_t>> savedSelectors;
+    std::vector<std::pair<TBankTransfer::TProperty, TSecret>> savedSecrets;
     for (const auto& assignment : assignments) {
       const auto property = FindProperty(request, assignment.Name);
       std::string error;
       if (property) {
         if (property->Text != nullptr) saved.emplace_back(*property, *property->Text);
         if (property->Selector != nullptr) savedSelectors.emplace_back(*property, *property->Selector);
+        if (property->Secret != nullptr) savedSecrets.emplace_back(*property, *property->Secret);
       }
       if (!property || !SetProperty(request, assignment.Name, assignment.Value, error)) {
         for (auto it = saved.rbegin(); it != saved.rend(); ++it) *it->first.Text = it->second;
         for (auto it = savedSelectors.rbegin(); it != savedSelectors.rend(); ++it)
           *it->first.Selector = it->second;
+        for (auto it = savedSecrets.rbegin(); it != savedSecrets.rend(); ++it) *it->first.Secret = it->second;
         if (!property) error = std::string(*className) + " 没有名为 " + assignment.Name + " 的属性";
         TCommandResult result = NotUnderstood(title, error);
         result.DataSet = &request.DataSet;
