@@ -1,5 +1,7 @@
 #include "forms/vantrel_pages.h"
 
+#include <stdexcept>
+
 #include "forms/vantrel_form.h"
 #include "forms/vantrel_metrics.h"
 
@@ -129,6 +131,10 @@ const TControlRow kLogAfter[] = {
     {K::Rich, "RichLogs", "TabSheet6", "", 0, 26, 774, 124, rfAlignClient},
 };
 
+// The system parameter of the in/out state of a details row (the popup item TBItem1),
+// which belongs to no page.
+constexpr TPageCode StateQueryCode = {"90015", &P::StateQuery};
+
 Names kTransferCleared = {"txtMoney1", "txtMemo1", "txtMoneyPass1", "txtBankPass1"};
 Names kDetailsCleared = {"txtMemo2"};
 Names kPasswordCleared = {"txtOldPass", "txtNewPass1", "txtNewPass2"};
@@ -153,6 +159,7 @@ const TVantrelPage kPages[] = {
      .ClearButton = "btnClear1",
      .Cleared = kTransferCleared,
      .FocusAfterClear = "txtMoneyPass1",
+     .OnAccountChanged = &TfrmVantrel::TransferAccountChanged,
      .Grid = "DBMoreGrid",
      // By the direction list: 0 out, 1 in.
      .Codes = {{{"50006", &P::TransferOut}, {"50005", &P::TransferIn}}}},
@@ -221,6 +228,8 @@ const TVantrelPage kPages[] = {
      .OnOk = &TfrmVantrel::btnOk6Click,
      .ClearButton = "btnClear6",
      .Cleared = kExchangeCleared,
+     .ForeignExchange = true,
+     .OnAccountChanged = &TfrmVantrel::ExchangeAccountChanged,
      .Grid = "DBRateMoreGrid",
      // By the kind list: 0 purchase, 1 settlement.
      .Codes = {{{"90008", &P::BuyRate}, {"90009", &P::SellRate}}}},
@@ -254,5 +263,14 @@ const TVantrelPage kPages[] = {
 }  // namespace
 
 std::span<const TVantrelPage> VantrelPages() { return kPages; }
+
+const TPageCode& PermissionCode(bool TPermissionFlags::*flag) {
+  if (StateQueryCode.Flag == flag) return StateQueryCode;
+  for (const TVantrelPage& page : kPages) {
+    for (const TPageCode& code : page.Codes)
+      if (code.Flag == flag) return code;
+  }
+  throw std::logic_error("no trade code for that permission");
+}
 
 }  // namespace vantrel

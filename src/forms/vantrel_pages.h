@@ -72,6 +72,12 @@ struct TVantrelPage {
   // (empty: the focus stays).
   std::span<const std::string_view> Cleared = {};
   std::string_view FocusAfterClear = {};
+  // Whether the page works with the foreign-exchange accounts (all others without).
+  bool ForeignExchange = false;
+  // What the account change does after the page's inputs show the account; null: the
+  // first code's permission enables the operation button, and with a bank password panel
+  // its password rule decides the input.
+  void (TfrmVantrel::*OnAccountChanged)() = nullptr;
   // The result grid shown below the page.
   std::string_view Grid = {};
   // The page's operations by the index of its kind list (one for most pages); the first
@@ -85,7 +91,8 @@ std::span<const TVantrelPage> VantrelPages();
 // The sheet of the log page, the last page, which has no account.
 inline constexpr std::size_t LogPageIndex = 8;
 
-// The system parameter of the in/out state of a details row (the popup item TBItem1).
-inline constexpr TPageCode StateQueryCode = {"90015", &TPermissionFlags::StateQuery};
+// The trade code whose permission sets `flag`; a flag without one is a programming error
+// (std::logic_error).
+const TPageCode& PermissionCode(bool TPermissionFlags::*flag);
 
 }  // namespace vantrel
