@@ -30,10 +30,7 @@ TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net
       btnCheck(Make<TButton>(PanStatu, "btnCheck")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 472, 276);
-  PanStatu.SetHeight(38);
-  PanStatu.SetTabOrder(10);
+  SetDialogFrame(472, 276, 38);
   PanMain.SetBevelOuter(TBevelCut::None);
   PanMain.SetCaption("");
   PanMain.SetAlign(TAlign::Client);

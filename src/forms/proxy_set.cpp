@@ -62,10 +62,7 @@ TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net)
       txtPass(Make<TEdit>(GroupBox, "txtPass")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 406, 297);
-  PanStatu.SetHeight(36);
-  PanStatu.SetTabOrder(10);  // the button bar comes last
+  SetDialogFrame(406, 297, 36);
 
   ApplyDialogRows(*this, kRows);
 

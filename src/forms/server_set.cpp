@@ -52,10 +52,7 @@ TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog)
       chkNext(Make<TCheckBox>(PanStatu, "chkNext")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 399, 211);
-  PanStatu.SetHeight(38);
-  PanStatu.SetTabOrder(10);  // the button bar comes last
+  SetDialogFrame(399, 211, 38);
 
   TFont red = PanMore.Font();
   red.Color = clRed;

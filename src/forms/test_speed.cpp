@@ -43,10 +43,7 @@ TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net
       btnStart(Make<TButton>(PanStatu, "btnStart")),
       btnStop(Make<TButton>(PanStatu, "btnStop")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 473, 279);
-  PanStatu.SetHeight(35);
-  PanStatu.SetTabOrder(10);
+  SetDialogFrame(473, 279, 35);
   SGrid.SetAlign(TAlign::Client);
   SGrid.SetTabOrder(0);
 
