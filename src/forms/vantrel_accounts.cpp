@@ -132,9 +132,12 @@ void TfrmVantrel::AccountSetUp() {
     if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
     ApplyDirectionRules(false);
 
-    ShowBankPasswordPanel(PanBankPwdMask4,
-                          NeedBankPassword(PermissionCode(&P::CustodyBalance).Code, bank.BankID));
-    ShowBankPasswordPanel(PanBankPwdMask5, NeedBankPassword(PermissionCode(&P::BankFunds).Code, bank.BankID));
+    // The query pages' panels follow their operation's password rule for the one account.
+    for (const TVantrelPage& page : VantrelPages()) {
+      if (page.OnAccountChanged != nullptr || page.BankPassword.Panel.empty()) continue;
+      ShowBankPasswordPanel(Ctl<TPanel>(page.BankPassword.Panel),
+                            NeedBankPassword(page.Codes[0].Code, bank.BankID));
+    }
     // The exchange page has no account yet: its panel follows the account picked there.
     ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
 
