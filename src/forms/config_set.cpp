@@ -5,6 +5,7 @@
 
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "forms/dialog_rows.h"
 #include "forms/server_set.h"
 #include "forms/test_speed.h"
 #include "ui/backend.h"
@@ -29,10 +30,7 @@ TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net
       btnCheck(Make<TButton>(PanStatu, "btnCheck")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 472, 276);
-  PanStatu.SetHeight(38);
-  PanStatu.SetTabOrder(10);
+  SetDialogFrame(472, 276, 38);
   PanMain.SetBevelOuter(TBevelCut::None);
   PanMain.SetCaption("");
   PanMain.SetAlign(TAlign::Client);
@@ -40,22 +38,17 @@ TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net
   DBGrid4.SetAlign(TAlign::Client);
   UseDesignLayout();  // the columns until the formatter dresses the grid
 
-  const struct {
-    TButton& Button;
-    const char* Caption;
-  } buttons[] = {{btnAdd, "添 加"},   {btnModi, "修 改"}, {btnDel, "删 除"},
-                 {btnCheck, "测 速"}, {btnOk, "应 用"},   {btnExit, "返 回"}};
-  // Left to right, the last two apart at the right end.
-  int order = 0;
-  int left = 8;
-  for (const auto& b : buttons) {
-    if (&b.Button == &btnOk) left = PanStatu.ClientWidth() - 8 - 2 * 61 - 6;
-    b.Button.SetCaption(b.Caption);
-    b.Button.SetBounds(left, 7, 61, 25);
-    b.Button.SetTabOrder(order++);
-    left += 61 + 6;
-  }
-  btnOk.SetDefault(true);
+  // Left to right 6 pixels apart, the last two at the right end.
+  const int right = PanStatu.ClientWidth() - 8;
+  const TDialogRow rows[] = {
+      {"btnAdd", "添 加", 8, 7, 61, 25, 0},
+      {"btnModi", "修 改", 8 + 67, 7, 61, 25, 1},
+      {"btnDel", "删 除", 8 + 2 * 67, 7, 61, 25, 2},
+      {"btnCheck", "测 速", 8 + 3 * 67, 7, 61, 25, 3},
+      {"btnOk", "应 用", right - 61 - 6 - 61, 7, 61, 25, 4, dfDefault},
+      {"btnExit", "返 回", right - 61, 7, 61, 25, 5},
+  };
+  ApplyDialogRows(*this, rows);
 
   OnShow = [this](TComponent& sender) { FormShow(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };

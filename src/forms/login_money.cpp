@@ -8,6 +8,7 @@
 #include "common/text.h"
 #include "controls/on_screen_keyboard.h"
 #include "forms/config_set.h"
+#include "forms/dialog_rows.h"
 #include "forms/proxy_set.h"
 #include "forms/vantrel_form.h"
 #include "forms/web_post.h"
@@ -26,6 +27,25 @@ constexpr std::string_view Title = PromptCaption;
 constexpr std::string_view PageReturnCode = "21030";
 
 std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
+
+const TDialogRow kRows[] = {
+    {"lblUserID", "交易商号：", 30, 24, 60, 12},
+    {"txtUser", "", 96, 20, 180, 20, 0, dfReadOnly | dfUpper, 15},
+    {"lblPassword", "资金密码：", 30, 54, 60, 12},
+    {"txtPass", "", 96, 50, 148, 20, 1, dfPassword, 10},
+    {"btnKey", "键盘", 246, 50, 30, 20, -1, dfFlat, 0, "软键盘"},
+    {"Label1", "", 8, 80, 301, 14, -1, dfFixedSize | dfCentre},
+    {"Panel2", "", 0, 100, 317, 183, 2},
+    {"btnSet", "设  置", 14, 4, 80, 25, 2, dfHidden},
+    {"btnOk", "登  录", 118, 4, 80, 25, 0, dfDefault},
+    {"btnExit", "返  回", 222, 4, 80, 25, 1, dfCancel},
+    {"Panel1", "", 8, 38, 301, 134, 3},
+    {"ChkAuto", "自动选择", 14, 18, 100, 17, 0, dfChecked},
+    {"lblMoneyMidAddress", "资金中间件地址：", 14, 52, 96, 12},
+    {"txtHost", "", 112, 48, 174, 20, 1, dfDisabled},
+    {"btnNetworkSet", "网络配置", 50, 88, 90, 25, 2},
+    {"btnProxySet", "代理配置", 160, 88, 90, 25, 3},
+};
 
 }  // namespace
 
@@ -54,73 +74,13 @@ TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryStat
   // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.
   PanStatu.SetVisible(false);
 
-  lblUserID.SetCaption("交易商号：");
-  lblUserID.SetBounds(30, 24, 60, 12);
-  txtUser.SetBounds(96, 20, 180, 20);
-  txtUser.SetReadOnly(true);
-  txtUser.SetCharCase(TEditCharCase::Upper);
-  txtUser.SetMaxLength(15);
-  txtUser.SetTabOrder(0);
-
-  lblPassword.SetCaption("资金密码：");
-  lblPassword.SetBounds(30, 54, 60, 12);
-  txtPass.SetBounds(96, 50, 148, 20);
-  txtPass.SetMaxLength(10);
-  txtPass.SetPasswordChar(U'*');
-  txtPass.SetImeDisabled(true);
-  txtPass.SetTabOrder(1);
-  btnKey.SetCaption("键盘");
-  btnKey.SetBounds(246, 50, 30, 20);
-  btnKey.SetFlat(true);
-  btnKey.SetHint("软键盘");
-  btnKey.SetShowHint(true);
-  btnKey.SetTabStop(false);
-
-  Label1.SetAutoSize(false);
-  Label1.SetAlignment(TAlignment::Center);
-  Label1.SetCaption("");
-  Label1.SetBounds(8, 80, 301, 14);
   TFont blue = Label1.Font();
   blue.Color = clBlue;
   Label1.SetFont(blue);
-
   // Panel2 runs from below the inputs to the bottom of the tallest dialog: the buttons
   // on top, Panel1 under them, so that the dialog at 200 pixels shows no Panel1.
   Panel2.SetBevelOuter(TBevelCut::None);
-  Panel2.SetCaption("");
-  Panel2.SetBounds(0, 100, 317, 183);
-  Panel2.SetTabOrder(2);
-  btnSet.SetCaption("设  置");
-  btnSet.SetBounds(14, 4, 80, 25);
-  btnSet.SetVisible(false);
-  btnSet.SetTabOrder(2);
-  btnOk.SetCaption("登  录");
-  btnOk.SetBounds(118, 4, 80, 25);
-  btnOk.SetDefault(true);
-  btnOk.SetTabOrder(0);
-  btnExit.SetCaption("返  回");
-  btnExit.SetBounds(222, 4, 80, 25);
-  btnExit.SetCancel(true);
-  btnExit.SetTabOrder(1);
-
-  Panel1.SetCaption("");
-  Panel1.SetBounds(8, 38, 301, 134);
-  Panel1.SetTabOrder(3);
-  ChkAuto.SetCaption("自动选择");
-  ChkAuto.SetBounds(14, 18, 100, 17);
-  ChkAuto.SetChecked(true);
-  ChkAuto.SetTabOrder(0);
-  lblMoneyMidAddress.SetCaption("资金中间件地址：");
-  lblMoneyMidAddress.SetBounds(14, 52, 96, 12);
-  txtHost.SetBounds(112, 48, 174, 20);
-  txtHost.SetEnabled(false);
-  txtHost.SetTabOrder(1);
-  btnNetworkSet.SetCaption("网络配置");
-  btnNetworkSet.SetBounds(50, 88, 90, 25);
-  btnNetworkSet.SetTabOrder(2);
-  btnProxySet.SetCaption("代理配置");
-  btnProxySet.SetBounds(160, 88, 90, 25);
-  btnProxySet.SetTabOrder(3);
+  ApplyDialogRows(*this, kRows);
 
   OnCreate = [this](TComponent& sender) { FormCreate(sender); };
   OnShow = [this](TComponent& sender) { FormShow(sender); };

@@ -399,6 +399,13 @@ std::string TfrmNoneForm::GetLabelCaption(std::string_view Ident, std::string_vi
 
 std::string TfrmNoneForm::DesignCaption() const { return SettingDefaultString("LabelCaption", Name()); }
 
+void TfrmNoneForm::SetDialogFrame(int width, int height, int barHeight) {
+  SetCaption(DesignCaption());
+  SetBounds(Left(), Top(), width, height);
+  PanStatu.SetHeight(barHeight);
+  PanStatu.SetTabOrder(10);
+}
+
 void TfrmNoneForm::LoadTabSetCaptions() {
   for (TComponent* component : Components()) {
     if (auto* strip = dynamic_cast<ITabStrip*>(component)) {

@@ -72,6 +72,9 @@ class TfrmNoneForm : public TForm {
   // The caption a window of the settings table's [LabelCaption] is designed with: the
   // table's default for the form's name.
   std::string DesignCaption() const;
+  // A dialog's design frame: its design caption, its size, and its button bar PanStatu
+  // `barHeight` high and last in the tab order.
+  void SetDialogFrame(int width, int height, int barHeight);
   // For every tab strip the form owns, in component order: its captions := the value
   // list of the section named like the strip.
   virtual void LoadTabSetCaptions();

@@ -6,6 +6,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "forms/dialog_rows.h"
 #include "net/password_protection.h"
 #include "ui/backend.h"
 
@@ -15,6 +16,28 @@ namespace {
 
 constexpr std::string_view Section = "SocksParam";
 constexpr std::string_view Title = PromptCaption;
+
+// The address box and the host box share their place and tab order: one of them shows.
+const TDialogRow kRows[] = {
+    {"ChkProxy", "通过以下代理服务器访问", 16, 12, 200, 17, 0},
+    {"GroupBox", "代理设置", 12, 36, 374, 186, 1, dfDisabled},
+    {"RadSock1", "SOCK4", 16, 24, 70, 17, 0},
+    {"RadSock2", "SOCK4A", 100, 24, 70, 17, 1},
+    {"RadSock3", "SOCK5", 184, 24, 70, 17, 2},
+    {"RadSock4", "HTTP 1.1", 268, 24, 90, 17, 3},
+    {"lblSocksHost", "服务器地址：", 16, 60, 72, 12},
+    {"txtServerIP", "", 92, 54, 152, 25, 4},
+    {"txtServerHost", "", 92, 56, 152, 21, 4, dfHidden},
+    {"lblSocksPort", "端口：", 254, 60, 36, 12},
+    {"txtServerPort", "", 292, 56, 66, 22, 5},
+    {"ChkID", "需要身份验证", 16, 92, 120, 17, 6},
+    {"lblSocksUsername", "用户名：", 40, 122, 48, 12},
+    {"txtUser", "", 92, 118, 152, 21, 7, dfDisabled},
+    {"lblSocksPassword", "密码：", 52, 152, 36, 12},
+    {"txtPass", "", 92, 148, 152, 21, 8, dfPassword | dfDisabled},
+    {"btnOk", "应  用", 222, 6, 75, 25},
+    {"btnExit", "返  回", 308, 6, 75, 25},
+};
 
 }  // namespace
 
@@ -39,68 +62,9 @@ TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net)
       txtPass(Make<TEdit>(GroupBox, "txtPass")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 406, 297);
-  PanStatu.SetHeight(36);
-  PanStatu.SetTabOrder(10);  // the button bar comes last
+  SetDialogFrame(406, 297, 36);
 
-  ChkProxy.SetCaption("通过以下代理服务器访问");
-  ChkProxy.SetBounds(16, 12, 200, 17);
-  ChkProxy.SetTabOrder(0);
-
-  GroupBox.SetCaption("代理设置");
-  GroupBox.SetBounds(12, 36, 374, 186);
-  GroupBox.SetTabOrder(1);
-  GroupBox.SetEnabled(false);
-
-  const struct {
-    TRadioButton& Button;
-    const char* Caption;
-    int Left;
-    int Width;
-  } radios[] = {{RadSock1, "SOCK4", 16, 70},
-                {RadSock2, "SOCK4A", 100, 70},
-                {RadSock3, "SOCK5", 184, 70},
-                {RadSock4, "HTTP 1.1", 268, 90}};
-  int order = 0;
-  for (const auto& r : radios) {
-    r.Button.SetCaption(r.Caption);
-    r.Button.SetBounds(r.Left, 24, r.Width, 17);
-    r.Button.SetTabOrder(order++);
-  }
-
-  lblSocksHost.SetCaption("服务器地址：");
-  lblSocksHost.SetBounds(16, 60, 72, 12);
-  txtServerIP.SetBounds(92, 54, 152, 25);
-  txtServerIP.SetTabOrder(order);
-  txtServerHost.SetBounds(92, 56, 152, 21);
-  txtServerHost.SetTabOrder(order++);
-  txtServerHost.SetVisible(false);
-  lblSocksPort.SetCaption("端口：");
-  lblSocksPort.SetBounds(254, 60, 36, 12);
-  txtServerPort.SetBounds(292, 56, 66, 22);
-  txtServerPort.SetTabOrder(order++);
-
-  ChkID.SetCaption("需要身份验证");
-  ChkID.SetBounds(16, 92, 120, 17);
-  ChkID.SetTabOrder(order++);
-  lblSocksUsername.SetCaption("用户名：");
-  lblSocksUsername.SetBounds(40, 122, 48, 12);
-  txtUser.SetBounds(92, 118, 152, 21);
-  txtUser.SetTabOrder(order++);
-  txtUser.SetEnabled(false);
-  lblSocksPassword.SetCaption("密码：");
-  lblSocksPassword.SetBounds(52, 152, 36, 12);
-  txtPass.SetBounds(92, 148, 152, 21);
-  txtPass.SetTabOrder(order++);
-  txtPass.SetPasswordChar(U'*');
-  txtPass.SetImeDisabled(true);
-  txtPass.SetEnabled(false);
-
-  btnOk.SetCaption("应  用");
-  btnOk.SetBounds(222, 6, 75, 25);
-  btnExit.SetCaption("返  回");
-  btnExit.SetBounds(308, 6, 75, 25);
+  ApplyDialogRows(*this, kRows);
 
   OnCreate = [this](TComponent& sender) { FormCreate(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };

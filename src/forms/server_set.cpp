@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "forms/dialog_rows.h"
 #include "ui/backend.h"
 
 namespace vantrel {
@@ -13,6 +14,22 @@ namespace {
 
 constexpr std::string_view Title = PromptCaption;
 constexpr int PortMaxLength = 10;
+
+// Labels right-aligned, ending 8 pixels before their boxes at 104; the hint right of the
+// address box.
+constexpr int BoxLeft = 104, LabelLeft = 16, LabelW = BoxLeft - 8 - LabelLeft;
+const TDialogRow kRows[] = {
+    {"lblServerName", "服务器名称", LabelLeft, 32, LabelW, 12, -1, dfFixedSize | dfRight},
+    {"txtServerName", "", BoxLeft, 28, 180, 21, 0},
+    {"lblServerIP", "服务器地址", LabelLeft, 66, LabelW, 12, -1, dfFixedSize | dfRight},
+    {"txtServerIP", "", BoxLeft, 62, 180, 21, 1},
+    {"lblPort", "端  口", LabelLeft, 100, LabelW, 12, -1, dfFixedSize | dfRight},
+    {"txtPort", "", BoxLeft, 96, 80, 21, 2, 0, PortMaxLength},
+    {"lblIPHint", "IP地址或域名", BoxLeft + 180 + 8, 66, 72, 12},
+    {"chkNext", "添加下一个", 16, 11, 96, 17, 0},
+    {"btnOk", "应  用", 214, 7, 75, 25, 1},
+    {"btnExit", "返  回", 300, 7, 75, 25, 2},
+};
 
 // What a string field of the list holds (0: no limit, as for a box).
 int FieldLimit(const TRecordSet& set, int field) {
@@ -35,50 +52,14 @@ TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog)
       chkNext(Make<TCheckBox>(PanStatu, "chkNext")),
       btnOk(Make<TButton>(PanStatu, "btnOk")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 399, 211);
-  PanStatu.SetHeight(38);
-  PanStatu.SetTabOrder(10);  // the button bar comes last
+  SetDialogFrame(399, 211, 38);
 
-  // Labels end 8 pixels before their boxes.
-  constexpr int boxLeft = 104;
-  const struct {
-    TLabel& Label;
-    const char* Caption;
-    TEdit& Box;
-    int Top;
-    int Width;
-  } rows[] = {{lblServerName, "服务器名称", txtServerName, 28, 180},
-              {lblServerIP, "服务器地址", txtServerIP, 62, 180},
-              {lblPort, "端  口", txtPort, 96, 80}};
-  int order = 0;
-  for (const auto& r : rows) {
-    r.Label.SetAutoSize(false);
-    r.Label.SetAlignment(TAlignment::RightJustify);
-    r.Label.SetCaption(r.Caption);
-    r.Label.SetBounds(16, r.Top + 4, boxLeft - 8 - 16, 12);
-    r.Box.SetBounds(boxLeft, r.Top, r.Width, 21);
-    r.Box.SetTabOrder(order++);
-  }
-  txtPort.SetNumeric(TNumericKind::Integer);
-  txtPort.SetAllowNegative(false);
-  txtPort.SetMaxLength(PortMaxLength);
-
-  lblIPHint.SetCaption("IP地址或域名");
   TFont red = PanMore.Font();
   red.Color = clRed;
   lblIPHint.SetFont(red);
-  lblIPHint.SetBounds(boxLeft + 180 + 8, 66, 72, 12);
-
-  chkNext.SetCaption("添加下一个");
-  chkNext.SetBounds(16, 11, 96, 17);
-  chkNext.SetTabOrder(0);
-  btnOk.SetCaption("应  用");
-  btnOk.SetBounds(214, 7, 75, 25);
-  btnOk.SetTabOrder(1);
-  btnExit.SetCaption("返  回");
-  btnExit.SetBounds(300, 7, 75, 25);
-  btnExit.SetTabOrder(2);
+  ApplyDialogRows(*this, kRows);
+  txtPort.SetNumeric(TNumericKind::Integer);
+  txtPort.SetAllowNegative(false);
 
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
   btnOk.OnClick = [this](TComponent& sender) { btnOkClick(sender); };

@@ -9,6 +9,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
+#include "forms/dialog_rows.h"
 #include "servers/server_list.h"
 #include "ui/backend.h"
 
@@ -42,24 +43,18 @@ TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net
       btnStart(Make<TButton>(PanStatu, "btnStart")),
       btnStop(Make<TButton>(PanStatu, "btnStop")),
       btnExit(Make<TButton>(PanStatu, "btnExit")) {
-  SetCaption(DesignCaption());
-  SetBounds(Left(), Top(), 473, 279);
-  PanStatu.SetHeight(35);
-  PanStatu.SetTabOrder(10);
+  SetDialogFrame(473, 279, 35);
   SGrid.SetAlign(TAlign::Client);
   SGrid.SetTabOrder(0);
 
-  // Right-aligned in the bar: 测试, 中断, 返回.
+  // Right-aligned in the bar, 6 pixels apart: 测试, 中断, 返回.
   const int right = PanStatu.ClientWidth() - 8;
-  TButton* buttons[] = {&btnStart, &btnStop, &btnExit};
-  const char* captions[] = {"测  试", "中  断", "返  回"};
-  for (int i = 0; i < 3; ++i) {
-    buttons[i]->SetCaption(captions[i]);
-    buttons[i]->SetBounds(right - (3 - i) * 75 - (2 - i) * 6, 5, 75, 25);
-    buttons[i]->SetTabOrder(i);
-  }
-  btnStart.SetDefault(true);
-  btnStop.SetEnabled(false);
+  const TDialogRow rows[] = {
+      {"btnStart", "测  试", right - 3 * 75 - 2 * 6, 5, 75, 25, 0, dfDefault},
+      {"btnStop", "中  断", right - 2 * 75 - 6, 5, 75, 25, 1, dfDisabled},
+      {"btnExit", "返  回", right - 75, 5, 75, 25, 2},
+  };
+  ApplyDialogRows(*this, rows);
 
   OnCreate = [this](TComponent& sender) { FormCreate(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };

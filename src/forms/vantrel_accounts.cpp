@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "forms/vantrel_form.h"
+#include "forms/vantrel_pages.h"
 
 namespace vantrel {
 
@@ -28,6 +29,8 @@ std::string TextOf(TRecordSet& set, std::string_view field) { return set.FieldBy
 
 std::string NameWithId(const TBankInfo& bank) { return bank.BankName + "(" + bank.BankID + ")"; }
 
+using P = TPermissionFlags;
+
 }  // namespace
 
 void TfrmVantrel::EvalFlag(std::string_view param, const std::string& bankId, bool& flag) {
@@ -36,18 +39,22 @@ void TfrmVantrel::EvalFlag(std::string_view param, const std::string& bankId, bo
   QuerySysParam->ParamFlag(param, bankId, value, flag);
 }
 
+void TfrmVantrel::EvalFlag(const TPageCode& code, const std::string& bankId) {
+  EvalFlag(code.Code, bankId, State.Forms.Permissions.*code.Flag);
+}
+
 bool TfrmVantrel::NeedBankPassword(std::string_view operation, const std::string& bankId) {
   if (!QuerySysParam) return false;
   return QuerySysParam->ParamValue("PASSWORD", bankId).find(operation) != std::string::npos;
 }
 
-void TfrmVantrel::FillPageAccount(TEdit& bankId, TEdit& bankNo, TEdit& bankName, TComboBox* currency,
-                                  bool withId) {
+void TfrmVantrel::FillPageAccount(const TVantrelPage& page, bool withCurrency, bool withId) {
   const TBankInfo& bank = State.Forms.CurrentBank;
-  bankId.SetText(bank.BankID);
-  bankNo.SetText(bank.CustBankAcctNo);
-  bankName.SetText(withId ? NameWithId(bank) : bank.BankName);
-  if (currency != nullptr) currency->SetItemIndex(bank.MoneyType);
+  Ctl<TEdit>(page.Account.BankId).SetText(bank.BankID);
+  Ctl<TEdit>(page.Account.BankNo).SetText(bank.CustBankAcctNo);
+  Ctl<TEdit>(page.Account.BankName).SetText(withId ? NameWithId(bank) : bank.BankName);
+  if (withCurrency && !page.Account.Currency.empty())
+    Ctl<TComboBox>(page.Account.Currency).SetItemIndex(bank.MoneyType);
 }
 
 void TfrmVantrel::AccountSetUp() {
@@ -55,8 +62,8 @@ void TfrmVantrel::AccountSetUp() {
   TBankInfo& bank = State.Forms.CurrentBank;
   TRecordSet& accounts = State.Session.SessionDataSet;
   try {
-    EvalFlag("90008", ExchangeBank, flags.BuyRate);
-    EvalFlag("90009", ExchangeBank, flags.SellRate);
+    EvalFlag(PermissionCode(&P::BuyRate), ExchangeBank);
+    EvalFlag(PermissionCode(&P::SellRate), ExchangeBank);
     TabSheet7.SetTabVisible(flags.BuyRate || flags.SellRate);
 
     // The filter stays in force: every page but the exchange page works without "999".
@@ -86,17 +93,15 @@ void TfrmVantrel::AccountSetUp() {
     }
     bank = first;
 
-    EvalFlag("50005", bank.BankID, flags.TransferIn);
-    EvalFlag("50006", bank.BankID, flags.TransferOut);
+    EvalFlag(PermissionCode(&P::TransferIn), bank.BankID);
+    EvalFlag(PermissionCode(&P::TransferOut), bank.BankID);
     EvalFlag("IFRATE", bank.BankID, flags.IfRate);
     // With several accounts the trader picks one on each page.
     if (accounts.RecordCount() != 1) return;
 
-    EvalFlag("50015", bank.BankID, flags.CustodyBalance);
-    EvalFlag("50017", bank.BankID, flags.BankFunds);
-    EvalFlag("90011", bank.BankID, flags.MarketFunds);
-    EvalFlag("90013", bank.BankID, flags.InMoneyApply);
-    EvalFlag("90015", bank.BankID, flags.StateQuery);
+    for (bool P::*flag :
+         {&P::CustodyBalance, &P::BankFunds, &P::MarketFunds, &P::InMoneyApply, &P::StateQuery})
+      EvalFlag(PermissionCode(flag), bank.BankID);
     EvalFlag("UNIONPAYIN", bank.BankID, flags.UnionPayIn);
     EvalFlag("UNIONPAYOUT", bank.BankID, flags.UnionPayOut);
 
@@ -112,12 +117,13 @@ void TfrmVantrel::AccountSetUp() {
     btnOk1.SetVisible(bank.BankType != 3);
     btn_UnionPayIn.SetVisible(flags.UnionPayIn || flags.UnionPayOut);
 
-    FillPageAccount(txtBankID1, txtBankNo1, txtBankName1, nullptr, true);
+    // The one account on every page that works without the foreign-exchange accounts;
+    // only the transfer page names its bank with the number.
+    for (const TVantrelPage& page : VantrelPages()) {
+      if (page.Account.BankNo.empty() || page.ForeignExchange) continue;
+      FillPageAccount(page, false, &page == &VantrelPages().front());
+    }
     transferBankType_ = bank.BankType;
-    FillPageAccount(txtBankID2, txtBankNo2, txtBankName2, nullptr, false);
-    FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, nullptr, false);
-    FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, nullptr, false);
-    FillPageAccount(txtBankID8, txtBankNo8, txtBankName8, nullptr, false);
 
     txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
     btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
@@ -126,8 +132,12 @@ void TfrmVantrel::AccountSetUp() {
     if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
     ApplyDirectionRules(false);
 
-    ShowBankPasswordPanel(PanBankPwdMask4, NeedBankPassword("50015", bank.BankID));
-    ShowBankPasswordPanel(PanBankPwdMask5, NeedBankPassword("50017", bank.BankID));
+    // The query pages' panels follow their operation's password rule for the one account.
+    for (const TVantrelPage& page : VantrelPages()) {
+      if (page.OnAccountChanged != nullptr || page.BankPassword.Panel.empty()) continue;
+      ShowBankPasswordPanel(Ctl<TPanel>(page.BankPassword.Panel),
+                            NeedBankPassword(page.Codes[0].Code, bank.BankID));
+    }
     // The exchange page has no account yet: its panel follows the account picked there.
     ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
 
@@ -147,7 +157,7 @@ void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
   bool bankPassword = PanBankPwdMask1.Visible();
   if (item == 0 || item == 1) {
     const bool out = item == 0;
-    bankPassword = NeedBankPassword(out ? "50006" : "50005", bankId);
+    bankPassword = NeedBankPassword(PermissionCode(out ? &P::TransferOut : &P::TransferIn).Code, bankId);
     btnOk1.SetEnabled(transferBankType_ != (out ? 2 : 1));
     btn_UnionPayIn.SetCaption(out ? "银联出金" : "银联入金");
     const bool unionPay = out ? flags.UnionPayOut : flags.UnionPayIn;
@@ -165,25 +175,19 @@ void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
 bool TfrmVantrel::ExchangeNeedsBankPassword() {
   const std::string bankId(Trim(txtBankID6.Text()));
   const int item = txtRate6.ItemIndex();
-  if (item == 0 || item == 1) return NeedBankPassword(item == 0 ? "90008" : "90009", bankId);
+  if (item == 0 || item == 1)
+    return NeedBankPassword(PermissionCode(item == 0 ? &P::BuyRate : &P::SellRate).Code, bankId);
   return PanBankPwdMask6.Visible();  // no kind chosen: as it was
 }
 
 void TfrmVantrel::ShowBankPasswordPanel(TPanel& panel, bool shown) {
-  // Each page's funds password input with its label and "*" marker, which the panel replaces.
-  const struct {
-    TPanel* Panel;
-    std::array<TControl*, 3> FundsPassword;
-  } pages[] = {
-      {&PanBankPwdMask1, {&txtMoneyPass1, &RzLabel59, &lblBankPassFlag30}},
-      {&PanBankPwdMask4, {&txtMoneyPass3, &RzLabel18, &RzLabel60}},
-      {&PanBankPwdMask5, {&txtMoneyPass5, &RzLabel1, &lblBankPassFlag01}},
-      {&PanBankPwdMask6, {&txtMoneyPass6, &RzLabel48, &RzLabel49}},
-  };
   panel.SetVisible(shown);
-  for (const auto& page : pages) {
-    if (page.Panel != &panel) continue;
-    for (TControl* control : page.FundsPassword) control->SetVisible(!shown);
+  // The page's funds password input with its label and "*" marker, which the panel replaces.
+  for (const TVantrelPage& page : VantrelPages()) {
+    if (page.BankPassword.Panel != panel.Name()) continue;
+    const TPageFundsPassword& funds = page.FundsPassword;
+    for (std::string_view name : {funds.Input, funds.Label, funds.Marker})
+      Ctl<TControl>(name).SetVisible(!shown);
   }
 }
 
@@ -193,83 +197,69 @@ void TfrmVantrel::ShowPasswordInput(bool bankPassword, TPanel& panel, TEdit& ban
 }
 
 void TfrmVantrel::AccountChanged() {
-  TPermissionFlags& flags = State.Forms.Permissions;
-  const TBankInfo& bank = State.Forms.CurrentBank;
+  const TVantrelPage* page = ActivePage();
+  if (page == nullptr || page->Account.BankNo.empty()) return;
   // Every look-up below is for the account now in the page's own inputs.
-  switch (PageControl.ActivePageIndex()) {
-    case 0: {
-      FillPageAccount(txtBankID1, txtBankNo1, txtBankName1, &txtMonMB1, true);
-      transferBankType_ = bank.BankType;
-      const std::string bankId(Trim(txtBankID1.Text()));
-      btnHttp.SetVisible(transferBankType_ != 0);
-      if (transferBankType_ == 1) btnHttp.SetCaption("网上入金");
-      if (transferBankType_ == 2) btnHttp.SetCaption("网上出金");
-      if (transferBankType_ == 3) btnHttp.SetCaption("网上出入金");
-      btnOk1.SetVisible(transferBankType_ != 3);
-      EvalFlag("50005", bankId, flags.TransferIn);
-      EvalFlag("50006", bankId, flags.TransferOut);
-      EvalFlag("IFRATE", bankId, flags.IfRate);
-      EvalFlag("UNIONPAYIN", bankId, flags.UnionPayIn);
-      EvalFlag("UNIONPAYOUT", bankId, flags.UnionPayOut);
-      txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
-      btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
-      btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
-      btn_UnionPayIn.SetEnabled(flags.UnionPayIn || flags.UnionPayOut);
-      btn_UnionPayIn.SetVisible(flags.UnionPayIn || flags.UnionPayOut);
-      if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
-      // The same rules as at start-up: panel, transfer button and UnionPay by direction.
-      ApplyDirectionRules(true);
-      txtIO1.SetFocus();
-      break;
-    }
-    case 1:
-      FillPageAccount(txtBankID2, txtBankNo2, txtBankName2, &txtMonMB2, true);
-      break;
-    case 3: {
-      FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, &txtMonMB3, true);
-      const std::string bankId(Trim(txtBankID3.Text()));
-      EvalFlag("50015", bankId, flags.CustodyBalance);
-      btnOk3.SetEnabled(flags.CustodyBalance);
-      ShowPasswordInput(NeedBankPassword("50015", bankId), PanBankPwdMask4, txtBankPass3, txtMoneyPass3);
-      break;
-    }
-    case 4: {
-      FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, &txtMonMB5, true);
-      const std::string bankId(Trim(txtBankID5.Text()));
-      EvalFlag("50017", bankId, flags.BankFunds);
-      btnOK5.SetEnabled(flags.BankFunds);
-      ShowPasswordInput(NeedBankPassword("50017", bankId), PanBankPwdMask5, txtBankPass5, txtMoneyPass5);
-      break;
-    }
-    case 5: {
-      FillPageAccount(txtBankID6, txtBankNo6, txtBankName6, nullptr, true);
-      const std::string bankId(Trim(txtBankID6.Text()));
-      EvalFlag("90008", bankId, flags.BuyRate);
-      EvalFlag("90009", bankId, flags.SellRate);
-      const bool both = flags.BuyRate && flags.SellRate;
-      txtRate6.SetEnabled(both);
-      if (!both) {
-        if (flags.BuyRate)
-          txtRate6.SetItemIndex(0);
-        else if (flags.SellRate)
-          txtRate6.SetItemIndex(1);
-        const int item = txtRate6.ItemIndex();
-        if (item >= 0) btnOk6.SetCaption(txtRate6.Items()[static_cast<std::size_t>(item)]);
-      }
-      ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
-      btnOk6.SetEnabled(flags.BuyRate || flags.SellRate);
-      txtRate6.SetFocus();
-      break;
-    }
-    case 7: {
-      FillPageAccount(txtBankID8, txtBankNo8, txtBankName8, nullptr, true);
-      EvalFlag("90013", std::string(Trim(txtBankID8.Text())), flags.InMoneyApply);
-      btnOk8.SetEnabled(flags.InMoneyApply);
-      break;
-    }
-    default:
-      break;
+  FillPageAccount(*page, true, true);
+  if (page->OnAccountChanged != nullptr) {
+    (this->*page->OnAccountChanged)();
+    return;
   }
+  const TPageCode& code = page->Codes[0];
+  if (code.Flag == nullptr) return;
+  const std::string bankId(Trim(Ctl<TEdit>(page->Account.BankId).Text()));
+  EvalFlag(code, bankId);
+  Ctl<TButton>(page->OkButton).SetEnabled(State.Forms.Permissions.*code.Flag);
+  const TPageBankPassword& bankPassword = page->BankPassword;
+  if (!bankPassword.Panel.empty()) {
+    ShowPasswordInput(NeedBankPassword(code.Code, bankId), Ctl<TPanel>(bankPassword.Panel),
+                      Ctl<TEdit>(bankPassword.Input), Ctl<TEdit>(page->FundsPassword.Input));
+  }
+}
+
+void TfrmVantrel::TransferAccountChanged() {
+  TPermissionFlags& flags = State.Forms.Permissions;
+  transferBankType_ = State.Forms.CurrentBank.BankType;
+  const std::string bankId(Trim(txtBankID1.Text()));
+  btnHttp.SetVisible(transferBankType_ != 0);
+  if (transferBankType_ == 1) btnHttp.SetCaption("网上入金");
+  if (transferBankType_ == 2) btnHttp.SetCaption("网上出金");
+  if (transferBankType_ == 3) btnHttp.SetCaption("网上出入金");
+  btnOk1.SetVisible(transferBankType_ != 3);
+  EvalFlag(PermissionCode(&P::TransferIn), bankId);
+  EvalFlag(PermissionCode(&P::TransferOut), bankId);
+  EvalFlag("IFRATE", bankId, flags.IfRate);
+  EvalFlag("UNIONPAYIN", bankId, flags.UnionPayIn);
+  EvalFlag("UNIONPAYOUT", bankId, flags.UnionPayOut);
+  txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
+  btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
+  btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
+  btn_UnionPayIn.SetEnabled(flags.UnionPayIn || flags.UnionPayOut);
+  btn_UnionPayIn.SetVisible(flags.UnionPayIn || flags.UnionPayOut);
+  if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
+  // The same rules as at start-up: panel, transfer button and UnionPay by direction.
+  ApplyDirectionRules(true);
+  txtIO1.SetFocus();
+}
+
+void TfrmVantrel::ExchangeAccountChanged() {
+  TPermissionFlags& flags = State.Forms.Permissions;
+  const std::string bankId(Trim(txtBankID6.Text()));
+  EvalFlag(PermissionCode(&P::BuyRate), bankId);
+  EvalFlag(PermissionCode(&P::SellRate), bankId);
+  const bool both = flags.BuyRate && flags.SellRate;
+  txtRate6.SetEnabled(both);
+  if (!both) {
+    if (flags.BuyRate)
+      txtRate6.SetItemIndex(0);
+    else if (flags.SellRate)
+      txtRate6.SetItemIndex(1);
+    const int item = txtRate6.ItemIndex();
+    if (item >= 0) btnOk6.SetCaption(txtRate6.Items()[static_cast<std::size_t>(item)]);
+  }
+  ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
+  btnOk6.SetEnabled(flags.BuyRate || flags.SellRate);
+  txtRate6.SetFocus();
 }
 
 }  // namespace vantrel

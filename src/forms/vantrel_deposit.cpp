@@ -27,10 +27,6 @@ constexpr std::string_view AskQueryAfterUnknown =
 
 }  // namespace
 
-void TfrmVantrel::WireDepositEvents() {
-  btnOk8.OnClick = [this](TComponent& sender) { btnOk8Click(sender); };
-}
-
 void TfrmVantrel::btnOk8Click(TComponent& Sender) {
   const std::uint64_t runs = RunsOf(InMoneyApply.get());
   try {

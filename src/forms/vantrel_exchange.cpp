@@ -23,10 +23,6 @@ constexpr std::string_view AskExchangeDetails =
 
 }  // namespace
 
-void TfrmVantrel::WireExchangeEvents() {
-  btnOk6.OnClick = [this](TComponent& sender) { btnOk6Click(sender); };
-}
-
 void TfrmVantrel::txtRate6Change(TComponent& /*Sender*/) {
   const int item = txtRate6.ItemIndex();
   if (item < 0 || item >= static_cast<int>(txtRate6.Items().size())) return;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "common/bank_settings.h"
 #include "common/clock.h"
@@ -14,6 +16,7 @@
 #include "controls/on_screen_keyboard.h"
 #include "forms/bank_list.h"
 #include "forms/vantrel_layout.h"
+#include "forms/vantrel_pages.h"
 #include "protocol/format_text.h"
 #include "protocol/transfer_sink.h"
 #include "ui/application.h"
@@ -43,9 +46,7 @@ TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& sta
   TBItem1.SetEnabled(false);
   PageControl.SetActivePage(&TabSheet1);
   WireEvents();
-  WireTransferEvents();
   WireQueryEvents();
-  WireExchangeEvents();
   WireLogEvents();
   WireWebEvents();
 
@@ -84,9 +85,14 @@ void TfrmVantrel::WireEvents() {
       txtBankNo1KeyDown(sender, key, shift);
     };
   }
-  for (TEdit* edit :
-       {&txtMoneyPass1, &txtBankPass1, &txtOldPass, &txtMoneyPass3, &txtBankPass3, &txtMoneyPass5,
-        &txtBankPass5, &txtMoneyPass6, &txtBankPass6, &txtMoneyPass7, &txtMoneyPass8}) {
+  // Every funds and bank password input and the old password take letters unless
+  // PassOnlyNumber; the new password only digits.
+  std::vector<TEdit*> passwords = {&txtOldPass};
+  for (const TVantrelPage& page : VantrelPages()) {
+    for (std::string_view input : {page.FundsPassword.Input, page.BankPassword.Input})
+      if (!input.empty()) passwords.push_back(&Ctl<TEdit>(input));
+  }
+  for (TEdit* edit : passwords) {
     edit->OnKeyPress = [this](TComponent& sender, char32_t& key) { txtBankPass1KeyPress(sender, key); };
   }
   for (TEdit* edit : {&txtNewPass1, &txtNewPass2}) {
@@ -99,31 +105,36 @@ void TfrmVantrel::WireEvents() {
   txtMoney1.OnChange = [this](TComponent& sender) { txtMoney1Change(sender); };
   txtIO1.OnChange = [this](TComponent& sender) { txtIO1Change(sender); };
   txtRate6.OnChange = [this](TComponent& sender) { txtRate6Change(sender); };
-  WirePasswordEvents();
-  WireDepositEvents();
 
-  const std::pair<TEdit*, int> pickers[] = {{&txtBankNo1, 0}, {&txtBankNo2, 1}, {&txtBankNo3, 3},
-                                            {&txtBankNo5, 4}, {&txtBankNo6, 5}, {&txtBankNo8, 7}};
-  for (const auto& [edit, page] : pickers) {
-    edit->OnButtonClick = [this, edit = edit, page = page](TComponent&) { OpenBankList(*edit, page); };
-  }
-
-  for (TButton* clear :
-       {&btnClear1, &btnClear2, &btnClear3, &btnClear4, &btnClear5, &btnClear6, &btnClear7, &btnClear8}) {
-    clear->OnClick = [this](TComponent& sender) { btnClear1Click(sender); };
+  const std::span<const TVantrelPage> pages = VantrelPages();
+  for (std::size_t index = 0; index < pages.size(); ++index) {
+    const TVantrelPage& page = pages[index];
+    if (!page.Account.BankNo.empty()) {
+      TEdit& edit = Ctl<TEdit>(page.Account.BankNo);
+      const int pageIndex = static_cast<int>(index);
+      edit.OnButtonClick = [this, &edit, pageIndex](TComponent&) { OpenBankList(edit, pageIndex); };
+    }
+    if (page.OnOk != nullptr) {
+      Ctl<TButton>(page.OkButton).OnClick = [this, handler = page.OnOk](TComponent& sender) {
+        (this->*handler)(sender);
+      };
+    }
+    if (!page.ClearButton.empty())
+      Ctl<TButton>(page.ClearButton).OnClick = [this](TComponent& sender) { btnClear1Click(sender); };
   }
   for (TButton* move : {&btnMove1, &btnMove2, &btnMove3, &btnMove4}) {
     move->OnClick = [this](TComponent& sender) { btnMove1Click(sender); };
   }
 
   // The key buttons open the on-screen keyboard for the input beside them.
-  const std::pair<TButton*, TEdit*> keys[] = {
-      {&btnKey1, &txtMoneyPass1},  {&btnKey2, &txtOldPass},    {&btnKey3, &txtNewPass1},
-      {&btnKey4, &txtNewPass2},    {&btnKey5, &txtBankPass1},  {&btnKey6, &txtMoneyPass3},
-      {&btnKey7, &txtBankPass3},   {&btnKey8, &txtMoneyPass5}, {&btnKey9, &txtBankPass5},
-      {&btnKey10, &txtMoneyPass6}, {&btnKey11, &txtBankPass6}, {&btnKey12, &txtMoneyPass7},
-      {&btnKey13, &txtMoneyPass8},
-  };
+  std::vector<std::pair<TButton*, TEdit*>> keys = {
+      {&btnKey2, &txtOldPass}, {&btnKey3, &txtNewPass1}, {&btnKey4, &txtNewPass2}};
+  for (const TVantrelPage& page : pages) {
+    if (!page.FundsPassword.Key.empty())
+      keys.emplace_back(&Ctl<TButton>(page.FundsPassword.Key), &Ctl<TEdit>(page.FundsPassword.Input));
+    if (!page.BankPassword.Key.empty())
+      keys.emplace_back(&Ctl<TButton>(page.BankPassword.Key), &Ctl<TEdit>(page.BankPassword.Input));
+  }
   for (const auto& [button, edit] : keys) {
     button->SetHint("软键盘");
     button->SetShowHint(true);
@@ -137,10 +148,8 @@ void TfrmVantrel::WireEvents() {
 
 void TfrmVantrel::SetTradeNo(std::string tradeNo) {
   tradeNo_ = std::move(tradeNo);
-  for (TEdit* edit : {&txtTradeNo1, &txtTradeNo2, &txtTradeNo3, &txtTradeNo4, &txtTradeNo5, &txtTradeNo6,
-                      &txtTradeNo7, &txtTradeNo8}) {
-    edit->SetText(tradeNo_);
-  }
+  for (const TVantrelPage& page : VantrelPages())
+    if (!page.Account.TradeNo.empty()) Ctl<TEdit>(page.Account.TradeNo).SetText(tradeNo_);
 }
 
 // --- start-up -------------------------------------------------------------------------------
@@ -204,24 +213,18 @@ void TfrmVantrel::InitForm() {
     input.SetMaxLength(length);
     if (label != nullptr) label->SetCaption(FormatText(label->Caption(), {std::to_string(length)}));
   };
-  limit(txtMoneyPass1, moneyPassMax, &lblMTPass1);
-  limit(txtBankPass1, bankPassMax, &lblBTPass1);
+  for (const TVantrelPage& page : VantrelPages()) {
+    const TPageFundsPassword& funds = page.FundsPassword;
+    if (!funds.Input.empty()) limit(Ctl<TEdit>(funds.Input), moneyPassMax, &Ctl<TLabel>(funds.Limit));
+    const TPageBankPassword& bank = page.BankPassword;
+    if (!bank.Input.empty()) limit(Ctl<TEdit>(bank.Input), bankPassMax, &Ctl<TLabel>(bank.Limit));
+  }
   limit(txtOldPass, 10, nullptr);
   limit(txtNewPass1, moneyPassMax, &lblMTPass2);
   limit(txtNewPass2, moneyPassMax, nullptr);
-  limit(txtMoneyPass3, moneyPassMax, &lblMTPass3);
-  limit(txtBankPass3, bankPassMax, &lblBTPass3);
-  limit(txtMoneyPass5, moneyPassMax, &lblMTPass4);
-  limit(txtBankPass5, bankPassMax, &lblBTPass4);
-  limit(txtMoneyPass6, moneyPassMax, &lblMTPass5);
-  limit(txtBankPass6, bankPassMax, &lblBTPass5);
-  limit(txtMoneyPass7, moneyPassMax, &lblMTPass6);
-  limit(txtMoneyPass8, moneyPassMax, &lblMTPass8);
 
   PanMore.SetDoubleBuffered(true);
-  for (TDBGrid* grid :
-       {&DBMoreGrid, &DBInMoreGrid, &DBMoneyGrid, &DBCardMoneyGrid, &DBRateMoreGrid, &DBMarketGrid})
-    grid->SetDoubleBuffered(true);
+  for (TDBGrid* grid : Grids()) grid->SetDoubleBuffered(true);
 
   CreateRequests();
   // Its reply serves every permission look-up until the form closes.
@@ -306,8 +309,7 @@ void TfrmVantrel::AssignCodeLists() {
   if (!FileExists(BankIniPath())) return;
   for (const TGridCodeColumn& code : GridCodeColumns()) {
     TDBGrid* grid = nullptr;
-    for (TDBGrid* candidate :
-         {&DBMoreGrid, &DBInMoreGrid, &DBMoneyGrid, &DBCardMoneyGrid, &DBRateMoreGrid, &DBMarketGrid}) {
+    for (TDBGrid* candidate : Grids()) {
       if (EqualsNoCase("Money" + candidate->Name(), code.Grid)) grid = candidate;
     }
     if (grid == nullptr) continue;
@@ -390,29 +392,30 @@ void TfrmVantrel::FreeAll() {
 // --- shared behaviour -------------------------------------------------------------------------
 
 TDBGrid& TfrmVantrel::GridOfPage(int pageIndex) {
-  switch (pageIndex) {
-    case 3:
-      return DBMoneyGrid;
-    case 4:
-      return DBCardMoneyGrid;
-    case 5:
-      return DBRateMoreGrid;
-    case 6:
-      return DBMarketGrid;
-    case 7:
-      return DBInMoreGrid;
-    default:
-      return DBMoreGrid;
-  }
+  const std::span<const TVantrelPage> pages = VantrelPages();
+  if (pageIndex < 0 || static_cast<std::size_t>(pageIndex) >= pages.size()) return DBMoreGrid;
+  return Ctl<TDBGrid>(pages[static_cast<std::size_t>(pageIndex)].Grid);
+}
+
+std::vector<TDBGrid*> TfrmVantrel::Grids() {
+  std::vector<TDBGrid*> grids;
+  for (const TControlRow& row : VantrelControlRows())
+    if (row.Kind == TRowKind::Grid) grids.push_back(&Ctl<TDBGrid>(row.Name));
+  return grids;
+}
+
+const TVantrelPage* TfrmVantrel::ActivePage() const {
+  const int index = PageControl.ActivePageIndex();
+  const std::span<const TVantrelPage> pages = VantrelPages();
+  if (index < 0 || static_cast<std::size_t>(index) >= pages.size()) return nullptr;
+  return &pages[static_cast<std::size_t>(index)];
 }
 
 void TfrmVantrel::PageControlChange(TComponent& /*Sender*/) {
   const int page = PageControl.ActivePageIndex();
   if (page < 0) return;
   TDBGrid& shown = GridOfPage(page);
-  for (TDBGrid* grid :
-       {&DBMoreGrid, &DBInMoreGrid, &DBMoneyGrid, &DBCardMoneyGrid, &DBRateMoreGrid, &DBMarketGrid})
-    grid->SetVisible(grid == &shown);
+  for (TDBGrid* grid : Grids()) grid->SetVisible(grid == &shown);
   RTBIOKind.SetVisible(&shown == &DBMoreGrid);
 }
 
@@ -512,40 +515,10 @@ void TfrmVantrel::txtMoney1KeyPress(TComponent& Sender, char32_t& Key) {
 }
 
 void TfrmVantrel::btnClear1Click(TComponent& /*Sender*/) {
-  const auto clear = [](std::initializer_list<TControl*> controls) {
-    for (TControl* control : controls) control->SetText("");
-  };
-  switch (PageControl.ActivePageIndex()) {
-    case 0:
-      clear({&txtMoney1, &txtMemo1, &txtMoneyPass1, &txtBankPass1});
-      txtMoneyPass1.SetFocus();
-      break;
-    case 1:
-      clear({&txtMemo2});
-      txtBankNo2.SetFocus();
-      break;
-    case 2:
-      clear({&txtOldPass, &txtNewPass1, &txtNewPass2});
-      txtTradeNo4.SetFocus();
-      break;
-    case 3:
-      clear({&txtBankPass3, &txtMoneyPass3, &txtMemo3});
-      break;
-    case 4:
-      clear({&txtBankPass5, &txtMoneyPass5, &txtMemo5});
-      break;
-    case 5:
-      clear({&txtBankPass6, &txtMoneyPass6, &txtMoney6, &txtMemo6});
-      break;
-    case 6:
-      clear({&txtMoneyPass7});
-      break;
-    case 7:
-      clear({&txtMoneyPass8, &txtMoney8, &edtRelName, &edtRelAccount, &edtRelBank});
-      break;
-    default:
-      break;
-  }
+  const TVantrelPage* page = ActivePage();
+  if (page == nullptr) return;
+  for (std::string_view name : page->Cleared) Ctl<TControl>(name).SetText("");
+  if (!page->FocusAfterClear.empty()) Ctl<TControl>(page->FocusAfterClear).SetFocus();
 }
 
 // --- notifications ----------------------------------------------------------------------------
@@ -557,8 +530,10 @@ void TfrmVantrel::TransferNotify(std::string_view text) {
 
 void TfrmVantrel::OpenBankList(TEdit& input, int pageIndex) {
   // The exchange page works with the foreign-exchange accounts, every other page without.
-  const TBankListFilter filter = PageControl.Page(pageIndex) == &TabSheet7 ? TBankListFilter::ForeignExchange
-                                                                           : TBankListFilter::Ordinary;
+  const std::span<const TVantrelPage> pages = VantrelPages();
+  const bool exchange = pageIndex >= 0 && static_cast<std::size_t>(pageIndex) < pages.size() &&
+                        pages[static_cast<std::size_t>(pageIndex)].ForeignExchange;
+  const TBankListFilter filter = exchange ? TBankListFilter::ForeignExchange : TBankListFilter::Ordinary;
   const bool netBank = Vantrel ? Vantrel->Paras.NetBank : false;
   ShowBankList(State, *this, input, filter, netBank);
 }

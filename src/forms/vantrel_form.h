@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/secret.h"
 #include "controls/format_db_grid.h"
@@ -40,6 +41,9 @@
 #include "ui/tool_bar.h"
 
 namespace vantrel {
+
+struct TPageCode;
+struct TVantrelPage;
 
 class TfrmVantrel : public TfrmNoneForm {
  private:
@@ -335,6 +339,8 @@ class TfrmVantrel : public TfrmNoneForm {
   void btnClear1Click(TComponent& Sender);
   // The grid shown below a page (page indexes 0 to 8).
   TDBGrid& GridOfPage(int pageIndex);
+  // The six result grids in creation order.
+  std::vector<TDBGrid*> Grids();
 
   // The one-byte mask of the password inputs: every digit and ASCII letter becomes a
   // printable character other than the space, so trimming never removes one.
@@ -368,6 +374,9 @@ class TfrmVantrel : public TfrmNoneForm {
   void AccountSetUp();
   void ApplyDirectionRules(bool fromListChange);
   void AccountChanged();
+  // The account change of the transfer and exchange pages, after their inputs are filled.
+  void TransferAccountChanged();
+  void ExchangeAccountChanged();
   // A page's bank password panel (PanBankPwdMask1, 4, 5 or 6) shown or hidden together
   // with the page's funds password input, its label and marker: exactly one of the two.
   void ShowBankPasswordPanel(TPanel& panel, bool shown);
@@ -379,6 +388,8 @@ class TfrmVantrel : public TfrmNoneForm {
   // The permission of `param` for `bankId`; the flag stays as it was without a reply.
   // Pages pass the bank of their own account (their txtBankIDn), never CurrentBank's.
   void EvalFlag(std::string_view param, const std::string& bankId, bool& flag);
+  // EvalFlag of a page's trade code into its permission flag.
+  void EvalFlag(const TPageCode& code, const std::string& bankId);
   bool NeedBankPassword(std::string_view operation, const std::string& bankId);
 
   // --- page 0 (vantrel_transfer.cpp)
@@ -387,7 +398,6 @@ class TfrmVantrel : public TfrmNoneForm {
   // The transfer: host check, input checks, commission, confirmation, the request, the
   // details query after it (AutoQueryFlag, or Yes after an unknown outcome), clearing.
   void btnOk1Click(TComponent& Sender);
-  void WireTransferEvents();
   void RunTransfer();
 
   // --- page 0, the online-bank and UnionPay pages (vantrel_web.cpp)
@@ -443,9 +453,9 @@ class TfrmVantrel : public TfrmNoneForm {
 
  private:
   bool BuildLayout();
+  // The page table's row of the active page, or null.
+  const TVantrelPage* ActivePage() const;
   void WireEvents();
-  void WirePasswordEvents();
-  void WireDepositEvents();
   void WireQueryEvents();
   void WireLogEvents();
   TFont LogTargetAttributes() const;
@@ -468,11 +478,12 @@ class TfrmVantrel : public TfrmNoneForm {
   void CreateRequests();
   void CreateFormatters();
   void FreeAll();
-  void FillPageAccount(TEdit& bankId, TEdit& bankNo, TEdit& bankName, TComboBox* currency, bool withId);
+  // The current account into the page's account inputs: with its currency when asked and
+  // the page has one, its bank's name with the number when asked.
+  void FillPageAccount(const TVantrelPage& page, bool withCurrency, bool withId);
   // --- page 0, web pages (vantrel_web.cpp)
   void WireWebEvents();
   // --- page 5 (vantrel_exchange.cpp)
-  void WireExchangeEvents();
   void RunExchange();
   // TQueryRateMore with the page's account, memo and the given funds password; on success
   // DBRateMoreGrid shows its reply.

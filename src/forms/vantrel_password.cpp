@@ -40,10 +40,6 @@ class TLogOnlySink final : public ITransferSink {
 
 }  // namespace
 
-void TfrmVantrel::WirePasswordEvents() {
-  btnOk4.OnClick = [this](TComponent& sender) { btnOk4Click(sender); };
-}
-
 void TfrmVantrel::btnOk4Click(TComponent& Sender) {
   try {
     // A failed check tells, moves the focus to its input and ends the handler.

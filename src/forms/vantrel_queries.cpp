@@ -26,11 +26,7 @@ std::string Trimmed(const TControl& control) { return std::string(Trim(control.T
 }  // namespace
 
 void TfrmVantrel::WireQueryEvents() {
-  btnOk2.OnClick = [this](TComponent& sender) { btnOk2Click(sender); };
-  btnOk3.OnClick = [this](TComponent& sender) { btnOk3Click(sender); };
-  btnOK5.OnClick = [this](TComponent& sender) { btnOK5Click(sender); };
   btnFind6.OnClick = [this](TComponent& sender) { btnFind6Click(sender); };
-  BitBtn1.OnClick = [this](TComponent& sender) { BitBtn1Click(sender); };
   BitBtn3.OnClick = [this](TComponent& sender) { BitBtn3Click(sender); };
   RTBIOKind.OnClick = [this](TComponent& sender) { RTBIOKindClick(sender); };
   DBMoreGrid.OnDblClick = [this](TComponent& sender) { DBMoreGridDblClick(sender); };

@@ -29,10 +29,6 @@ constexpr std::string_view NoDirection = "请选择正确的划转方向!";
 
 }  // namespace
 
-void TfrmVantrel::WireTransferEvents() {
-  btnOk1.OnClick = [this](TComponent& sender) { btnOk1Click(sender); };
-}
-
 void TfrmVantrel::btnOk1Click(TComponent& /*Sender*/) {
   const std::uint64_t runs = RunsOf(Vantrel.get());
   try {
