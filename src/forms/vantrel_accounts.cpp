@@ -10,6 +10,7 @@
 
 #include "common/text.h"
 #include "forms/vantrel_form.h"
+#include "protocol/request_descriptor.h"
 
 namespace vantrel {
 
@@ -55,8 +56,8 @@ void TfrmVantrel::AccountSetUp() {
   TBankInfo& bank = State.Forms.CurrentBank;
   TRecordSet& accounts = State.Session.SessionDataSet;
   try {
-    EvalFlag("90008", ExchangeBank, flags.BuyRate);
-    EvalFlag("90009", ExchangeBank, flags.SellRate);
+    EvalFlag(requests::BuyBalanceRate.Permission(requests::Purchase), ExchangeBank, flags.BuyRate);
+    EvalFlag(requests::BuyBalanceRate.Permission(requests::Settlement), ExchangeBank, flags.SellRate);
     TabSheet7.SetTabVisible(flags.BuyRate || flags.SellRate);
 
     // The filter stays in force: every page but the exchange page works without "999".
@@ -86,17 +87,17 @@ void TfrmVantrel::AccountSetUp() {
     }
     bank = first;
 
-    EvalFlag("50005", bank.BankID, flags.TransferIn);
-    EvalFlag("50006", bank.BankID, flags.TransferOut);
+    EvalFlag(requests::Vantrel.Permission(requests::TransferIn), bank.BankID, flags.TransferIn);
+    EvalFlag(requests::Vantrel.Permission(requests::TransferOut), bank.BankID, flags.TransferOut);
     EvalFlag("IFRATE", bank.BankID, flags.IfRate);
     // With several accounts the trader picks one on each page.
     if (accounts.RecordCount() != 1) return;
 
-    EvalFlag("50015", bank.BankID, flags.CustodyBalance);
-    EvalFlag("50017", bank.BankID, flags.BankFunds);
-    EvalFlag("90011", bank.BankID, flags.MarketFunds);
-    EvalFlag("90013", bank.BankID, flags.InMoneyApply);
-    EvalFlag("90015", bank.BankID, flags.StateQuery);
+    EvalFlag(requests::QueryBankMoney.Permission(), bank.BankID, flags.CustodyBalance);
+    EvalFlag(requests::QueryCardMoeny.Permission(), bank.BankID, flags.BankFunds);
+    EvalFlag(requests::QueryMarketMoney.Permission(), bank.BankID, flags.MarketFunds);
+    EvalFlag(requests::InMoneyApply.Permission(), bank.BankID, flags.InMoneyApply);
+    EvalFlag(requests::QueryVantrelState.Permission(), bank.BankID, flags.StateQuery);
     EvalFlag("UNIONPAYIN", bank.BankID, flags.UnionPayIn);
     EvalFlag("UNIONPAYOUT", bank.BankID, flags.UnionPayOut);
 
@@ -126,8 +127,10 @@ void TfrmVantrel::AccountSetUp() {
     if (!txtIO1.Enabled()) txtIO1.SetItemIndex(flags.TransferOut ? 0 : flags.TransferIn ? 1 : -1);
     ApplyDirectionRules(false);
 
-    ShowBankPasswordPanel(PanBankPwdMask4, NeedBankPassword("50015", bank.BankID));
-    ShowBankPasswordPanel(PanBankPwdMask5, NeedBankPassword("50017", bank.BankID));
+    ShowBankPasswordPanel(PanBankPwdMask4,
+                          NeedBankPassword(requests::QueryBankMoney.Permission(), bank.BankID));
+    ShowBankPasswordPanel(PanBankPwdMask5,
+                          NeedBankPassword(requests::QueryCardMoeny.Permission(), bank.BankID));
     // The exchange page has no account yet: its panel follows the account picked there.
     ShowBankPasswordPanel(PanBankPwdMask6, ExchangeNeedsBankPassword());
 
@@ -147,7 +150,9 @@ void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
   bool bankPassword = PanBankPwdMask1.Visible();
   if (item == 0 || item == 1) {
     const bool out = item == 0;
-    bankPassword = NeedBankPassword(out ? "50006" : "50005", bankId);
+    bankPassword = NeedBankPassword(out ? requests::Vantrel.Permission(requests::TransferOut)
+                                        : requests::Vantrel.Permission(requests::TransferIn),
+                                    bankId);
     btnOk1.SetEnabled(transferBankType_ != (out ? 2 : 1));
     btn_UnionPayIn.SetCaption(out ? "银联出金" : "银联入金");
     const bool unionPay = out ? flags.UnionPayOut : flags.UnionPayIn;
@@ -165,7 +170,10 @@ void TfrmVantrel::ApplyDirectionRules(bool fromListChange) {
 bool TfrmVantrel::ExchangeNeedsBankPassword() {
   const std::string bankId(Trim(txtBankID6.Text()));
   const int item = txtRate6.ItemIndex();
-  if (item == 0 || item == 1) return NeedBankPassword(item == 0 ? "90008" : "90009", bankId);
+  if (item == 0 || item == 1)
+    return NeedBankPassword(item == 0 ? requests::BuyBalanceRate.Permission(requests::Purchase)
+                                      : requests::BuyBalanceRate.Permission(requests::Settlement),
+                            bankId);
   return PanBankPwdMask6.Visible();  // no kind chosen: as it was
 }
 
@@ -206,8 +214,8 @@ void TfrmVantrel::AccountChanged() {
       if (transferBankType_ == 2) btnHttp.SetCaption("网上出金");
       if (transferBankType_ == 3) btnHttp.SetCaption("网上出入金");
       btnOk1.SetVisible(transferBankType_ != 3);
-      EvalFlag("50005", bankId, flags.TransferIn);
-      EvalFlag("50006", bankId, flags.TransferOut);
+      EvalFlag(requests::Vantrel.Permission(requests::TransferIn), bankId, flags.TransferIn);
+      EvalFlag(requests::Vantrel.Permission(requests::TransferOut), bankId, flags.TransferOut);
       EvalFlag("IFRATE", bankId, flags.IfRate);
       EvalFlag("UNIONPAYIN", bankId, flags.UnionPayIn);
       EvalFlag("UNIONPAYOUT", bankId, flags.UnionPayOut);
@@ -228,24 +236,26 @@ void TfrmVantrel::AccountChanged() {
     case 3: {
       FillPageAccount(txtBankID3, txtBankNo3, txtBankName3, &txtMonMB3, true);
       const std::string bankId(Trim(txtBankID3.Text()));
-      EvalFlag("50015", bankId, flags.CustodyBalance);
+      EvalFlag(requests::QueryBankMoney.Permission(), bankId, flags.CustodyBalance);
       btnOk3.SetEnabled(flags.CustodyBalance);
-      ShowPasswordInput(NeedBankPassword("50015", bankId), PanBankPwdMask4, txtBankPass3, txtMoneyPass3);
+      ShowPasswordInput(NeedBankPassword(requests::QueryBankMoney.Permission(), bankId), PanBankPwdMask4,
+                        txtBankPass3, txtMoneyPass3);
       break;
     }
     case 4: {
       FillPageAccount(txtBankID5, txtBankNo5, txtBankName5, &txtMonMB5, true);
       const std::string bankId(Trim(txtBankID5.Text()));
-      EvalFlag("50017", bankId, flags.BankFunds);
+      EvalFlag(requests::QueryCardMoeny.Permission(), bankId, flags.BankFunds);
       btnOK5.SetEnabled(flags.BankFunds);
-      ShowPasswordInput(NeedBankPassword("50017", bankId), PanBankPwdMask5, txtBankPass5, txtMoneyPass5);
+      ShowPasswordInput(NeedBankPassword(requests::QueryCardMoeny.Permission(), bankId), PanBankPwdMask5,
+                        txtBankPass5, txtMoneyPass5);
       break;
     }
     case 5: {
       FillPageAccount(txtBankID6, txtBankNo6, txtBankName6, nullptr, true);
       const std::string bankId(Trim(txtBankID6.Text()));
-      EvalFlag("90008", bankId, flags.BuyRate);
-      EvalFlag("90009", bankId, flags.SellRate);
+      EvalFlag(requests::BuyBalanceRate.Permission(requests::Purchase), bankId, flags.BuyRate);
+      EvalFlag(requests::BuyBalanceRate.Permission(requests::Settlement), bankId, flags.SellRate);
       const bool both = flags.BuyRate && flags.SellRate;
       txtRate6.SetEnabled(both);
       if (!both) {
@@ -263,7 +273,7 @@ void TfrmVantrel::AccountChanged() {
     }
     case 7: {
       FillPageAccount(txtBankID8, txtBankNo8, txtBankName8, nullptr, true);
-      EvalFlag("90013", std::string(Trim(txtBankID8.Text())), flags.InMoneyApply);
+      EvalFlag(requests::InMoneyApply.Permission(), std::string(Trim(txtBankID8.Text())), flags.InMoneyApply);
       btnOk8.SetEnabled(flags.InMoneyApply);
       break;
     }

@@ -38,7 +38,6 @@ constexpr std::string_view kOutcomeUnknown =
     "请求已发出，但没有收到完整的应答，本笔业务的结果未知。请先查询转账明细，核实本笔业务是否已经办理，"
     "再决定是否重新提交。";
 // A change of the funds password whose reply was lost: the middleware may hold either one.
-constexpr std::string_view kPasswordChangeCode = "90003";
 constexpr std::string_view kPasswordOutcomeUnknown =
     "修改资金密码的结果未知：请求已发出，但没有收到完整的应答，新密码可能已经生效。";
 constexpr std::string_view kReplyNotShown = "已办理成功，但应答数据无法完整显示（";
@@ -121,11 +120,18 @@ bool InFieldList(const std::vector<std::string>& list, std::string_view upperNam
 
 std::string_view NothingSentNote() { return kNothingSent; }
 
+namespace {
+
+bool ChangesPassword(std::string_view tradeCode) {
+  const TRequestDescriptor* request = FindRequestByTradeCode(tradeCode);
+  return request != nullptr && request->ChangesPassword;
+}
+
+}  // namespace
+
 bool MovesMoney(std::string_view tradeCode) {
-  static constexpr std::array<std::string_view, 5> codes = {"90004", "90005", "90008", "90009", "90013"};
-  for (auto code : codes)
-    if (tradeCode == code) return true;
-  return false;
+  const TRequestDescriptor* request = FindRequestByTradeCode(tradeCode);
+  return request != nullptr && request->MovesMoney;
 }
 
 std::string SafeFileNamePart(std::string_view text) {
@@ -169,6 +175,15 @@ TBankTransfer::TBankTransfer(TSession& session) : Session(session), Ini(Paras.Ap
   FileLogEnabled = true;
   DataSource.SetDataSet(&DataSet);
   Session.BindConnectionEvents(this);
+}
+
+TBankTransfer::TBankTransfer(TSession& session, const TRequestDescriptor& descriptor)
+    : TBankTransfer(session) {
+  descriptor_ = &descriptor;
+  const int caption = descriptor.Trades[0].Caption;
+  Caption = caption < 0 ? std::string() : Paras.Items[static_cast<std::size_t>(caption)];
+  DecodeMode = descriptor.DecodeMode;
+  Quiet = descriptor.Quiet;
 }
 
 TBankTransfer::~TBankTransfer() { Session.UnbindConnectionEvents(this); }
@@ -426,9 +441,53 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
 std::string TBankTransfer::TradeDateNow() const { return FormatYmd(Clock()); }
 std::string TBankTransfer::TradeTimeNow() const { return FormatHms(Clock()); }
 
-bool TBankTransfer::Describe(TRequestLayout&) {
-  LastMsg = "此对象不发送请求";
-  return false;
+std::vector<TBankTransfer::TProperty> TBankTransfer::Properties() {
+  if (descriptor_ == nullptr) return {};
+  std::vector<TProperty> props;
+  props.reserve(fields_.size() + 2);
+  for (const TField& field : fields_) props.push_back(field.Property);
+  props.push_back({"BankID", &BankID, nullptr});
+  props.push_back({"SubCode", &SubCode, nullptr});
+  return props;
+}
+
+bool TBankTransfer::Describe(TRequestLayout& layout) {
+  if (descriptor_ == nullptr || !descriptor_->Sends()) {
+    LastMsg = "此对象不发送请求";
+    return false;
+  }
+  std::size_t selector = 0;
+  if (!descriptor_->Trades[1].Code.empty()) {
+    for (const TField& field : fields_)
+      if (field.Property.Selector != nullptr) selector = *field.Property.Selector;
+    if (descriptor_->TradeCode(selector).empty()) {
+      LastMsg = std::string(descriptor_->BadSelector) +
+                (descriptor_->MovesMoney ? std::string(kNothingSent) : std::string());
+      return false;
+    }
+  }
+  const TTrade& trade = descriptor_->Trades[selector];
+  layout.TradeCode = std::string(trade.Code);
+  // Trades that differ in caption are told apart by it in the log.
+  if (descriptor_->Trades[0].Caption != descriptor_->Trades[1].Caption &&
+      !descriptor_->Trades[1].Code.empty())
+    Caption = Paras.Items[static_cast<std::size_t>(trade.Caption)];
+
+  const auto value = [](const TField& field) {
+    if (field.Rule == TFieldRule::SentFixed) return std::string(field.Fixed);
+    return field.Property.Text != nullptr ? *field.Property.Text : std::string(*field.Property.Secret);
+  };
+  for (const TField& field : fields_) {
+    if (field.Rule == TFieldRule::Sent || field.Rule == TFieldRule::SentFixed)
+      layout.Fields.emplace_back(std::string(field.Property.Name), value(field));
+  }
+  layout.Fields.emplace_back("TradeDate", TradeDateNow());
+  layout.Fields.emplace_back("TradeTime", TradeTimeNow());
+  for (const TField& field : fields_) {
+    if (field.Rule == TFieldRule::SentAfterStamp)
+      layout.Fields.emplace_back(std::string(field.Property.Name), value(field));
+  }
+  return true;
 }
 
 bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest& request) {
@@ -786,7 +845,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     if (MovesMoney(tradeCode)) {
       OutcomeUnknown = written > 0;
       note = OutcomeUnknown ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
-    } else if (!result && tradeCode == kPasswordChangeCode && written > 0) {
+    } else if (!result && ChangesPassword(tradeCode) && written > 0) {
       OutcomeUnknown = true;
       note = kPasswordOutcomeUnknown;
     }

@@ -21,6 +21,7 @@
 #include "common/record_set.h"
 #include "common/secret.h"
 #include "protocol/bank_paras.h"
+#include "protocol/request_descriptor.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
 
@@ -99,9 +100,24 @@ class TBankTransfer {
     std::uint8_t* Selector = nullptr;  // a one-byte selector (Direction, RateKind)
     TSecret* Secret = nullptr;         // a password property
   };
-  // The request's properties (body fields, selectors) for name-based access by the
-  // command-line client; empty for the base.
-  virtual std::vector<TProperty> Properties() { return {}; }
+  // How a property goes into the body.
+  enum class TFieldRule : std::uint8_t {
+    Sent,            // in list order, before TradeDate and TradeTime
+    SentAfterStamp,  // after TradeDate and TradeTime
+    SentFixed,       // at its place, always with the field's fixed value
+    NotSent,         // accepted from the caller only (and every selector)
+  };
+  struct TField {
+    TProperty Property;
+    TFieldRule Rule = TFieldRule::Sent;
+    std::string_view Fixed = {};
+  };
+  // The request's properties (its fields in list order, then BankID and SubCode) for
+  // name-based access by the command-line client; empty for a bare base object.
+  virtual std::vector<TProperty> Properties();
+
+  // What the request class is; nullptr for a bare base object.
+  const TRequestDescriptor* Descriptor() const { return descriptor_; }
 
   // Text look-ups in Bank.ini ([Values], [ReturnCode]); empty when missing.
   std::string ValueText(std::string_view key) const;
@@ -134,7 +150,15 @@ class TBankTransfer {
     std::vector<std::pair<std::string, std::string>> Fields;  // UTF-8 names and values
     std::function<void(std::string& header)> PatchHeader;
   };
+  // The descriptor's trade for the selector's value and the fields by their rules, with
+  // TradeDate and TradeTime; a selector value without a trade is refused.
   virtual bool Describe(TRequestLayout& layout);
+
+  // A request class: the base construction, then Caption (the first trade's),
+  // DecodeMode and Quiet from the descriptor.
+  TBankTransfer(TSession& session, const TRequestDescriptor& descriptor);
+  // The class's fields, bound to its members by its constructor.
+  void UseFields(std::vector<TField> fields) { fields_ = std::move(fields); }
 
   // How Execute gets its connection: EnsureConnected. The login overrides it to connect
   // to its own target and fill LoginInfo; it must report its failure as ConnectTo does.
@@ -217,6 +241,8 @@ class TBankTransfer {
   // logged at level 2; false.
   bool RefuseUnsent();
 
+  const TRequestDescriptor* descriptor_ = nullptr;
+  std::vector<TField> fields_;
   std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
   std::uint64_t executions_ = 0;
   bool answered_ = false;  // the last Execute's request got a reply packet

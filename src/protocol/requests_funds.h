@@ -9,15 +9,16 @@
 #include <vector>
 
 #include "protocol/bank_transfer.h"
+#include "protocol/request_descriptor.h"
 
 namespace vantrel {
 
-// Transfer between bank and market account: Direction 1 = in (90004), 0 = out (90005).
+// Transfer between bank and market account: Direction 1 = in, 0 = out.
 // The caption follows the direction each time it is sent.
 class TVantrel : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::Vantrel;
   explicit TVantrel(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -29,32 +30,26 @@ class TVantrel : public TBankTransfer {
   std::string ChangeMoney;
   std::string Memo;
   std::uint8_t Direction = 0;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Transfer details, 90002.
+// Transfer details.
 class TQueryTransferMore : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryTransferMore;
   explicit TQueryTransferMore(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Bank custody balance on a date, 50015; QueryDate is sent after TradeDate and TradeTime.
+// Bank custody balance on a date; QueryDate is sent after TradeDate and TradeTime.
 class TQueryBankMoney : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryBankMoney;
   explicit TQueryBankMoney(TSession& session);  // QueryDate := today
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -64,16 +59,13 @@ class TQueryBankMoney : public TBankTransfer {
   std::string Memo;
   std::string QueryDate;  // yyyymmdd
   TSecret CustMoneyPwd;   // accepted from the form, not sent
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Bank funds balance, 90006.
+// Bank funds balance.
 class TQueryCardMoeny : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryCardMoeny;
   explicit TQueryCardMoeny(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -83,16 +75,13 @@ class TQueryCardMoeny : public TBankTransfer {
   std::string MoneySty = "0";
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Foreign exchange: RateKind 0 = purchase (90008), 1 = settlement (90009).
+// Foreign exchange: RateKind 0 = purchase, 1 = settlement.
 class TBuyBalanceRate : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::BuyBalanceRate;
   explicit TBuyBalanceRate(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -105,31 +94,25 @@ class TBuyBalanceRate : public TBankTransfer {
   std::string MoneyType = "0";
   std::string Memo;
   std::uint8_t RateKind = 0;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Foreign exchange details, 90010.
+// Foreign exchange details.
 class TQueryRateMore : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryRateMore;
   explicit TQueryRateMore(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Market funds, 90011.
+// Market funds.
 class TQueryMarketMoney : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryMarketMoney;
   explicit TQueryMarketMoney(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
   TSecret CustMoneyPwd;
@@ -137,16 +120,13 @@ class TQueryMarketMoney : public TBankTransfer {
   std::string MoneySty = "0";
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Deposit registration application, 90013. IP is always sent empty.
+// Deposit registration application. IP is always sent empty.
 class TInMoneyApply : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::InMoneyApply;
   explicit TInMoneyApply(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -163,33 +143,27 @@ class TInMoneyApply : public TBankTransfer {
   std::string RelAccount;   // remitting account
   std::string IP;           // not sent
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Deposit applications, 90014.
+// Deposit applications.
 class TInMoneyApplyQuery : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::InMoneyApplyQuery;
   explicit TInMoneyApplyQuery(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// State of one transfer order, 90015; the reply carries BankWaterID and WaterState.
+// State of one transfer order; the reply carries BankWaterID and WaterState.
 // ChangeMoney is always sent as "0" and Memo empty.
 class TQueryVantrelState : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryVantrelState;
   explicit TQueryVantrelState(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CompWaterID;  // the market's serial number of the order
   std::string TradeType;
@@ -200,9 +174,6 @@ class TQueryVantrelState : public TBankTransfer {
   std::string ChangeMoney = "0";  // not sent
   std::string Memo;               // not sent
   std::string CustBankAcctNo;     // accepted from the form, not sent
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
 }  // namespace vantrel

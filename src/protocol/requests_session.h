@@ -10,29 +10,29 @@
 #include <vector>
 
 #include "protocol/bank_transfer.h"
+#include "protocol/request_descriptor.h"
 
 namespace vantrel {
 
-// Login, trade code 90001. Its body comes from Paras (CustTradeID, CustMoneyPwd).
+// Login. Its body comes from Paras (CustTradeID, CustMoneyPwd).
 // Execute always opens a fresh connection to Paras' Host and Port and, once connected,
 // makes that the session's address (LoginInfo).
 class TBankLogin : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::BankLogin;
   explicit TBankLogin(TSession& session);  // also puts the default scrambler key in force
-  // CustTradeID and CustMoneyPwd are Paras' values.
-  std::vector<TProperty> Properties() override;
+                                           // Its CustTradeID and CustMoneyPwd are Paras' values.
 
  protected:
-  bool Describe(TRequestLayout& layout) override;
   bool OpenConnection() override;
 };
 
-// System parameters, trade code 70002 with SubCode "0". The reply rows carry
+// System parameters, with SubCode "0". The reply rows carry
 // OrderCode (a bank code), Param (a parameter code) and ProRet (its value).
 class TQuerySysParam : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QuerySysParam;
   explicit TQuerySysParam(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   // ProRet of the first row whose OrderCode equals orderCode and whose Param equals
   // paramCode (case ignored), all trimmed; empty when there is none.
@@ -45,18 +45,15 @@ class TQuerySysParam : public TBankTransfer {
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Commission of a transfer, trade code 70002 with header bytes 5-6 "1" and the
+// Commission of a transfer, the system parameters' trade with header bytes 5-6 "1" and the
 // direction ("0" out of the market account, "1" into it). Any other Direction is
 // refused before sending.
 class TQueryIOCommValue : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryIOCommValue;
   explicit TQueryIOCommValue(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   // The first row's ProRet (fen) as yuan with two decimals; "0" when there is no row
   // or ProRet is not a number.
@@ -71,42 +68,36 @@ class TQueryIOCommValue : public TBankTransfer {
   bool Describe(TRequestLayout& layout) override;
 };
 
-// Address of the online-bank page for a transfer, trade code 90012; the reply's URL.
+// Address of the online-bank page for a transfer; the reply's URL.
 class TQueryWebUrl : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryWebUrl;
   explicit TQueryWebUrl(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
   std::string ChangeMoney;
   std::string Sign;
   std::string TradeType;
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Change of funds password, trade code 90003.
+// Change of funds password.
 class TModifyMoneyPassWord : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::ModifyMoneyPassWord;
   explicit TModifyMoneyPassWord(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string CustTradeID;
   TSecret CustMoneyPwd;   // the old password
   TSecret NCustMoneyPwd;  // the new password
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
 // Holder of an order number with its own caption; it has no trade code, and Execute
 // sends nothing and returns false.
 class TQueryOrderID : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryOrderID;
   explicit TQueryOrderID(TSession& session);
-  std::vector<TProperty> Properties() override;
 
   std::string OrderID;
 };
