@@ -177,9 +177,10 @@ TBankTransfer::TBankTransfer(TSession& session) : Session(session), Ini(Paras.Ap
   Session.BindConnectionEvents(this);
 }
 
-TBankTransfer::TBankTransfer(TSession& session, const TRequestDescriptor& descriptor)
+TBankTransfer::TBankTransfer(TSession& session, const TRequestDescriptor& descriptor, TFieldBinder bindFields)
     : TBankTransfer(session) {
   descriptor_ = &descriptor;
+  bindFields_ = bindFields;
   const int caption = descriptor.Trades[0].Caption;
   Caption = caption < 0 ? std::string() : Paras.Items[static_cast<std::size_t>(caption)];
   DecodeMode = descriptor.DecodeMode;
@@ -441,11 +442,19 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
 std::string TBankTransfer::TradeDateNow() const { return FormatYmd(Clock()); }
 std::string TBankTransfer::TradeTimeNow() const { return FormatHms(Clock()); }
 
+const std::vector<TBankTransfer::TField>& TBankTransfer::Fields() {
+  if (bindFields_ != nullptr) {
+    fields_ = bindFields_(*this);
+    bindFields_ = nullptr;
+  }
+  return fields_;
+}
+
 std::vector<TBankTransfer::TProperty> TBankTransfer::Properties() {
   if (descriptor_ == nullptr) return {};
   std::vector<TProperty> props;
-  props.reserve(fields_.size() + 2);
-  for (const TField& field : fields_) props.push_back(field.Property);
+  props.reserve(Fields().size() + 2);
+  for (const TField& field : Fields()) props.push_back(field.Property);
   props.push_back({"BankID", &BankID, nullptr});
   props.push_back({"SubCode", &SubCode, nullptr});
   return props;
@@ -458,7 +467,7 @@ bool TBankTransfer::Describe(TRequestLayout& layout) {
   }
   std::size_t selector = 0;
   if (!descriptor_->Trades[1].Code.empty()) {
-    for (const TField& field : fields_)
+    for (const TField& field : Fields())
       if (field.Property.Selector != nullptr) selector = *field.Property.Selector;
     if (descriptor_->TradeCode(selector).empty()) {
       LastMsg = std::string(descriptor_->BadSelector) +
@@ -477,13 +486,13 @@ bool TBankTransfer::Describe(TRequestLayout& layout) {
     if (field.Rule == TFieldRule::SentFixed) return std::string(field.Fixed);
     return field.Property.Text != nullptr ? *field.Property.Text : std::string(*field.Property.Secret);
   };
-  for (const TField& field : fields_) {
+  for (const TField& field : Fields()) {
     if (field.Rule == TFieldRule::Sent || field.Rule == TFieldRule::SentFixed)
       layout.Fields.emplace_back(std::string(field.Property.Name), value(field));
   }
   layout.Fields.emplace_back("TradeDate", TradeDateNow());
   layout.Fields.emplace_back("TradeTime", TradeTimeNow());
-  for (const TField& field : fields_) {
+  for (const TField& field : Fields()) {
     if (field.Rule == TFieldRule::SentAfterStamp)
       layout.Fields.emplace_back(std::string(field.Property.Name), value(field));
   }

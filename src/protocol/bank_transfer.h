@@ -154,10 +154,13 @@ class TBankTransfer {
   // TradeDate and TradeTime; a selector value without a trade is refused.
   virtual bool Describe(TRequestLayout& layout);
 
+  // The fields of a request class bound to one object's members: called when they are
+  // first needed, once the object is whole.
+  using TFieldBinder = std::vector<TField> (*)(TBankTransfer& request);
   // A request class: the base construction, then Caption (the first trade's),
   // DecodeMode and Quiet from the descriptor.
-  TBankTransfer(TSession& session, const TRequestDescriptor& descriptor);
-  // The class's fields, bound to its members by its constructor.
+  TBankTransfer(TSession& session, const TRequestDescriptor& descriptor, TFieldBinder bindFields = nullptr);
+  // Fields bound by the class's constructor instead.
   void UseFields(std::vector<TField> fields) { fields_ = std::move(fields); }
 
   // How Execute gets its connection: EnsureConnected. The login overrides it to connect
@@ -243,6 +246,8 @@ class TBankTransfer {
 
   const TRequestDescriptor* descriptor_ = nullptr;
   std::vector<TField> fields_;
+  TFieldBinder bindFields_ = nullptr;  // until the fields are bound
+  const std::vector<TField>& Fields();
   std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
   std::uint64_t executions_ = 0;
   bool answered_ = false;  // the last Execute's request got a reply packet

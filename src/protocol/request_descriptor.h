@@ -60,6 +60,7 @@ inline constexpr std::uint8_t Settlement = 1;
 // clang-format off
 inline constexpr TRequestDescriptor BankLogin{
     .ClassName = "TBankLogin", .Trades = {{{"90001", 0}}}, .Quiet = false};
+// No caption: its blocks carry an empty title.
 inline constexpr TRequestDescriptor QuerySysParam{
     .ClassName = "TQuerySysParam", .Trades = {{{"70002"}}}};
 // The commission is a system parameter query with a header of its own: its Direction

@@ -49,4 +49,17 @@ std::vector<TBankTransfer::TField> Bind(T& request, std::span<const TMember<T>> 
   return fields;
 }
 
+// Base of a request class T whose fields are the rows of T::FieldList() and whose
+// descriptor is T::ClassDescriptor.
+template <class T>
+class TDescribedRequest : public TBankTransfer {
+ public:
+  explicit TDescribedRequest(TSession& session) : TBankTransfer(session, T::ClassDescriptor, &BindFields) {}
+
+ private:
+  static std::vector<TField> BindFields(TBankTransfer& request) {
+    return Bind<T>(static_cast<T&>(request), T::FieldList());
+  }
+};
+
 }  // namespace vantrel::request_fields

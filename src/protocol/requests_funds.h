@@ -5,20 +5,23 @@
 // Amounts (ChangeMoney) are whole fen as decimal text.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "protocol/bank_transfer.h"
 #include "protocol/request_descriptor.h"
+#include "protocol/request_fields.h"
 
 namespace vantrel {
 
 // Transfer between bank and market account: Direction 1 = in, 0 = out.
 // The caption follows the direction each time it is sent.
-class TVantrel : public TBankTransfer {
+class TVantrel : public request_fields::TDescribedRequest<TVantrel> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::Vantrel;
-  explicit TVantrel(TSession& session);
+  static std::span<const request_fields::TMember<TVantrel>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -33,10 +36,11 @@ class TVantrel : public TBankTransfer {
 };
 
 // Transfer details.
-class TQueryTransferMore : public TBankTransfer {
+class TQueryTransferMore : public request_fields::TDescribedRequest<TQueryTransferMore> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryTransferMore;
-  explicit TQueryTransferMore(TSession& session);
+  static std::span<const request_fields::TMember<TQueryTransferMore>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -46,11 +50,11 @@ class TQueryTransferMore : public TBankTransfer {
 };
 
 // Bank custody balance on a date; QueryDate is sent after TradeDate and TradeTime.
-class TQueryBankMoney : public TBankTransfer {
+class TQueryBankMoney : public request_fields::TDescribedRequest<TQueryBankMoney> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryBankMoney;
+  static std::span<const request_fields::TMember<TQueryBankMoney>> FieldList();
   explicit TQueryBankMoney(TSession& session);  // QueryDate := today
-
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustBankPass;
@@ -62,10 +66,11 @@ class TQueryBankMoney : public TBankTransfer {
 };
 
 // Bank funds balance.
-class TQueryCardMoeny : public TBankTransfer {
+class TQueryCardMoeny : public request_fields::TDescribedRequest<TQueryCardMoeny> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryCardMoeny;
-  explicit TQueryCardMoeny(TSession& session);
+  static std::span<const request_fields::TMember<TQueryCardMoeny>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -78,10 +83,11 @@ class TQueryCardMoeny : public TBankTransfer {
 };
 
 // Foreign exchange: RateKind 0 = purchase, 1 = settlement.
-class TBuyBalanceRate : public TBankTransfer {
+class TBuyBalanceRate : public request_fields::TDescribedRequest<TBuyBalanceRate> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::BuyBalanceRate;
-  explicit TBuyBalanceRate(TSession& session);
+  static std::span<const request_fields::TMember<TBuyBalanceRate>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -97,10 +103,11 @@ class TBuyBalanceRate : public TBankTransfer {
 };
 
 // Foreign exchange details.
-class TQueryRateMore : public TBankTransfer {
+class TQueryRateMore : public request_fields::TDescribedRequest<TQueryRateMore> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryRateMore;
-  explicit TQueryRateMore(TSession& session);
+  static std::span<const request_fields::TMember<TQueryRateMore>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -109,10 +116,11 @@ class TQueryRateMore : public TBankTransfer {
 };
 
 // Market funds.
-class TQueryMarketMoney : public TBankTransfer {
+class TQueryMarketMoney : public request_fields::TDescribedRequest<TQueryMarketMoney> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryMarketMoney;
-  explicit TQueryMarketMoney(TSession& session);
+  static std::span<const request_fields::TMember<TQueryMarketMoney>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustTradeID;
   TSecret CustMoneyPwd;
@@ -123,10 +131,11 @@ class TQueryMarketMoney : public TBankTransfer {
 };
 
 // Deposit registration application. IP is always sent empty.
-class TInMoneyApply : public TBankTransfer {
+class TInMoneyApply : public request_fields::TDescribedRequest<TInMoneyApply> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::InMoneyApply;
-  explicit TInMoneyApply(TSession& session);
+  static std::span<const request_fields::TMember<TInMoneyApply>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -146,10 +155,11 @@ class TInMoneyApply : public TBankTransfer {
 };
 
 // Deposit applications.
-class TInMoneyApplyQuery : public TBankTransfer {
+class TInMoneyApplyQuery : public request_fields::TDescribedRequest<TInMoneyApplyQuery> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::InMoneyApplyQuery;
-  explicit TInMoneyApplyQuery(TSession& session);
+  static std::span<const request_fields::TMember<TInMoneyApplyQuery>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -160,10 +170,11 @@ class TInMoneyApplyQuery : public TBankTransfer {
 
 // State of one transfer order; the reply carries BankWaterID and WaterState.
 // ChangeMoney is always sent as "0" and Memo empty.
-class TQueryVantrelState : public TBankTransfer {
+class TQueryVantrelState : public request_fields::TDescribedRequest<TQueryVantrelState> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryVantrelState;
-  explicit TQueryVantrelState(TSession& session);
+  static std::span<const request_fields::TMember<TQueryVantrelState>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CompWaterID;  // the market's serial number of the order
   std::string TradeType;

@@ -41,37 +41,6 @@ void ForEachParam(const TRecordSet& set, std::string_view paramCode, std::string
   }
 }
 
-constexpr std::array<TMember<TQuerySysParam>, 3> kSysParamFields{{
-    {"CustTradeID", &TQuerySysParam::CustTradeID},
-    {"CustMoneyPwd", &TQuerySysParam::CustMoneyPwd},
-    {"Memo", &TQuerySysParam::Memo},
-}};
-
-constexpr std::array<TMember<TQueryIOCommValue>, 4> kCommissionFields{{
-    {"CustTradeID", &TQueryIOCommValue::CustTradeID},
-    {"CustMoneyPwd", &TQueryIOCommValue::CustMoneyPwd},
-    {"Memo", &TQueryIOCommValue::Memo},
-    {"Direction", &TQueryIOCommValue::Direction},
-}};
-
-constexpr std::array<TMember<TQueryWebUrl>, 5> kWebUrlFields{{
-    {"CustTradeID", &TQueryWebUrl::CustTradeID},
-    {"ChangeMoney", &TQueryWebUrl::ChangeMoney},
-    {"Sign", &TQueryWebUrl::Sign},
-    {"TradeType", &TQueryWebUrl::TradeType},
-    {"Memo", &TQueryWebUrl::Memo},
-}};
-
-constexpr std::array<TMember<TModifyMoneyPassWord>, 3> kPasswordFields{{
-    {"CustTradeID", &TModifyMoneyPassWord::CustTradeID},
-    {"CustMoneyPwd", &TModifyMoneyPassWord::CustMoneyPwd},
-    {"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd},
-}};
-
-constexpr std::array<TMember<TQueryOrderID>, 1> kOrderIDFields{{
-    {"OrderID", &TQueryOrderID::OrderID, request_fields::TFieldRule::NotSent},
-}};
-
 }  // namespace
 
 // --- TBankLogin ---
@@ -99,9 +68,13 @@ bool TBankLogin::OpenConnection() {
 
 // --- TQuerySysParam ---
 
-// No caption: its blocks carry an empty title.
-TQuerySysParam::TQuerySysParam(TSession& session) : TBankTransfer(session, ClassDescriptor) {
-  UseFields(request_fields::Bind<TQuerySysParam>(*this, kSysParamFields));
+std::span<const TMember<TQuerySysParam>> TQuerySysParam::FieldList() {
+  static constexpr std::array<TMember<TQuerySysParam>, 3> fields{{
+      {"CustTradeID", &TQuerySysParam::CustTradeID},
+      {"CustMoneyPwd", &TQuerySysParam::CustMoneyPwd},
+      {"Memo", &TQuerySysParam::Memo},
+  }};
+  return fields;
 }
 
 std::string TQuerySysParam::ParamValue(std::string_view paramCode, std::string_view orderCode) {
@@ -126,8 +99,14 @@ void TQuerySysParam::ParamFlag(std::string_view paramCode, std::string_view orde
 
 // --- TQueryIOCommValue ---
 
-TQueryIOCommValue::TQueryIOCommValue(TSession& session) : TBankTransfer(session, ClassDescriptor) {
-  UseFields(request_fields::Bind<TQueryIOCommValue>(*this, kCommissionFields));
+std::span<const TMember<TQueryIOCommValue>> TQueryIOCommValue::FieldList() {
+  static constexpr std::array<TMember<TQueryIOCommValue>, 4> fields{{
+      {"CustTradeID", &TQueryIOCommValue::CustTradeID},
+      {"CustMoneyPwd", &TQueryIOCommValue::CustMoneyPwd},
+      {"Memo", &TQueryIOCommValue::Memo},
+      {"Direction", &TQueryIOCommValue::Direction},
+  }};
+  return fields;
 }
 
 bool TQueryIOCommValue::Describe(TRequestLayout& layout) {
@@ -154,20 +133,35 @@ std::string TQueryIOCommValue::CommissionText() {
 
 // --- TQueryWebUrl ---
 
-TQueryWebUrl::TQueryWebUrl(TSession& session) : TBankTransfer(session, ClassDescriptor) {
-  UseFields(request_fields::Bind<TQueryWebUrl>(*this, kWebUrlFields));
+std::span<const TMember<TQueryWebUrl>> TQueryWebUrl::FieldList() {
+  static constexpr std::array<TMember<TQueryWebUrl>, 5> fields{{
+      {"CustTradeID", &TQueryWebUrl::CustTradeID},
+      {"ChangeMoney", &TQueryWebUrl::ChangeMoney},
+      {"Sign", &TQueryWebUrl::Sign},
+      {"TradeType", &TQueryWebUrl::TradeType},
+      {"Memo", &TQueryWebUrl::Memo},
+  }};
+  return fields;
 }
 
 // --- TModifyMoneyPassWord ---
 
-TModifyMoneyPassWord::TModifyMoneyPassWord(TSession& session) : TBankTransfer(session, ClassDescriptor) {
-  UseFields(request_fields::Bind<TModifyMoneyPassWord>(*this, kPasswordFields));
+std::span<const TMember<TModifyMoneyPassWord>> TModifyMoneyPassWord::FieldList() {
+  static constexpr std::array<TMember<TModifyMoneyPassWord>, 3> fields{{
+      {"CustTradeID", &TModifyMoneyPassWord::CustTradeID},
+      {"CustMoneyPwd", &TModifyMoneyPassWord::CustMoneyPwd},
+      {"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd},
+  }};
+  return fields;
 }
 
 // --- TQueryOrderID ---
 
-TQueryOrderID::TQueryOrderID(TSession& session) : TBankTransfer(session, ClassDescriptor) {
-  UseFields(request_fields::Bind<TQueryOrderID>(*this, kOrderIDFields));
+std::span<const TMember<TQueryOrderID>> TQueryOrderID::FieldList() {
+  static constexpr std::array<TMember<TQueryOrderID>, 1> fields{{
+      {"OrderID", &TQueryOrderID::OrderID, request_fields::TFieldRule::NotSent},
+  }};
+  return fields;
 }
 
 }  // namespace vantrel

@@ -5,12 +5,14 @@
 // address, the change of funds password, and the order number object (never sent).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "protocol/bank_transfer.h"
 #include "protocol/request_descriptor.h"
+#include "protocol/request_fields.h"
 
 namespace vantrel {
 
@@ -29,10 +31,11 @@ class TBankLogin : public TBankTransfer {
 
 // System parameters, with SubCode "0". The reply rows carry
 // OrderCode (a bank code), Param (a parameter code) and ProRet (its value).
-class TQuerySysParam : public TBankTransfer {
+class TQuerySysParam : public request_fields::TDescribedRequest<TQuerySysParam> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QuerySysParam;
-  explicit TQuerySysParam(TSession& session);
+  static std::span<const request_fields::TMember<TQuerySysParam>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   // ProRet of the first row whose OrderCode equals orderCode and whose Param equals
   // paramCode (case ignored), all trimmed; empty when there is none.
@@ -50,10 +53,11 @@ class TQuerySysParam : public TBankTransfer {
 // Commission of a transfer, the system parameters' trade with header bytes 5-6 "1" and the
 // direction ("0" out of the market account, "1" into it). Any other Direction is
 // refused before sending.
-class TQueryIOCommValue : public TBankTransfer {
+class TQueryIOCommValue : public request_fields::TDescribedRequest<TQueryIOCommValue> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryIOCommValue;
-  explicit TQueryIOCommValue(TSession& session);
+  static std::span<const request_fields::TMember<TQueryIOCommValue>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   // The first row's ProRet (fen) as yuan with two decimals; "0" when there is no row
   // or ProRet is not a number.
@@ -69,10 +73,11 @@ class TQueryIOCommValue : public TBankTransfer {
 };
 
 // Address of the online-bank page for a transfer; the reply's URL.
-class TQueryWebUrl : public TBankTransfer {
+class TQueryWebUrl : public request_fields::TDescribedRequest<TQueryWebUrl> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryWebUrl;
-  explicit TQueryWebUrl(TSession& session);
+  static std::span<const request_fields::TMember<TQueryWebUrl>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustTradeID;
   std::string ChangeMoney;
@@ -82,10 +87,11 @@ class TQueryWebUrl : public TBankTransfer {
 };
 
 // Change of funds password.
-class TModifyMoneyPassWord : public TBankTransfer {
+class TModifyMoneyPassWord : public request_fields::TDescribedRequest<TModifyMoneyPassWord> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::ModifyMoneyPassWord;
-  explicit TModifyMoneyPassWord(TSession& session);
+  static std::span<const request_fields::TMember<TModifyMoneyPassWord>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustTradeID;
   TSecret CustMoneyPwd;   // the old password
@@ -94,10 +100,11 @@ class TModifyMoneyPassWord : public TBankTransfer {
 
 // Holder of an order number with its own caption; it has no trade code, and Execute
 // sends nothing and returns false.
-class TQueryOrderID : public TBankTransfer {
+class TQueryOrderID : public request_fields::TDescribedRequest<TQueryOrderID> {
  public:
   static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryOrderID;
-  explicit TQueryOrderID(TSession& session);
+  static std::span<const request_fields::TMember<TQueryOrderID>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string OrderID;
 };
