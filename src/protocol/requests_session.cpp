@@ -68,14 +68,12 @@ bool TBankLogin::OpenConnection() {
 
 // --- TQuerySysParam ---
 
-std::span<const TMember<TQuerySysParam>> TQuerySysParam::FieldList() {
-  static constexpr std::array<TMember<TQuerySysParam>, 3> fields{{
-      {"CustTradeID", &TQuerySysParam::CustTradeID},
-      {"CustMoneyPwd", &TQuerySysParam::CustMoneyPwd},
-      {"Memo", &TQuerySysParam::Memo},
-  }};
-  return fields;
-}
+constexpr std::array<TMember<TQuerySysParam>, 3> kQuerySysParamFields{{
+    {"CustTradeID", &TQuerySysParam::CustTradeID},
+    {"CustMoneyPwd", &TQuerySysParam::CustMoneyPwd},
+    {"Memo", &TQuerySysParam::Memo},
+}};
+std::span<const TMember<TQuerySysParam>> TQuerySysParam::FieldList() { return kQuerySysParamFields; }
 
 std::string TQuerySysParam::ParamValue(std::string_view paramCode, std::string_view orderCode) {
   std::string found;
@@ -99,15 +97,13 @@ void TQuerySysParam::ParamFlag(std::string_view paramCode, std::string_view orde
 
 // --- TQueryIOCommValue ---
 
-std::span<const TMember<TQueryIOCommValue>> TQueryIOCommValue::FieldList() {
-  static constexpr std::array<TMember<TQueryIOCommValue>, 4> fields{{
-      {"CustTradeID", &TQueryIOCommValue::CustTradeID},
-      {"CustMoneyPwd", &TQueryIOCommValue::CustMoneyPwd},
-      {"Memo", &TQueryIOCommValue::Memo},
-      {"Direction", &TQueryIOCommValue::Direction},
-  }};
-  return fields;
-}
+constexpr std::array<TMember<TQueryIOCommValue>, 4> kQueryIOCommValueFields{{
+    {"CustTradeID", &TQueryIOCommValue::CustTradeID},
+    {"CustMoneyPwd", &TQueryIOCommValue::CustMoneyPwd},
+    {"Memo", &TQueryIOCommValue::Memo},
+    {"Direction", &TQueryIOCommValue::Direction},
+}};
+std::span<const TMember<TQueryIOCommValue>> TQueryIOCommValue::FieldList() { return kQueryIOCommValueFields; }
 
 bool TQueryIOCommValue::Describe(TRequestLayout& layout) {
   // The commission depends on the direction: a query without one is never sent.
@@ -133,35 +129,31 @@ std::string TQueryIOCommValue::CommissionText() {
 
 // --- TQueryWebUrl ---
 
-std::span<const TMember<TQueryWebUrl>> TQueryWebUrl::FieldList() {
-  static constexpr std::array<TMember<TQueryWebUrl>, 5> fields{{
-      {"CustTradeID", &TQueryWebUrl::CustTradeID},
-      {"ChangeMoney", &TQueryWebUrl::ChangeMoney},
-      {"Sign", &TQueryWebUrl::Sign},
-      {"TradeType", &TQueryWebUrl::TradeType},
-      {"Memo", &TQueryWebUrl::Memo},
-  }};
-  return fields;
-}
+constexpr std::array<TMember<TQueryWebUrl>, 5> kQueryWebUrlFields{{
+    {"CustTradeID", &TQueryWebUrl::CustTradeID},
+    {"ChangeMoney", &TQueryWebUrl::ChangeMoney},
+    {"Sign", &TQueryWebUrl::Sign},
+    {"TradeType", &TQueryWebUrl::TradeType},
+    {"Memo", &TQueryWebUrl::Memo},
+}};
+std::span<const TMember<TQueryWebUrl>> TQueryWebUrl::FieldList() { return kQueryWebUrlFields; }
 
 // --- TModifyMoneyPassWord ---
 
+constexpr std::array<TMember<TModifyMoneyPassWord>, 3> kModifyMoneyPassWordFields{{
+    {"CustTradeID", &TModifyMoneyPassWord::CustTradeID},
+    {"CustMoneyPwd", &TModifyMoneyPassWord::CustMoneyPwd},
+    {"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd},
+}};
 std::span<const TMember<TModifyMoneyPassWord>> TModifyMoneyPassWord::FieldList() {
-  static constexpr std::array<TMember<TModifyMoneyPassWord>, 3> fields{{
-      {"CustTradeID", &TModifyMoneyPassWord::CustTradeID},
-      {"CustMoneyPwd", &TModifyMoneyPassWord::CustMoneyPwd},
-      {"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd},
-  }};
-  return fields;
+  return kModifyMoneyPassWordFields;
 }
 
 // --- TQueryOrderID ---
 
-std::span<const TMember<TQueryOrderID>> TQueryOrderID::FieldList() {
-  static constexpr std::array<TMember<TQueryOrderID>, 1> fields{{
-      {"OrderID", &TQueryOrderID::OrderID, request_fields::TFieldRule::NotSent},
-  }};
-  return fields;
-}
+constexpr std::array<TMember<TQueryOrderID>, 1> kQueryOrderIDFields{{
+    {"OrderID", &TQueryOrderID::OrderID, request_fields::TFieldRule::NotSent},
+}};
+std::span<const TMember<TQueryOrderID>> TQueryOrderID::FieldList() { return kQueryOrderIDFields; }
 
 }  // namespace vantrel
