@@ -591,8 +591,9 @@ bool TBankTransfer::Execute() {
   LastMsg.clear();
   ReturnCode.clear();
   ReturnMsg.clear();
-  ReplyIncomplete = false;
-  OutcomeUnknown = false;
+  outcome_ = TExecuteOutcome::Refused;  // until it is encoded
+  replyIncomplete_ = false;
+  outcomeUnknown_ = false;
   tradeCode_.clear();
   // The request's deadline runs from here: connect, write and the whole reply.
   requestStart_ = SteadyClock::now();
@@ -606,6 +607,7 @@ bool TBankTransfer::Execute() {
     tradeCode_ = layout.TradeCode;
     TEncodedRequest request;
     if (!EncodeRequest(layout, request)) return false;
+    outcome_ = TExecuteOutcome::NotSent;  // until SendRequest settles it
     // A failed connect has told its error; one that failed without an error has not.
     if (!OpenConnection() || !Session.SharedClient.Connected()) {
       if (!Trim(LastMsg).empty()) return false;
@@ -635,8 +637,19 @@ bool TBankTransfer::RefuseUnsent() {
   return false;
 }
 
+void TBankTransfer::SettleOutcome(bool done, bool written) {
+  if (done)
+    outcome_ = replyIncomplete_ ? TExecuteOutcome::DoneReplyIncomplete : TExecuteOutcome::Done;
+  else if (outcomeUnknown_)
+    outcome_ = TExecuteOutcome::Unknown;
+  else if (written || !ReturnCode.empty())
+    outcome_ = TExecuteOutcome::Failed;
+  else
+    outcome_ = TExecuteOutcome::NotSent;
+}
+
 std::string TBankTransfer::DeliveryNote() const {
-  if (OutcomeUnknown) return std::string(kOutcomeUnknown);
+  if (outcome_ == TExecuteOutcome::Unknown) return std::string(kOutcomeUnknown);
   if (answered_) return "请求已发出，中间件已应答，结果见日志页。";
   return std::string(kNothingSent);
 }
@@ -653,6 +666,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   if (data.size() > MaxPacketData) {
     LastMsg = "请求数据共 " + std::to_string(data.size()) + " 字节，超过一个报文可容纳的 " +
               std::to_string(MaxPacketData) + " 字节，请求未发送。";
+    outcome_ = TExecuteOutcome::Refused;
     LogEvent(LastMsg, 2);
     return false;
   }
@@ -661,6 +675,12 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   bool whole = false;       // the last packet of the reply arrived
   std::size_t written = 0;  // once a byte is out, the middleware may have the request
   TProxyTCPClient& client = Session.SharedClient;
+  struct TOutcomeScope {
+    TBankTransfer& Request;
+    const bool& Done;
+    const std::size_t& Written;
+    ~TOutcomeScope() { Request.SettleOutcome(Done, Written > 0); }
+  } outcomeScope{*this, result, written};
 
   // The bounds of this reply. The deadline covers the whole request; SendRequest called
   // alone starts it now.
@@ -712,7 +732,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     if (!decodeError.empty()) {
       // The money has moved: a failure now would invite a second transfer. No rows are
       // shown, none of an earlier reply either, which would pass for this one's.
-      ReplyIncomplete = true;
+      replyIncomplete_ = true;
       if (DataSet.Active()) DataSet.EmptyDataSet();
       LastMsg = Caption + std::string(kReplyNotShown) + decodeError + std::string(kDoNotRepeat);
       LogEvent(LastMsg, 2);
@@ -727,7 +747,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       ReturnCode.clear();
       ReturnMsg.clear();
       announceSuccesses();
-      ReplyIncomplete = true;
+      replyIncomplete_ = true;
       if (DataSet.Active()) DataSet.EmptyDataSet();
       LastMsg = Caption + std::string(kReplyNotShown) + reason + std::string(kDoNotRepeat);
     } else {
@@ -852,10 +872,10 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     const std::string text = Caption + ValueText("hn0009");
     std::string note;
     if (MovesMoney(tradeCode)) {
-      OutcomeUnknown = written > 0;
-      note = OutcomeUnknown ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
+      outcomeUnknown_ = written > 0;
+      note = outcomeUnknown_ ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
     } else if (!result && ChangesPassword(tradeCode) && written > 0) {
-      OutcomeUnknown = true;
+      outcomeUnknown_ = true;
       note = kPasswordOutcomeUnknown;
     }
     LastMsg = text + note;

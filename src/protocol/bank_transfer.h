@@ -34,6 +34,34 @@ class TReplyDecodeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What one Execute did with its request: the kind, the middleware's return code of a
+// failed reply and the message for the trader (LastMsg).
+struct TExecuteOutcome {
+  enum TKind : std::uint8_t {
+    NotRun,  // no Execute yet
+    Done,
+    // Done, but a value of its reply could not be decoded (or its fields do not fit the
+    // filter or index of DataSet), or its reply broke off after a packet that succeeded:
+    // only a request that moves money does that, because the middleware has done what it
+    // asked (failing it would invite the trader to send it again). DataSet then holds no
+    // rows, neither of this reply nor of an earlier one, and the message and a log block
+    // at level 2 say that the reply could not be shown.
+    DoneReplyIncomplete,
+    Refused,  // refused before anything was sent: a value, a selector, the encoding
+    NotSent,  // no connection, or the connection failed before a byte was written
+    Failed,   // the middleware answered with an error, or a query's reply failed
+    // A request that moves money or changes the funds password was written (some of it)
+    // but no whole reply came: the read timed out, the connection was lost or the reply
+    // was broken, so the middleware may have done it. Nothing is ever sent again by
+    // itself; the caller should offer the matching details query (for the password, one
+    // read-only request with the new password).
+    Unknown,
+  };
+  TKind Kind = NotRun;
+  std::string Code;
+  std::string Message;
+};
+
 class TBankTransfer {
  public:
   // In this order: Quiet, LogEnabled, Paras (created and loaded), DecodeMode,
@@ -62,28 +90,17 @@ class TBankTransfer {
   std::string ReturnCode;  // of this Execute's failed reply; cleared when Execute starts
   bool Quiet = true;
   std::string ReturnMsg;  // likewise
-  // True after an Execute that returned true although a value of its reply could not be
-  // decoded (or its fields do not fit the filter or index of DataSet), or its reply broke
-  // off after a packet that succeeded: only a request that moves money does that, because
-  // the middleware has done what it asked (failing it would invite the trader to send it
-  // again). DataSet then holds no rows, neither of
-  // this reply nor of an earlier one, and LastMsg and a log block at level 2 say that
-  // the reply could not be shown. Cleared when Execute starts.
-  bool ReplyIncomplete = false;
-  // True after an Execute of a request that moves money or changes the funds password
-  // which returned false although some of the request had been written: the read timed
-  // out, the connection was lost or the reply was broken, so the middleware may have done
-  // it. Nothing is ever sent again by itself; the caller should offer the matching details
-  // query (for the password, one read-only request with the new password). Cleared when
-  // Execute starts.
-  bool OutcomeUnknown = false;
 
   // Describe -> check and encode the request (nothing is sent when a value cannot go on
-  // the wire) -> OpenConnection -> SendRequest. LastMsg, ReturnCode, ReturnMsg,
-  // ReplyIncomplete and OutcomeUnknown are cleared first. Every false return leaves
+  // the wire) -> OpenConnection -> SendRequest. LastMsg, ReturnCode, ReturnMsg and the
+  // outcome are cleared first. Every false return leaves
   // LastMsg saying why and has logged it (a refusal before sending at level 2; for a
   // request that moves money with the note that nothing was sent).
   virtual bool Execute();
+
+  // The last Execute's outcome (SendRequest called alone settles it too); LastMsg and
+  // ReturnCode are its message and code.
+  TExecuteOutcome Outcome() const { return {outcome_, ReturnCode, LastMsg}; }
 
   // How many times Execute has been called: a caller compares it to tell whether the
   // request ran since it last looked.
@@ -198,7 +215,7 @@ class TBankTransfer {
   // the whole request, from the start of Execute) is an error of the cycle, and its
   // memory is given back. A reply is whole only when its last packet has arrived: broken
   // off after a packet that succeeded (an error packet, a lost connection, a bound), a
-  // request that moves money stays a success with ReplyIncomplete set, LastMsg saying so
+  // request that moves money stays a success (DoneReplyIncomplete), LastMsg saying so
   // (never with a later error's text), and a query fails saying why, DataSet keeping what
   // it had. A whole successful reply without records empties DataSet. After an error of the
   // cycle the connection is closed; for a trade code that moves money, when no packet had
@@ -211,7 +228,7 @@ class TBankTransfer {
   // fit the filter or index of DataSet) fails the request: LastMsg := hn0004 + " : " +
   // the reason, logged at level 1, no success logged, and DataSet keeps the previous
   // reply. For a trade code that moves money the request stays a success with
-  // ReplyIncomplete set. The rest of the reply is read all the same.
+  // the outcome DoneReplyIncomplete. The rest of the reply is read all the same.
   bool SendRequest(std::string header, const std::string& body, std::string_view tradeCode);
 
   // Decoding of one successful packet's body items (GBK, as SplitBody gives them) into
@@ -250,6 +267,11 @@ class TBankTransfer {
   const std::vector<TField>& Fields();
   std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
   std::uint64_t executions_ = 0;
+  TExecuteOutcome::TKind outcome_ = TExecuteOutcome::NotRun;
+  bool replyIncomplete_ = false;  // of the reply under way: see DoneReplyIncomplete
+  bool outcomeUnknown_ = false;   // of the request under way: see Unknown
+  // The send/receive cycle's outcome, once it ends.
+  void SettleOutcome(bool done, bool written);
   bool answered_ = false;  // the last Execute's request got a reply packet
   // When the Execute under way began; SendRequest called alone starts its own clock.
   std::optional<std::chrono::steady_clock::time_point> requestStart_;

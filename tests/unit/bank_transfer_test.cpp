@@ -231,7 +231,7 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
     const bool unknown = request.LastMsg.find("结果未知") != std::string::npos &&
                          request.LastMsg.find(c.check) != std::string::npos;
     EXPECT_EQ(unknown, c.unknown && !ok) << c.tradeCode << ": " << request.LastMsg;
-    EXPECT_EQ(request.OutcomeUnknown, c.unknown && !ok) << c.tradeCode;
+    EXPECT_EQ(request.Outcome().Kind == TExecuteOutcome::Unknown, c.unknown && !ok) << c.tradeCode;
     EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：", 0), 0u) << request.LastMsg;
     EXPECT_FALSE(SharedClient().Connected());
   }
@@ -327,7 +327,7 @@ TEST_F(BankTransferTest, MoneyRequestIsNotSentUntilAByteIsWrittenAndUnknownOnceO
     const bool unknown = request.LastMsg.find("结果未知") != std::string::npos;
     EXPECT_EQ(notSent, !c.reachesServer) << request.LastMsg;
     EXPECT_EQ(unknown, c.reachesServer) << request.LastMsg;
-    EXPECT_EQ(request.OutcomeUnknown, c.reachesServer);
+    EXPECT_EQ(request.Outcome().Kind == TExecuteOutcome::Unknown, c.reachesServer);
     ASSERT_TRUE(fake_.WaitIdle());
     EXPECT_EQ(fake_.Requests().size(), requests + (c.reachesServer ? 1 : 0));
     EXPECT_FALSE(SharedClient().Connected());
@@ -387,19 +387,19 @@ TEST_F(BankTransferTest, AReplyThatBreaksAfterItsFirstPacketIsNeverShownAsTheWho
     fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}, true)), c.After});
     const bool ok = request.Execute();
     EXPECT_FALSE(SharedClient().Connected());
-    EXPECT_FALSE(request.OutcomeUnknown);
+    EXPECT_NE(request.Outcome().Kind, TExecuteOutcome::Unknown);
     EXPECT_NE(request.LastMsg.find(c.Reason), std::string::npos) << request.LastMsg;
     if (MovesMoney(c.TradeCode)) {
       EXPECT_EQ(request.LastMsg.find("90001"), std::string::npos) << request.LastMsg;
       EXPECT_TRUE(ok);
-      EXPECT_TRUE(request.ReplyIncomplete);
+      EXPECT_EQ(request.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
       EXPECT_EQ(request.LastMsg.rfind("测试已办理成功，但应答数据无法完整显示（", 0), 0u) << request.LastMsg;
       EXPECT_NE(request.LastMsg.find("请勿重复提交"), std::string::npos) << request.LastMsg;
       EXPECT_EQ(request.ReturnCode, "");
       EXPECT_TRUE(Rows(request.DataSet).empty());  // neither this reply's part nor the earlier rows
     } else {
       EXPECT_FALSE(ok);
-      EXPECT_FALSE(request.ReplyIncomplete);
+      EXPECT_NE(request.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
       EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：应答不完整（", 0), 0u) << request.LastMsg;
       EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"old"}}));
     }
