@@ -237,6 +237,59 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
   }
 }
 
+// Every Execute ends in exactly one outcome, which carries the reply's return code and
+// the message the trader is told.
+TEST_F(BankTransferTest, EachExecuteEndsInOneOutcomeWithItsCodeAndMessage) {
+  nettest::TRefusingPort refusing;
+  struct TCase {
+    std::string Name;
+    std::string TradeCode;
+    fakemw::TReply Reply;
+    TExecuteOutcome::TKind Kind;
+    std::string Code;
+    std::string Memo;  // a value that cannot go on the wire is refused
+    bool Reachable = true;
+  };
+  const TCase cases[] = {
+      {"answered", "90002", {TStep::Packet(SuccessData({"Code"}, {}))}, TExecuteOutcome::Done, ""},
+      {"error reply",
+       "90004",
+       {TStep::Packet(FailureData("90001", "银行系统繁忙"))},
+       TExecuteOutcome::Failed,
+       "90001"},
+      {"transfer lost after the write", "90004", {TStep::Close()}, TExecuteOutcome::Unknown, ""},
+      {"query lost after the write", "90002", {TStep::Close()}, TExecuteOutcome::Failed, ""},
+      {"transfer broke off after a success",
+       "90005",
+       {TStep::Packet(SuccessData({"Code"}, {{"1"}}, true)), TStep::Close()},
+       TExecuteOutcome::DoneReplyIncomplete,
+       ""},
+      {"value not on the wire", "90004", {}, TExecuteOutcome::Refused, "", "a\rb"},
+      {"no connection", "90004", {}, TExecuteOutcome::NotSent, "", "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LoginInfo().Port = c.Reachable ? fake_.Port() : refusing.Port();
+    TTestTransfer request(Session());
+    EXPECT_EQ(request.Outcome().Kind, TExecuteOutcome::NotRun);
+    request.TradeCode = c.TradeCode;
+    request.Fields = {{"Memo", c.Memo}};
+    if (!c.Reply.empty()) fake_.Push(c.Reply);
+    const std::size_t sentBefore = fake_.Requests().size();
+    const bool ok = request.Execute();
+    const TExecuteOutcome outcome = request.Outcome();
+    EXPECT_EQ(outcome.Kind, c.Kind) << request.LastMsg;
+    EXPECT_EQ(ok, c.Kind == TExecuteOutcome::Done || c.Kind == TExecuteOutcome::DoneReplyIncomplete);
+    EXPECT_EQ(outcome.Code, c.Code);
+    EXPECT_EQ(outcome.Code, request.ReturnCode);
+    EXPECT_EQ(outcome.Message, request.LastMsg);
+    if (c.Kind != TExecuteOutcome::Done)
+      EXPECT_FALSE(outcome.Message.empty());  // a quiet success says nothing
+    const bool sent = c.Kind != TExecuteOutcome::Refused && c.Kind != TExecuteOutcome::NotSent;
+    EXPECT_EQ(fake_.Requests().size(), sentBefore + (sent ? 1 : 0));
+  }
+}
+
 TEST_F(BankTransferTest, KeptConnectionThePeerEndedOrWroteToIsReplacedBeforeTheRequestGoesOut) {
   WriteIni("ConnectStyle=1\n");
   // A packet framed as the fake frames it, for replies sent in one piece.
