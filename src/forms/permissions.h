@@ -6,14 +6,21 @@
 // form reads at every start-up. They keep their values between openings of the form
 // while the library stays loaded; a start-up overwrites only what it evaluates.
 
+#include <string_view>
+
 #include "common/bank_settings.h"
 
 namespace vantrel {
 
+// The system parameters of the flags that no request's descriptor carries.
+inline constexpr std::string_view IfRateParam = "IFRATE";
+inline constexpr std::string_view UnionPayInParam = "UNIONPAYIN";
+inline constexpr std::string_view UnionPayOutParam = "UNIONPAYOUT";
+
 struct TPermissionFlags {
   bool TransferIn = false;      // TVantrel in
   bool TransferOut = true;      // TVantrel out
-  bool IfRate = false;          // "IFRATE": commission query before a transfer
+  bool IfRate = false;          // IfRateParam: commission query before a transfer
   bool CustodyBalance = false;  // TQueryBankMoney
   bool BankFunds = false;       // TQueryCardMoeny
   bool BuyRate = false;         // foreign currency purchase
@@ -21,8 +28,8 @@ struct TPermissionFlags {
   bool MarketFunds = false;     // TQueryMarketMoney
   bool InMoneyApply = false;    // deposit registration application
   bool StateQuery = false;      // in/out state of a details row
-  bool UnionPayIn = false;      // "UNIONPAYIN"
-  bool UnionPayOut = false;     // "UNIONPAYOUT"
+  bool UnionPayIn = false;      // UnionPayInParam
+  bool UnionPayOut = false;     // UnionPayOutParam
 };
 
 struct TFormSettingsFlags {

@@ -89,7 +89,7 @@ void TfrmVantrel::AccountSetUp() {
 
     EvalFlag(requests::Vantrel.Permission(requests::TransferIn), bank.BankID, flags.TransferIn);
     EvalFlag(requests::Vantrel.Permission(requests::TransferOut), bank.BankID, flags.TransferOut);
-    EvalFlag("IFRATE", bank.BankID, flags.IfRate);
+    EvalFlag(IfRateParam, bank.BankID, flags.IfRate);
     // With several accounts the trader picks one on each page.
     if (accounts.RecordCount() != 1) return;
 
@@ -98,8 +98,8 @@ void TfrmVantrel::AccountSetUp() {
     EvalFlag(requests::QueryMarketMoney.Permission(), bank.BankID, flags.MarketFunds);
     EvalFlag(requests::InMoneyApply.Permission(), bank.BankID, flags.InMoneyApply);
     EvalFlag(requests::QueryVantrelState.Permission(), bank.BankID, flags.StateQuery);
-    EvalFlag("UNIONPAYIN", bank.BankID, flags.UnionPayIn);
-    EvalFlag("UNIONPAYOUT", bank.BankID, flags.UnionPayOut);
+    EvalFlag(UnionPayInParam, bank.BankID, flags.UnionPayIn);
+    EvalFlag(UnionPayOutParam, bank.BankID, flags.UnionPayOut);
 
     // The details grid's copy of the item is the one the trader sees.
     if (MoreGridFormat) MoreGridFormat->SetPopupItemEnabled("TBItem1", flags.StateQuery);
@@ -216,9 +216,9 @@ void TfrmVantrel::AccountChanged() {
       btnOk1.SetVisible(transferBankType_ != 3);
       EvalFlag(requests::Vantrel.Permission(requests::TransferIn), bankId, flags.TransferIn);
       EvalFlag(requests::Vantrel.Permission(requests::TransferOut), bankId, flags.TransferOut);
-      EvalFlag("IFRATE", bankId, flags.IfRate);
-      EvalFlag("UNIONPAYIN", bankId, flags.UnionPayIn);
-      EvalFlag("UNIONPAYOUT", bankId, flags.UnionPayOut);
+      EvalFlag(IfRateParam, bankId, flags.IfRate);
+      EvalFlag(UnionPayInParam, bankId, flags.UnionPayIn);
+      EvalFlag(UnionPayOutParam, bankId, flags.UnionPayOut);
       txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
       btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
       btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());
