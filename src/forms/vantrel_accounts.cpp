@@ -95,15 +95,15 @@ void TfrmVantrel::AccountSetUp() {
 
     EvalFlag(PermissionCode(&P::TransferIn), bank.BankID);
     EvalFlag(PermissionCode(&P::TransferOut), bank.BankID);
-    EvalFlag("IFRATE", bank.BankID, flags.IfRate);
+    EvalFlag(IfRateParam, bank.BankID, flags.IfRate);
     // With several accounts the trader picks one on each page.
     if (accounts.RecordCount() != 1) return;
 
     for (bool P::*flag :
          {&P::CustodyBalance, &P::BankFunds, &P::MarketFunds, &P::InMoneyApply, &P::StateQuery})
       EvalFlag(PermissionCode(flag), bank.BankID);
-    EvalFlag("UNIONPAYIN", bank.BankID, flags.UnionPayIn);
-    EvalFlag("UNIONPAYOUT", bank.BankID, flags.UnionPayOut);
+    EvalFlag(UnionPayInParam, bank.BankID, flags.UnionPayIn);
+    EvalFlag(UnionPayOutParam, bank.BankID, flags.UnionPayOut);
 
     // The details grid's copy of the item is the one the trader sees.
     if (MoreGridFormat) MoreGridFormat->SetPopupItemEnabled("TBItem1", flags.StateQuery);
@@ -228,9 +228,9 @@ void TfrmVantrel::TransferAccountChanged() {
   btnOk1.SetVisible(transferBankType_ != 3);
   EvalFlag(PermissionCode(&P::TransferIn), bankId);
   EvalFlag(PermissionCode(&P::TransferOut), bankId);
-  EvalFlag("IFRATE", bankId, flags.IfRate);
-  EvalFlag("UNIONPAYIN", bankId, flags.UnionPayIn);
-  EvalFlag("UNIONPAYOUT", bankId, flags.UnionPayOut);
+  EvalFlag(IfRateParam, bankId, flags.IfRate);
+  EvalFlag(UnionPayInParam, bankId, flags.UnionPayIn);
+  EvalFlag(UnionPayOutParam, bankId, flags.UnionPayOut);
   txtIO1.SetEnabled(flags.TransferIn && flags.TransferOut);
   btnOk1.SetEnabled(flags.TransferIn || flags.TransferOut);
   btnHttp.SetEnabled(!btnOk1.Enabled() || !btnOk1.Visible());

@@ -79,7 +79,7 @@ void TfrmVantrel::btnOk8Click(TComponent& Sender) {
 
     // The request has logged and told its outcome. One that may have been filed is never
     // sent again; the trader may look it up at once.
-    if (apply.OutcomeUnknown) {
+    if (apply.Outcome().Kind == TExecuteOutcome::Unknown) {
       if (ShowMessageBox(AskQueryAfterUnknown, 4, Title) == Yes) BitBtn3Click(BitBtn3);
     } else if (applied && State.Forms.Settings.AutoQueryFlag) {
       BitBtn3Click(BitBtn3);

@@ -78,7 +78,7 @@ void TfrmVantrel::RunExchange() {
   // The request reports its outcome itself (log page and message box) during Execute.
   if (exchange.Execute()) {
     if (State.Forms.Settings.AutoQueryFlag) QueryExchangeDetails(moneyPassword);
-  } else if (exchange.OutcomeUnknown) {
+  } else if (exchange.Outcome().Kind == TExecuteOutcome::Unknown) {
     // Never sent again by itself: the trader may look the exchange up instead.
     if (ShowMessageBox(AskExchangeDetails, 4, Title) == Yes) QueryExchangeDetails(moneyPassword);
   }

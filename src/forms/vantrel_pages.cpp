@@ -4,6 +4,7 @@
 
 #include "forms/vantrel_form.h"
 #include "forms/vantrel_metrics.h"
+#include "protocol/request_descriptor.h"
 
 namespace vantrel {
 
@@ -133,7 +134,7 @@ const TControlRow kLogAfter[] = {
 
 // The system parameter of the in/out state of a details row (the popup item TBItem1),
 // which belongs to no page.
-constexpr TPageCode StateQueryCode = {"90015", &P::StateQuery};
+constexpr TPageCode StateQueryCode = {requests::QueryVantrelState.Permission(), &P::StateQuery};
 
 Names kTransferCleared = {"txtMoney1", "txtMemo1", "txtMoneyPass1", "txtBankPass1"};
 Names kDetailsCleared = {"txtMemo2"};
@@ -162,7 +163,8 @@ const TVantrelPage kPages[] = {
      .OnAccountChanged = &TfrmVantrel::TransferAccountChanged,
      .Grid = "DBMoreGrid",
      // By the direction list: 0 out, 1 in.
-     .Codes = {{{"50006", &P::TransferOut}, {"50005", &P::TransferIn}}}},
+     .Codes = {{{requests::Vantrel.Permission(requests::TransferOut), &P::TransferOut},
+                {requests::Vantrel.Permission(requests::TransferIn), &P::TransferIn}}}},
     {.Sheet = "TabSheet2",
      .Caption = "查询转账明细",
      .Account = {"lblTradeNo2", "txtTradeNo2", "lblBankNo2", "txtBankNo2", "lblBankName2", "txtBankName2",
@@ -200,7 +202,7 @@ const TVantrelPage kPages[] = {
      .ClearButton = "btnClear3",
      .Cleared = kCustodyCleared,
      .Grid = "DBMoneyGrid",
-     .Codes = {{{"50015", &P::CustodyBalance}}}},
+     .Codes = {{{requests::QueryBankMoney.Permission(), &P::CustodyBalance}}}},
     {.Sheet = "TabSheet5",
      .Caption = "查银行资金余额",
      .Account = {"lblTradeNo5", "txtTradeNo5", "lblBankNo5", "txtBankNo5", "lblBankName5", "txtBankName5",
@@ -214,7 +216,7 @@ const TVantrelPage kPages[] = {
      .ClearButton = "btnClear5",
      .Cleared = kBankFundsCleared,
      .Grid = "DBCardMoneyGrid",
-     .Codes = {{{"50017", &P::BankFunds}}}},
+     .Codes = {{{requests::QueryCardMoeny.Permission(), &P::BankFunds}}}},
     {.Sheet = "TabSheet7",
      .Caption = "购汇结汇",
      .Account = {"lblTradeNo6", "txtTradeNo6", "lblBankNo6", "txtBankNo6", "lblBankName6", "txtBankName6",
@@ -232,7 +234,8 @@ const TVantrelPage kPages[] = {
      .OnAccountChanged = &TfrmVantrel::ExchangeAccountChanged,
      .Grid = "DBRateMoreGrid",
      // By the kind list: 0 purchase, 1 settlement.
-     .Codes = {{{"90008", &P::BuyRate}, {"90009", &P::SellRate}}}},
+     .Codes = {{{requests::BuyBalanceRate.Permission(requests::Purchase), &P::BuyRate},
+                {requests::BuyBalanceRate.Permission(requests::Settlement), &P::SellRate}}}},
     {.Sheet = "TabSheet8",
      .Caption = "查询市场资金",
      .Account = {"lblTradeNo7", "txtTradeNo7"},
@@ -244,7 +247,7 @@ const TVantrelPage kPages[] = {
      .ClearButton = "btnClear7",
      .Cleared = kMarketCleared,
      .Grid = "DBMarketGrid",
-     .Codes = {{{"90011", &P::MarketFunds}}}},
+     .Codes = {{{requests::QueryMarketMoney.Permission(), &P::MarketFunds}}}},
     {.Sheet = "TabSheet9",
      .Caption = "入金登记申请",
      .Account = {"lblTradeNo8", "txtTradeNo8", "lblBankNo8", "txtBankNo8", "lblBankName8", "txtBankName8",
@@ -256,7 +259,7 @@ const TVantrelPage kPages[] = {
      .ClearButton = "btnClear8",
      .Cleared = kDepositCleared,
      .Grid = "DBInMoreGrid",
-     .Codes = {{{"90013", &P::InMoneyApply}}}},
+     .Codes = {{{requests::InMoneyApply.Permission(), &P::InMoneyApply}}}},
     {.Sheet = "TabSheet6", .Caption = "日志", .RowsAfter = kLogAfter, .Grid = "DBMoreGrid"},
 };
 

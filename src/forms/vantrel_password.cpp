@@ -64,7 +64,7 @@ void TfrmVantrel::btnOk4Click(TComponent& Sender) {
     if (request.Execute()) {
       State.Forms.CurrentBank.MoneyPass = request.NCustMoneyPwd;
       btnClear1Click(Sender);
-    } else if (request.OutcomeUnknown) {
+    } else if (request.Outcome().Kind == TExecuteOutcome::Unknown) {
       CheckUnknownPasswordChange(Sender);
     }
   } catch (...) {

@@ -117,7 +117,7 @@ void TfrmVantrel::RunTransfer() {
   bool queryDetails = false;
   if (done) {
     queryDetails = State.Forms.Settings.AutoQueryFlag;
-  } else if (transfer.OutcomeUnknown) {
+  } else if (transfer.Outcome().Kind == TExecuteOutcome::Unknown) {
     // The middleware may have booked it: never sent again, the details tell.
     queryDetails = ShowMessageBox(UnknownOutcomeQuestion, MbYesNo, Title) == mrYes;
   }

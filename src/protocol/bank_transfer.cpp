@@ -38,7 +38,6 @@ constexpr std::string_view kOutcomeUnknown =
     "请求已发出，但没有收到完整的应答，本笔业务的结果未知。请先查询转账明细，核实本笔业务是否已经办理，"
     "再决定是否重新提交。";
 // A change of the funds password whose reply was lost: the middleware may hold either one.
-constexpr std::string_view kPasswordChangeCode = "90003";
 constexpr std::string_view kPasswordOutcomeUnknown =
     "修改资金密码的结果未知：请求已发出，但没有收到完整的应答，新密码可能已经生效。";
 constexpr std::string_view kReplyNotShown = "已办理成功，但应答数据无法完整显示（";
@@ -121,11 +120,18 @@ bool InFieldList(const std::vector<std::string>& list, std::string_view upperNam
 
 std::string_view NothingSentNote() { return kNothingSent; }
 
+namespace {
+
+bool ChangesPassword(std::string_view tradeCode) {
+  const TRequestDescriptor* request = FindRequestByTradeCode(tradeCode);
+  return request != nullptr && request->ChangesPassword;
+}
+
+}  // namespace
+
 bool MovesMoney(std::string_view tradeCode) {
-  static constexpr std::array<std::string_view, 5> codes = {"90004", "90005", "90008", "90009", "90013"};
-  for (auto code : codes)
-    if (tradeCode == code) return true;
-  return false;
+  const TRequestDescriptor* request = FindRequestByTradeCode(tradeCode);
+  return request != nullptr && request->MovesMoney;
 }
 
 std::string SafeFileNamePart(std::string_view text) {
@@ -169,6 +175,16 @@ TBankTransfer::TBankTransfer(TSession& session) : Session(session), Ini(Paras.Ap
   FileLogEnabled = true;
   DataSource.SetDataSet(&DataSet);
   Session.BindConnectionEvents(this);
+}
+
+TBankTransfer::TBankTransfer(TSession& session, const TRequestDescriptor& descriptor, TFieldBinder bindFields)
+    : TBankTransfer(session) {
+  descriptor_ = &descriptor;
+  bindFields_ = bindFields;
+  const int caption = descriptor.Trades[0].Caption;
+  Caption = caption < 0 ? std::string() : Paras.Items[static_cast<std::size_t>(caption)];
+  DecodeMode = descriptor.DecodeMode;
+  Quiet = descriptor.Quiet;
 }
 
 TBankTransfer::~TBankTransfer() { Session.UnbindConnectionEvents(this); }
@@ -426,9 +442,61 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
 std::string TBankTransfer::TradeDateNow() const { return FormatYmd(Clock()); }
 std::string TBankTransfer::TradeTimeNow() const { return FormatHms(Clock()); }
 
-bool TBankTransfer::Describe(TRequestLayout&) {
-  LastMsg = "此对象不发送请求";
-  return false;
+const std::vector<TBankTransfer::TField>& TBankTransfer::Fields() {
+  if (bindFields_ != nullptr) {
+    fields_ = bindFields_(*this);
+    bindFields_ = nullptr;
+  }
+  return fields_;
+}
+
+std::vector<TBankTransfer::TProperty> TBankTransfer::Properties() {
+  if (descriptor_ == nullptr) return {};
+  std::vector<TProperty> props;
+  props.reserve(Fields().size() + 2);
+  for (const TField& field : Fields()) props.push_back(field.Property);
+  props.push_back({"BankID", &BankID, nullptr});
+  props.push_back({"SubCode", &SubCode, nullptr});
+  return props;
+}
+
+bool TBankTransfer::Describe(TRequestLayout& layout) {
+  if (descriptor_ == nullptr || !descriptor_->Sends()) {
+    LastMsg = "此对象不发送请求";
+    return false;
+  }
+  std::size_t selector = 0;
+  if (!descriptor_->Trades[1].Code.empty()) {
+    for (const TField& field : Fields())
+      if (field.Property.Selector != nullptr) selector = *field.Property.Selector;
+    if (descriptor_->TradeCode(selector).empty()) {
+      LastMsg = std::string(descriptor_->BadSelector) +
+                (descriptor_->MovesMoney ? std::string(kNothingSent) : std::string());
+      return false;
+    }
+  }
+  const TTrade& trade = descriptor_->Trades[selector];
+  layout.TradeCode = std::string(trade.Code);
+  // Trades that differ in caption are told apart by it in the log.
+  if (descriptor_->Trades[0].Caption != descriptor_->Trades[1].Caption &&
+      !descriptor_->Trades[1].Code.empty())
+    Caption = Paras.Items[static_cast<std::size_t>(trade.Caption)];
+
+  const auto value = [](const TField& field) {
+    if (field.Rule == TFieldRule::SentFixed) return std::string(field.Fixed);
+    return field.Property.Text != nullptr ? *field.Property.Text : std::string(*field.Property.Secret);
+  };
+  for (const TField& field : Fields()) {
+    if (field.Rule == TFieldRule::Sent || field.Rule == TFieldRule::SentFixed)
+      layout.Fields.emplace_back(std::string(field.Property.Name), value(field));
+  }
+  layout.Fields.emplace_back("TradeDate", TradeDateNow());
+  layout.Fields.emplace_back("TradeTime", TradeTimeNow());
+  for (const TField& field : Fields()) {
+    if (field.Rule == TFieldRule::SentAfterStamp)
+      layout.Fields.emplace_back(std::string(field.Property.Name), value(field));
+  }
+  return true;
 }
 
 bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest& request) {
@@ -523,8 +591,9 @@ bool TBankTransfer::Execute() {
   LastMsg.clear();
   ReturnCode.clear();
   ReturnMsg.clear();
-  ReplyIncomplete = false;
-  OutcomeUnknown = false;
+  outcome_ = TExecuteOutcome::Refused;  // until it is encoded
+  replyIncomplete_ = false;
+  outcomeUnknown_ = false;
   tradeCode_.clear();
   // The request's deadline runs from here: connect, write and the whole reply.
   requestStart_ = SteadyClock::now();
@@ -538,6 +607,7 @@ bool TBankTransfer::Execute() {
     tradeCode_ = layout.TradeCode;
     TEncodedRequest request;
     if (!EncodeRequest(layout, request)) return false;
+    outcome_ = TExecuteOutcome::NotSent;  // until SendRequest settles it
     // A failed connect has told its error; one that failed without an error has not.
     if (!OpenConnection() || !Session.SharedClient.Connected()) {
       if (!Trim(LastMsg).empty()) return false;
@@ -567,8 +637,19 @@ bool TBankTransfer::RefuseUnsent() {
   return false;
 }
 
+void TBankTransfer::SettleOutcome(bool done, bool written) {
+  if (done)
+    outcome_ = replyIncomplete_ ? TExecuteOutcome::DoneReplyIncomplete : TExecuteOutcome::Done;
+  else if (outcomeUnknown_)
+    outcome_ = TExecuteOutcome::Unknown;
+  else if (written || !ReturnCode.empty())
+    outcome_ = TExecuteOutcome::Failed;
+  else
+    outcome_ = TExecuteOutcome::NotSent;
+}
+
 std::string TBankTransfer::DeliveryNote() const {
-  if (OutcomeUnknown) return std::string(kOutcomeUnknown);
+  if (outcome_ == TExecuteOutcome::Unknown) return std::string(kOutcomeUnknown);
   if (answered_) return "请求已发出，中间件已应答，结果见日志页。";
   return std::string(kNothingSent);
 }
@@ -585,6 +666,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   if (data.size() > MaxPacketData) {
     LastMsg = "请求数据共 " + std::to_string(data.size()) + " 字节，超过一个报文可容纳的 " +
               std::to_string(MaxPacketData) + " 字节，请求未发送。";
+    outcome_ = TExecuteOutcome::Refused;
     LogEvent(LastMsg, 2);
     return false;
   }
@@ -593,6 +675,12 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
   bool whole = false;       // the last packet of the reply arrived
   std::size_t written = 0;  // once a byte is out, the middleware may have the request
   TProxyTCPClient& client = Session.SharedClient;
+  struct TOutcomeScope {
+    TBankTransfer& Request;
+    const bool& Done;
+    const std::size_t& Written;
+    ~TOutcomeScope() { Request.SettleOutcome(Done, Written > 0); }
+  } outcomeScope{*this, result, written};
 
   // The bounds of this reply. The deadline covers the whole request; SendRequest called
   // alone starts it now.
@@ -644,7 +732,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     if (!decodeError.empty()) {
       // The money has moved: a failure now would invite a second transfer. No rows are
       // shown, none of an earlier reply either, which would pass for this one's.
-      ReplyIncomplete = true;
+      replyIncomplete_ = true;
       if (DataSet.Active()) DataSet.EmptyDataSet();
       LastMsg = Caption + std::string(kReplyNotShown) + decodeError + std::string(kDoNotRepeat);
       LogEvent(LastMsg, 2);
@@ -659,7 +747,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       ReturnCode.clear();
       ReturnMsg.clear();
       announceSuccesses();
-      ReplyIncomplete = true;
+      replyIncomplete_ = true;
       if (DataSet.Active()) DataSet.EmptyDataSet();
       LastMsg = Caption + std::string(kReplyNotShown) + reason + std::string(kDoNotRepeat);
     } else {
@@ -784,10 +872,10 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
     const std::string text = Caption + ValueText("hn0009");
     std::string note;
     if (MovesMoney(tradeCode)) {
-      OutcomeUnknown = written > 0;
-      note = OutcomeUnknown ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
-    } else if (!result && tradeCode == kPasswordChangeCode && written > 0) {
-      OutcomeUnknown = true;
+      outcomeUnknown_ = written > 0;
+      note = outcomeUnknown_ ? std::string(kOutcomeUnknown) : std::string(kNothingSent);
+    } else if (!result && ChangesPassword(tradeCode) && written > 0) {
+      outcomeUnknown_ = true;
       note = kPasswordOutcomeUnknown;
     }
     LastMsg = text + note;

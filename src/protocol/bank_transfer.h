@@ -21,6 +21,7 @@
 #include "common/record_set.h"
 #include "common/secret.h"
 #include "protocol/bank_paras.h"
+#include "protocol/request_descriptor.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
 
@@ -31,6 +32,34 @@ namespace vantrel {
 class TReplyDecodeError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// What one Execute did with its request: the kind, the middleware's return code of a
+// failed reply and the message for the trader (LastMsg).
+struct TExecuteOutcome {
+  enum TKind : std::uint8_t {
+    NotRun,  // no Execute yet
+    Done,
+    // Done, but a value of its reply could not be decoded (or its fields do not fit the
+    // filter or index of DataSet), or its reply broke off after a packet that succeeded:
+    // only a request that moves money does that, because the middleware has done what it
+    // asked (failing it would invite the trader to send it again). DataSet then holds no
+    // rows, neither of this reply nor of an earlier one, and the message and a log block
+    // at level 2 say that the reply could not be shown.
+    DoneReplyIncomplete,
+    Refused,  // refused before anything was sent: a value, a selector, the encoding
+    NotSent,  // no connection, or the connection failed before a byte was written
+    Failed,   // the middleware answered with an error, or a query's reply failed
+    // A request that moves money or changes the funds password was written (some of it)
+    // but no whole reply came: the read timed out, the connection was lost or the reply
+    // was broken, so the middleware may have done it. Nothing is ever sent again by
+    // itself; the caller should offer the matching details query (for the password, one
+    // read-only request with the new password).
+    Unknown,
+  };
+  TKind Kind = NotRun;
+  std::string Code;
+  std::string Message;
 };
 
 class TBankTransfer {
@@ -61,28 +90,17 @@ class TBankTransfer {
   std::string ReturnCode;  // of this Execute's failed reply; cleared when Execute starts
   bool Quiet = true;
   std::string ReturnMsg;  // likewise
-  // True after an Execute that returned true although a value of its reply could not be
-  // decoded (or its fields do not fit the filter or index of DataSet), or its reply broke
-  // off after a packet that succeeded: only a request that moves money does that, because
-  // the middleware has done what it asked (failing it would invite the trader to send it
-  // again). DataSet then holds no rows, neither of
-  // this reply nor of an earlier one, and LastMsg and a log block at level 2 say that
-  // the reply could not be shown. Cleared when Execute starts.
-  bool ReplyIncomplete = false;
-  // True after an Execute of a request that moves money or changes the funds password
-  // which returned false although some of the request had been written: the read timed
-  // out, the connection was lost or the reply was broken, so the middleware may have done
-  // it. Nothing is ever sent again by itself; the caller should offer the matching details
-  // query (for the password, one read-only request with the new password). Cleared when
-  // Execute starts.
-  bool OutcomeUnknown = false;
 
   // Describe -> check and encode the request (nothing is sent when a value cannot go on
-  // the wire) -> OpenConnection -> SendRequest. LastMsg, ReturnCode, ReturnMsg,
-  // ReplyIncomplete and OutcomeUnknown are cleared first. Every false return leaves
+  // the wire) -> OpenConnection -> SendRequest. LastMsg, ReturnCode, ReturnMsg and the
+  // outcome are cleared first. Every false return leaves
   // LastMsg saying why and has logged it (a refusal before sending at level 2; for a
   // request that moves money with the note that nothing was sent).
   virtual bool Execute();
+
+  // The last Execute's outcome (SendRequest called alone settles it too); LastMsg and
+  // ReturnCode are its message and code.
+  TExecuteOutcome Outcome() const { return {outcome_, ReturnCode, LastMsg}; }
 
   // How many times Execute has been called: a caller compares it to tell whether the
   // request ran since it last looked.
@@ -99,9 +117,24 @@ class TBankTransfer {
     std::uint8_t* Selector = nullptr;  // a one-byte selector (Direction, RateKind)
     TSecret* Secret = nullptr;         // a password property
   };
-  // The request's properties (body fields, selectors) for name-based access by the
-  // command-line client; empty for the base.
-  virtual std::vector<TProperty> Properties() { return {}; }
+  // How a property goes into the body.
+  enum class TFieldRule : std::uint8_t {
+    Sent,            // in list order, before TradeDate and TradeTime
+    SentAfterStamp,  // after TradeDate and TradeTime
+    SentFixed,       // at its place, always with the field's fixed value
+    NotSent,         // accepted from the caller only (and every selector)
+  };
+  struct TField {
+    TProperty Property;
+    TFieldRule Rule = TFieldRule::Sent;
+    std::string_view Fixed = {};
+  };
+  // The request's properties (its fields in list order, then BankID and SubCode) for
+  // name-based access by the command-line client; empty for a bare base object.
+  virtual std::vector<TProperty> Properties();
+
+  // What the request class is; nullptr for a bare base object.
+  const TRequestDescriptor* Descriptor() const { return descriptor_; }
 
   // Text look-ups in Bank.ini ([Values], [ReturnCode]); empty when missing.
   std::string ValueText(std::string_view key) const;
@@ -134,7 +167,18 @@ class TBankTransfer {
     std::vector<std::pair<std::string, std::string>> Fields;  // UTF-8 names and values
     std::function<void(std::string& header)> PatchHeader;
   };
+  // The descriptor's trade for the selector's value and the fields by their rules, with
+  // TradeDate and TradeTime; a selector value without a trade is refused.
   virtual bool Describe(TRequestLayout& layout);
+
+  // The fields of a request class bound to one object's members: called when they are
+  // first needed, once the object is whole.
+  using TFieldBinder = std::vector<TField> (*)(TBankTransfer& request);
+  // A request class: the base construction, then Caption (the first trade's),
+  // DecodeMode and Quiet from the descriptor.
+  TBankTransfer(TSession& session, const TRequestDescriptor& descriptor, TFieldBinder bindFields = nullptr);
+  // Fields bound by the class's constructor instead.
+  void UseFields(std::vector<TField> fields) { fields_ = std::move(fields); }
 
   // How Execute gets its connection: EnsureConnected. The login overrides it to connect
   // to its own target and fill LoginInfo; it must report its failure as ConnectTo does.
@@ -171,7 +215,7 @@ class TBankTransfer {
   // the whole request, from the start of Execute) is an error of the cycle, and its
   // memory is given back. A reply is whole only when its last packet has arrived: broken
   // off after a packet that succeeded (an error packet, a lost connection, a bound), a
-  // request that moves money stays a success with ReplyIncomplete set, LastMsg saying so
+  // request that moves money stays a success (DoneReplyIncomplete), LastMsg saying so
   // (never with a later error's text), and a query fails saying why, DataSet keeping what
   // it had. A whole successful reply without records empties DataSet. After an error of the
   // cycle the connection is closed; for a trade code that moves money, when no packet had
@@ -184,7 +228,7 @@ class TBankTransfer {
   // fit the filter or index of DataSet) fails the request: LastMsg := hn0004 + " : " +
   // the reason, logged at level 1, no success logged, and DataSet keeps the previous
   // reply. For a trade code that moves money the request stays a success with
-  // ReplyIncomplete set. The rest of the reply is read all the same.
+  // the outcome DoneReplyIncomplete. The rest of the reply is read all the same.
   bool SendRequest(std::string header, const std::string& body, std::string_view tradeCode);
 
   // Decoding of one successful packet's body items (GBK, as SplitBody gives them) into
@@ -217,8 +261,17 @@ class TBankTransfer {
   // logged at level 2; false.
   bool RefuseUnsent();
 
+  const TRequestDescriptor* descriptor_ = nullptr;
+  std::vector<TField> fields_;
+  TFieldBinder bindFields_ = nullptr;  // until the fields are bound
+  const std::vector<TField>& Fields();
   std::string tradeCode_;  // of the Execute under way, for the messages that depend on it
   std::uint64_t executions_ = 0;
+  TExecuteOutcome::TKind outcome_ = TExecuteOutcome::NotRun;
+  bool replyIncomplete_ = false;  // of the reply under way: see DoneReplyIncomplete
+  bool outcomeUnknown_ = false;   // of the request under way: see Unknown
+  // The send/receive cycle's outcome, once it ends.
+  void SettleOutcome(bool done, bool written);
   bool answered_ = false;  // the last Execute's request got a reply packet
   // When the Execute under way began; SendRequest called alone starts its own clock.
   std::optional<std::chrono::steady_clock::time_point> requestStart_;

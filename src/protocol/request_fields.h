@@ -1,79 +1,65 @@
 #pragma once
 
-// Shared plumbing of the request classes: a class lists its body fields once, as
-// (name, member) pairs, and both its body and its named properties come from that list.
+// Shared plumbing of the request classes: a class lists its fields once, as (name,
+// member, rule) rows, and its body and its named properties both come from that list.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "protocol/bank_transfer.h"
 
 namespace vantrel::request_fields {
 
-// A body field: a string member, or a password member (TSecret).
+using TFieldRule = TBankTransfer::TFieldRule;
+
+// A field: a string member, a password member (TSecret) or a selector.
 template <class T>
 struct TMember {
-  constexpr TMember(std::string_view name, std::string T::*text) : Name(name), Text(text) {}
-  constexpr TMember(std::string_view name, TSecret T::*secret) : Name(name), Secret(secret) {}
+  constexpr TMember(std::string_view name, std::string T::*text, TFieldRule rule = TFieldRule::Sent,
+                    std::string_view fixed = {})
+      : Name(name), Text(text), Rule(rule), Fixed(fixed) {}
+  constexpr TMember(std::string_view name, TSecret T::*secret, TFieldRule rule = TFieldRule::Sent)
+      : Name(name), Secret(secret), Rule(rule) {}
+  constexpr TMember(std::string_view name, std::uint8_t T::*selector)
+      : Name(name), Selector(selector), Rule(TFieldRule::NotSent) {}
 
   std::string_view Name;
   std::string T::*Text = nullptr;
   TSecret T::*Secret = nullptr;
+  std::uint8_t T::*Selector = nullptr;
+  TFieldRule Rule;
+  std::string_view Fixed;
 };
 
-using TBody = std::vector<std::pair<std::string, std::string>>;
-
-// The members' values, in list order, under their names.
+// The rows bound to one request object's members.
 template <class T>
-TBody Values(const T& request, std::span<const TMember<T>> members) {
-  TBody body;
-  body.reserve(members.size() + 3);
-  for (const auto& m : members)
-    body.emplace_back(std::string(m.Name), m.Text ? request.*(m.Text) : std::string(request.*(m.Secret)));
-  return body;
-}
-
-// The members as properties.
-template <class T>
-void AddProperties(std::vector<TBankTransfer::TProperty>& out, T& request,
-                   std::span<const TMember<T>> members) {
+std::vector<TBankTransfer::TField> Bind(T& request, std::span<const TMember<T>> members) {
+  std::vector<TBankTransfer::TField> fields;
+  fields.reserve(members.size());
   for (const auto& m : members) {
-    if (m.Text)
-      out.push_back({m.Name, &(request.*(m.Text)), nullptr});
-    else
-      out.push_back({m.Name, nullptr, nullptr, &(request.*(m.Secret))});
+    TBankTransfer::TProperty property{m.Name};
+    if (m.Text) property.Text = &(request.*(m.Text));
+    if (m.Secret) property.Secret = &(request.*(m.Secret));
+    if (m.Selector) property.Selector = &(request.*(m.Selector));
+    fields.push_back({property, m.Rule, m.Fixed});
   }
+  return fields;
 }
 
-// The header values every request lets its caller set.
-inline void AddHeaderProperties(std::vector<TBankTransfer::TProperty>& out, TBankTransfer& request) {
-  out.push_back({"BankID", &request.BankID, nullptr});
-  out.push_back({"SubCode", &request.SubCode, nullptr});
-}
-
-// Properties of a class that has only its body fields and the header values.
+// Base of a request class T whose fields are the rows of T::FieldList() and whose
+// descriptor is T::ClassDescriptor.
 template <class T>
-std::vector<TBankTransfer::TProperty> PlainProperties(T& request, std::span<const TMember<T>> members) {
-  std::vector<TBankTransfer::TProperty> props;
-  AddProperties(props, request, members);
-  AddHeaderProperties(props, request);
-  return props;
-}
+class TDescribedRequest : public TBankTransfer {
+ public:
+  explicit TDescribedRequest(TSession& session) : TBankTransfer(session, T::ClassDescriptor, &BindFields) {}
 
-// Every body ends with the moment it was built.
-inline void AddTradeStamp(TBody& body, std::string date, std::string time) {
-  body.emplace_back("TradeDate", std::move(date));
-  body.emplace_back("TradeTime", std::move(time));
-}
-
-// Overrides the value sent for one field, whatever its property holds.
-inline void Force(TBody& body, std::string_view name, std::string value) {
-  for (auto& [fieldName, fieldValue] : body) {
-    if (fieldName == name) fieldValue = std::move(value);
+ private:
+  static std::vector<TField> BindFields(TBankTransfer& request) {
+    return Bind<T>(static_cast<T&>(request), T::FieldList());
   }
-}
+};
 
 }  // namespace vantrel::request_fields

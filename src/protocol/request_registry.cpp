@@ -10,7 +10,7 @@ namespace vantrel {
 namespace {
 
 struct TRequestClass {
-  std::string_view Name;
+  const TRequestDescriptor& Descriptor;
   std::unique_ptr<TBankTransfer> (*Create)(TSession&);
 };
 
@@ -19,33 +19,55 @@ std::unique_ptr<TBankTransfer> Make(TSession& session) {
   return std::make_unique<T>(session);
 }
 
-constexpr std::array<TRequestClass, 15> kClasses{{
-    {"TBankLogin", Make<TBankLogin>},
-    {"TQuerySysParam", Make<TQuerySysParam>},
-    {"TQueryIOCommValue", Make<TQueryIOCommValue>},
-    {"TQueryWebUrl", Make<TQueryWebUrl>},
-    {"TModifyMoneyPassWord", Make<TModifyMoneyPassWord>},
-    {"TVantrel", Make<TVantrel>},
-    {"TQueryTransferMore", Make<TQueryTransferMore>},
-    {"TQueryBankMoney", Make<TQueryBankMoney>},
-    {"TQueryCardMoeny", Make<TQueryCardMoeny>},
-    {"TBuyBalanceRate", Make<TBuyBalanceRate>},
-    {"TQueryRateMore", Make<TQueryRateMore>},
-    {"TQueryMarketMoney", Make<TQueryMarketMoney>},
-    {"TInMoneyApply", Make<TInMoneyApply>},
-    {"TInMoneyApplyQuery", Make<TInMoneyApplyQuery>},
-    {"TQueryVantrelState", Make<TQueryVantrelState>},
+template <class T>
+constexpr TRequestClass Entry() {
+  return {T::ClassDescriptor, Make<T>};
+}
+
+// Every class, the ones that send in catalogue order.
+constexpr std::array<TRequestClass, 16> kClasses{{
+    Entry<TBankLogin>(),
+    Entry<TQuerySysParam>(),
+    Entry<TQueryIOCommValue>(),
+    Entry<TQueryWebUrl>(),
+    Entry<TModifyMoneyPassWord>(),
+    Entry<TVantrel>(),
+    Entry<TQueryTransferMore>(),
+    Entry<TQueryBankMoney>(),
+    Entry<TQueryCardMoeny>(),
+    Entry<TBuyBalanceRate>(),
+    Entry<TQueryRateMore>(),
+    Entry<TQueryMarketMoney>(),
+    Entry<TInMoneyApply>(),
+    Entry<TInMoneyApplyQuery>(),
+    Entry<TQueryVantrelState>(),
+    Entry<TQueryOrderID>(),
 }};
 
-constexpr std::array<std::string_view, kClasses.size()> kNames = [] {
-  std::array<std::string_view, kClasses.size()> names{};
-  for (std::size_t i = 0; i < kClasses.size(); ++i) names[i] = kClasses[i].Name;
+constexpr std::size_t kSending = [] {
+  std::size_t count = 0;
+  for (const auto& entry : kClasses) count += entry.Descriptor.Sends() ? 1 : 0;
+  return count;
+}();
+
+constexpr std::array<std::string_view, kSending> kNames = [] {
+  std::array<std::string_view, kSending> names{};
+  std::size_t i = 0;
+  for (const auto& entry : kClasses)
+    if (entry.Descriptor.Sends()) names[i++] = entry.Descriptor.ClassName;
   return names;
 }();
 
+constexpr std::array<const TRequestDescriptor*, kClasses.size()> kDescriptors = [] {
+  std::array<const TRequestDescriptor*, kClasses.size()> all{};
+  for (std::size_t i = 0; i < kClasses.size(); ++i) all[i] = &kClasses[i].Descriptor;
+  return all;
+}();
+
+// Only the classes that send can be made by name.
 const TRequestClass* FindClass(std::string_view name) {
   for (const auto& entry : kClasses) {
-    if (EqualsNoCase(entry.Name, name)) return &entry;
+    if (entry.Descriptor.Sends() && EqualsNoCase(entry.Descriptor.ClassName, name)) return &entry;
   }
   return nullptr;
 }
@@ -57,7 +79,18 @@ std::span<const std::string_view> RequestClassNames() { return kNames; }
 std::optional<std::string_view> FindRequestClass(std::string_view className) {
   const TRequestClass* entry = FindClass(className);
   if (entry == nullptr) return std::nullopt;
-  return entry->Name;
+  return entry->Descriptor.ClassName;
+}
+
+std::span<const TRequestDescriptor* const> RequestDescriptors() { return kDescriptors; }
+
+const TRequestDescriptor* FindRequestByTradeCode(std::string_view tradeCode) {
+  if (tradeCode.empty()) return nullptr;
+  for (const TRequestDescriptor* request : kDescriptors) {
+    for (const TTrade& trade : request->Trades)
+      if (trade.Code == tradeCode) return request;
+  }
+  return nullptr;
 }
 
 std::unique_ptr<TBankTransfer> CreateRequest(std::string_view className, TSession& session) {

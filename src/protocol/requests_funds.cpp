@@ -7,24 +7,10 @@
 
 namespace vantrel {
 
-using request_fields::AddTradeStamp;
+using request_fields::TFieldRule;
 using request_fields::TMember;
 
-namespace {
-
-constexpr int kTransferMoreCaption = 1;
-constexpr int kTransferInCaption = 3;
-constexpr int kTransferOutCaption = 4;
-constexpr int kBankMoneyCaption = 5;
-constexpr int kCardMoneyCaption = 7;
-constexpr int kRateCaption = 8;
-constexpr int kRateMoreCaption = 9;
-constexpr int kMarketMoneyCaption = 11;
-constexpr int kApplyCaption = 13;
-constexpr int kApplyQueryCaption = 14;
-constexpr int kStateCaption = 15;
-
-constexpr std::array<TMember<TVantrel>, 9> kVantrelFields{{
+constexpr std::array<TMember<TVantrel>, 10> kVantrelFields{{
     {"CustBankAcctNo", &TVantrel::CustBankAcctNo},
     {"CustTradeID", &TVantrel::CustTradeID},
     {"CustBankPass", &TVantrel::CustBankPass},
@@ -34,31 +20,38 @@ constexpr std::array<TMember<TVantrel>, 9> kVantrelFields{{
     {"MoneyType", &TVantrel::MoneyType},
     {"ChangeMoney", &TVantrel::ChangeMoney},
     {"Memo", &TVantrel::Memo},
+    {"Direction", &TVantrel::Direction},
 }};
+std::span<const TMember<TVantrel>> TVantrel::FieldList() { return kVantrelFields; }
 
-constexpr std::array<TMember<TQueryTransferMore>, 5> kTransferMoreFields{{
+constexpr std::array<TMember<TQueryTransferMore>, 5> kQueryTransferMoreFields{{
     {"CustBankAcctNo", &TQueryTransferMore::CustBankAcctNo},
     {"CustTradeID", &TQueryTransferMore::CustTradeID},
     {"CustMoneyPwd", &TQueryTransferMore::CustMoneyPwd},
     {"MoneyType", &TQueryTransferMore::MoneyType},
     {"Memo", &TQueryTransferMore::Memo},
 }};
+std::span<const TMember<TQueryTransferMore>> TQueryTransferMore::FieldList() {
+  return kQueryTransferMoreFields;
+}
 
-constexpr std::array<TMember<TQueryBankMoney>, 6> kBankMoneyFields{{
+constexpr std::array<TMember<TQueryBankMoney>, 8> kQueryBankMoneyFields{{
     {"CustBankAcctNo", &TQueryBankMoney::CustBankAcctNo},
     {"CustTradeID", &TQueryBankMoney::CustTradeID},
     {"CustBankPass", &TQueryBankMoney::CustBankPass},
     {"BusinType", &TQueryBankMoney::BusinType},
     {"MoneyType", &TQueryBankMoney::MoneyType},
     {"Memo", &TQueryBankMoney::Memo},
+    {"QueryDate", &TQueryBankMoney::QueryDate, TFieldRule::SentAfterStamp},
+    {"CustMoneyPwd", &TQueryBankMoney::CustMoneyPwd, TFieldRule::NotSent},
 }};
-// Properties that are not in the body's leading run.
-constexpr std::array<TMember<TQueryBankMoney>, 2> kBankMoneyExtra{{
-    {"QueryDate", &TQueryBankMoney::QueryDate},
-    {"CustMoneyPwd", &TQueryBankMoney::CustMoneyPwd},
-}};
+std::span<const TMember<TQueryBankMoney>> TQueryBankMoney::FieldList() { return kQueryBankMoneyFields; }
 
-constexpr std::array<TMember<TQueryCardMoeny>, 8> kCardMoneyFields{{
+TQueryBankMoney::TQueryBankMoney(TSession& session) : TDescribedRequest(session) {
+  QueryDate = FormatYmd(Clock());
+}
+
+constexpr std::array<TMember<TQueryCardMoeny>, 8> kQueryCardMoenyFields{{
     {"CustBankAcctNo", &TQueryCardMoeny::CustBankAcctNo},
     {"CustTradeID", &TQueryCardMoeny::CustTradeID},
     {"CustBankPass", &TQueryCardMoeny::CustBankPass},
@@ -68,8 +61,9 @@ constexpr std::array<TMember<TQueryCardMoeny>, 8> kCardMoneyFields{{
     {"MoneyType", &TQueryCardMoeny::MoneyType},
     {"Memo", &TQueryCardMoeny::Memo},
 }};
+std::span<const TMember<TQueryCardMoeny>> TQueryCardMoeny::FieldList() { return kQueryCardMoenyFields; }
 
-constexpr std::array<TMember<TBuyBalanceRate>, 10> kRateFields{{
+constexpr std::array<TMember<TBuyBalanceRate>, 11> kBuyBalanceRateFields{{
     {"CustBankAcctNo", &TBuyBalanceRate::CustBankAcctNo},
     {"CustTradeID", &TBuyBalanceRate::CustTradeID},
     {"CustBankPass", &TBuyBalanceRate::CustBankPass},
@@ -80,16 +74,19 @@ constexpr std::array<TMember<TBuyBalanceRate>, 10> kRateFields{{
     {"ChangeMoney", &TBuyBalanceRate::ChangeMoney},
     {"MoneyType", &TBuyBalanceRate::MoneyType},
     {"Memo", &TBuyBalanceRate::Memo},
+    {"RateKind", &TBuyBalanceRate::RateKind},
 }};
+std::span<const TMember<TBuyBalanceRate>> TBuyBalanceRate::FieldList() { return kBuyBalanceRateFields; }
 
-constexpr std::array<TMember<TQueryRateMore>, 4> kRateMoreFields{{
+constexpr std::array<TMember<TQueryRateMore>, 4> kQueryRateMoreFields{{
     {"CustBankAcctNo", &TQueryRateMore::CustBankAcctNo},
     {"CustTradeID", &TQueryRateMore::CustTradeID},
     {"CustMoneyPwd", &TQueryRateMore::CustMoneyPwd},
     {"Memo", &TQueryRateMore::Memo},
 }};
+std::span<const TMember<TQueryRateMore>> TQueryRateMore::FieldList() { return kQueryRateMoreFields; }
 
-constexpr std::array<TMember<TQueryMarketMoney>, 6> kMarketMoneyFields{{
+constexpr std::array<TMember<TQueryMarketMoney>, 6> kQueryMarketMoneyFields{{
     {"CustTradeID", &TQueryMarketMoney::CustTradeID},
     {"CustMoneyPwd", &TQueryMarketMoney::CustMoneyPwd},
     {"BusinType", &TQueryMarketMoney::BusinType},
@@ -97,8 +94,9 @@ constexpr std::array<TMember<TQueryMarketMoney>, 6> kMarketMoneyFields{{
     {"MoneyType", &TQueryMarketMoney::MoneyType},
     {"Memo", &TQueryMarketMoney::Memo},
 }};
+std::span<const TMember<TQueryMarketMoney>> TQueryMarketMoney::FieldList() { return kQueryMarketMoneyFields; }
 
-constexpr std::array<TMember<TInMoneyApply>, 15> kApplyFields{{
+constexpr std::array<TMember<TInMoneyApply>, 15> kInMoneyApplyFields{{
     {"CustBankAcctNo", &TInMoneyApply::CustBankAcctNo},
     {"CustTradeID", &TInMoneyApply::CustTradeID},
     {"CustBankPass", &TInMoneyApply::CustBankPass},
@@ -112,249 +110,35 @@ constexpr std::array<TMember<TInMoneyApply>, 15> kApplyFields{{
     {"RelDate", &TInMoneyApply::RelDate},
     {"RelBankName", &TInMoneyApply::RelBankName},
     {"RelAccount", &TInMoneyApply::RelAccount},
-    {"IP", &TInMoneyApply::IP},
+    {"IP", &TInMoneyApply::IP, TFieldRule::SentFixed, ""},
     {"Memo", &TInMoneyApply::Memo},
 }};
+std::span<const TMember<TInMoneyApply>> TInMoneyApply::FieldList() { return kInMoneyApplyFields; }
 
-constexpr std::array<TMember<TInMoneyApplyQuery>, 5> kApplyQueryFields{{
+constexpr std::array<TMember<TInMoneyApplyQuery>, 5> kInMoneyApplyQueryFields{{
     {"CustBankAcctNo", &TInMoneyApplyQuery::CustBankAcctNo},
     {"CustTradeID", &TInMoneyApplyQuery::CustTradeID},
     {"CustMoneyPwd", &TInMoneyApplyQuery::CustMoneyPwd},
     {"MoneyType", &TInMoneyApplyQuery::MoneyType},
     {"Memo", &TInMoneyApplyQuery::Memo},
 }};
+std::span<const TMember<TInMoneyApplyQuery>> TInMoneyApplyQuery::FieldList() {
+  return kInMoneyApplyQueryFields;
+}
 
-constexpr std::array<TMember<TQueryVantrelState>, 8> kStateFields{{
+constexpr std::array<TMember<TQueryVantrelState>, 9> kQueryVantrelStateFields{{
     {"CompWaterID", &TQueryVantrelState::CompWaterID},
     {"TradeType", &TQueryVantrelState::TradeType},
     {"CustTradeID", &TQueryVantrelState::CustTradeID},
     {"BusinType", &TQueryVantrelState::BusinType},
     {"MoneySty", &TQueryVantrelState::MoneySty},
     {"MoneyType", &TQueryVantrelState::MoneyType},
-    {"ChangeMoney", &TQueryVantrelState::ChangeMoney},
-    {"Memo", &TQueryVantrelState::Memo},
+    {"ChangeMoney", &TQueryVantrelState::ChangeMoney, TFieldRule::SentFixed, "0"},
+    {"Memo", &TQueryVantrelState::Memo, TFieldRule::SentFixed, ""},
+    {"CustBankAcctNo", &TQueryVantrelState::CustBankAcctNo, TFieldRule::NotSent},
 }};
-constexpr std::array<TMember<TQueryVantrelState>, 1> kStateExtra{{
-    {"CustBankAcctNo", &TQueryVantrelState::CustBankAcctNo},
-}};
-
-}  // namespace
-
-// --- TVantrel ---
-
-// Direction starts at 0 (out); Describe sets the caption again for the direction sent.
-TVantrel::TVantrel(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kTransferOutCaption];
-  Quiet = false;
-}
-
-std::vector<TBankTransfer::TProperty> TVantrel::Properties() {
-  std::vector<TProperty> props;
-  request_fields::AddProperties<TVantrel>(props, *this, kVantrelFields);
-  props.push_back({"Direction", nullptr, &Direction});
-  request_fields::AddHeaderProperties(props, *this);
-  return props;
-}
-
-bool TVantrel::Describe(TRequestLayout& layout) {
-  layout.Fields = request_fields::Values<TVantrel>(*this, kVantrelFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  if (Direction == 1) {
-    layout.TradeCode = "90004";
-    Caption = Paras.Items[kTransferInCaption];
-  } else if (Direction == 0) {
-    layout.TradeCode = "90005";
-    Caption = Paras.Items[kTransferOutCaption];
-  } else {
-    LastMsg = "转账方向无效：应为 0（出金）或 1（入金）。" + std::string(NothingSentNote());
-    return false;
-  }
-  return true;
-}
-
-// --- TQueryTransferMore ---
-
-TQueryTransferMore::TQueryTransferMore(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kTransferMoreCaption];
-  DecodeMode = 1;
-}
-
-std::vector<TBankTransfer::TProperty> TQueryTransferMore::Properties() {
-  return request_fields::PlainProperties<TQueryTransferMore>(*this, kTransferMoreFields);
-}
-
-bool TQueryTransferMore::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90002";
-  layout.Fields = request_fields::Values<TQueryTransferMore>(*this, kTransferMoreFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
-
-// --- TQueryBankMoney ---
-
-TQueryBankMoney::TQueryBankMoney(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kBankMoneyCaption];
-  DecodeMode = 2;
-  QueryDate = FormatYmd(Clock());
-}
-
-std::vector<TBankTransfer::TProperty> TQueryBankMoney::Properties() {
-  std::vector<TProperty> props;
-  request_fields::AddProperties<TQueryBankMoney>(props, *this, kBankMoneyFields);
-  request_fields::AddProperties<TQueryBankMoney>(props, *this, kBankMoneyExtra);
-  request_fields::AddHeaderProperties(props, *this);
-  return props;
-}
-
-bool TQueryBankMoney::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "50015";
-  layout.Fields = request_fields::Values<TQueryBankMoney>(*this, kBankMoneyFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  layout.Fields.emplace_back("QueryDate", QueryDate);
-  return true;
-}
-
-// --- TQueryCardMoeny ---
-
-TQueryCardMoeny::TQueryCardMoeny(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kCardMoneyCaption];
-  DecodeMode = 3;
-}
-
-std::vector<TBankTransfer::TProperty> TQueryCardMoeny::Properties() {
-  return request_fields::PlainProperties<TQueryCardMoeny>(*this, kCardMoneyFields);
-}
-
-bool TQueryCardMoeny::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90006";
-  layout.Fields = request_fields::Values<TQueryCardMoeny>(*this, kCardMoneyFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
-
-// --- TBuyBalanceRate ---
-
-TBuyBalanceRate::TBuyBalanceRate(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kRateCaption];
-  Quiet = false;
-}
-
-std::vector<TBankTransfer::TProperty> TBuyBalanceRate::Properties() {
-  std::vector<TProperty> props;
-  request_fields::AddProperties<TBuyBalanceRate>(props, *this, kRateFields);
-  props.push_back({"RateKind", nullptr, &RateKind});
-  request_fields::AddHeaderProperties(props, *this);
-  return props;
-}
-
-bool TBuyBalanceRate::Describe(TRequestLayout& layout) {
-  layout.Fields = request_fields::Values<TBuyBalanceRate>(*this, kRateFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  if (RateKind == 0) {
-    layout.TradeCode = "90008";
-  } else if (RateKind == 1) {
-    layout.TradeCode = "90009";
-  } else {
-    LastMsg = "购结汇类型无效：应为 0（购汇）或 1（结汇）。" + std::string(NothingSentNote());
-    return false;
-  }
-  return true;
-}
-
-// --- TQueryRateMore ---
-
-TQueryRateMore::TQueryRateMore(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kRateMoreCaption];
-  DecodeMode = 4;
-}
-
-std::vector<TBankTransfer::TProperty> TQueryRateMore::Properties() {
-  return request_fields::PlainProperties<TQueryRateMore>(*this, kRateMoreFields);
-}
-
-bool TQueryRateMore::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90010";
-  layout.Fields = request_fields::Values<TQueryRateMore>(*this, kRateMoreFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
-
-// --- TQueryMarketMoney ---
-
-TQueryMarketMoney::TQueryMarketMoney(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kMarketMoneyCaption];
-  DecodeMode = 5;
-}
-
-std::vector<TBankTransfer::TProperty> TQueryMarketMoney::Properties() {
-  return request_fields::PlainProperties<TQueryMarketMoney>(*this, kMarketMoneyFields);
-}
-
-bool TQueryMarketMoney::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90011";
-  layout.Fields = request_fields::Values<TQueryMarketMoney>(*this, kMarketMoneyFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
-
-// --- TInMoneyApply ---
-
-TInMoneyApply::TInMoneyApply(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kApplyCaption];
-  Quiet = false;
-}
-
-std::vector<TBankTransfer::TProperty> TInMoneyApply::Properties() {
-  return request_fields::PlainProperties<TInMoneyApply>(*this, kApplyFields);
-}
-
-bool TInMoneyApply::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90013";
-  layout.Fields = request_fields::Values<TInMoneyApply>(*this, kApplyFields);
-  request_fields::Force(layout.Fields, "IP", "");
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
-
-// --- TInMoneyApplyQuery ---
-
-TInMoneyApplyQuery::TInMoneyApplyQuery(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kApplyQueryCaption];
-  DecodeMode = 7;
-}
-
-std::vector<TBankTransfer::TProperty> TInMoneyApplyQuery::Properties() {
-  return request_fields::PlainProperties<TInMoneyApplyQuery>(*this, kApplyQueryFields);
-}
-
-bool TInMoneyApplyQuery::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90014";
-  layout.Fields = request_fields::Values<TInMoneyApplyQuery>(*this, kApplyQueryFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
-
-// --- TQueryVantrelState ---
-
-TQueryVantrelState::TQueryVantrelState(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kStateCaption];
-}
-
-std::vector<TBankTransfer::TProperty> TQueryVantrelState::Properties() {
-  std::vector<TProperty> props;
-  request_fields::AddProperties<TQueryVantrelState>(props, *this, kStateFields);
-  request_fields::AddProperties<TQueryVantrelState>(props, *this, kStateExtra);
-  request_fields::AddHeaderProperties(props, *this);
-  return props;
-}
-
-bool TQueryVantrelState::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90015";
-  layout.Fields = request_fields::Values<TQueryVantrelState>(*this, kStateFields);
-  request_fields::Force(layout.Fields, "ChangeMoney", "0");
-  request_fields::Force(layout.Fields, "Memo", "");
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
+std::span<const TMember<TQueryVantrelState>> TQueryVantrelState::FieldList() {
+  return kQueryVantrelStateFields;
 }
 
 }  // namespace vantrel

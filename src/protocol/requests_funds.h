@@ -5,19 +5,23 @@
 // Amounts (ChangeMoney) are whole fen as decimal text.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "protocol/bank_transfer.h"
+#include "protocol/request_descriptor.h"
+#include "protocol/request_fields.h"
 
 namespace vantrel {
 
-// Transfer between bank and market account: Direction 1 = in (90004), 0 = out (90005).
+// Transfer between bank and market account: Direction 1 = in, 0 = out.
 // The caption follows the direction each time it is sent.
-class TVantrel : public TBankTransfer {
+class TVantrel : public request_fields::TDescribedRequest<TVantrel> {
  public:
-  explicit TVantrel(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::Vantrel;
+  static std::span<const request_fields::TMember<TVantrel>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -29,33 +33,28 @@ class TVantrel : public TBankTransfer {
   std::string ChangeMoney;
   std::string Memo;
   std::uint8_t Direction = 0;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Transfer details, 90002.
-class TQueryTransferMore : public TBankTransfer {
+// Transfer details.
+class TQueryTransferMore : public request_fields::TDescribedRequest<TQueryTransferMore> {
  public:
-  explicit TQueryTransferMore(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryTransferMore;
+  static std::span<const request_fields::TMember<TQueryTransferMore>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Bank custody balance on a date, 50015; QueryDate is sent after TradeDate and TradeTime.
-class TQueryBankMoney : public TBankTransfer {
+// Bank custody balance on a date; QueryDate is sent after TradeDate and TradeTime.
+class TQueryBankMoney : public request_fields::TDescribedRequest<TQueryBankMoney> {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryBankMoney;
+  static std::span<const request_fields::TMember<TQueryBankMoney>> FieldList();
   explicit TQueryBankMoney(TSession& session);  // QueryDate := today
-  std::vector<TProperty> Properties() override;
-
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustBankPass;
@@ -64,16 +63,14 @@ class TQueryBankMoney : public TBankTransfer {
   std::string Memo;
   std::string QueryDate;  // yyyymmdd
   TSecret CustMoneyPwd;   // accepted from the form, not sent
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Bank funds balance, 90006.
-class TQueryCardMoeny : public TBankTransfer {
+// Bank funds balance.
+class TQueryCardMoeny : public request_fields::TDescribedRequest<TQueryCardMoeny> {
  public:
-  explicit TQueryCardMoeny(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryCardMoeny;
+  static std::span<const request_fields::TMember<TQueryCardMoeny>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -83,16 +80,14 @@ class TQueryCardMoeny : public TBankTransfer {
   std::string MoneySty = "0";
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Foreign exchange: RateKind 0 = purchase (90008), 1 = settlement (90009).
-class TBuyBalanceRate : public TBankTransfer {
+// Foreign exchange: RateKind 0 = purchase, 1 = settlement.
+class TBuyBalanceRate : public request_fields::TDescribedRequest<TBuyBalanceRate> {
  public:
-  explicit TBuyBalanceRate(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::BuyBalanceRate;
+  static std::span<const request_fields::TMember<TBuyBalanceRate>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -105,31 +100,27 @@ class TBuyBalanceRate : public TBankTransfer {
   std::string MoneyType = "0";
   std::string Memo;
   std::uint8_t RateKind = 0;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Foreign exchange details, 90010.
-class TQueryRateMore : public TBankTransfer {
+// Foreign exchange details.
+class TQueryRateMore : public request_fields::TDescribedRequest<TQueryRateMore> {
  public:
-  explicit TQueryRateMore(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryRateMore;
+  static std::span<const request_fields::TMember<TQueryRateMore>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Market funds, 90011.
-class TQueryMarketMoney : public TBankTransfer {
+// Market funds.
+class TQueryMarketMoney : public request_fields::TDescribedRequest<TQueryMarketMoney> {
  public:
-  explicit TQueryMarketMoney(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryMarketMoney;
+  static std::span<const request_fields::TMember<TQueryMarketMoney>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustTradeID;
   TSecret CustMoneyPwd;
@@ -137,16 +128,14 @@ class TQueryMarketMoney : public TBankTransfer {
   std::string MoneySty = "0";
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Deposit registration application, 90013. IP is always sent empty.
-class TInMoneyApply : public TBankTransfer {
+// Deposit registration application. IP is always sent empty.
+class TInMoneyApply : public request_fields::TDescribedRequest<TInMoneyApply> {
  public:
-  explicit TInMoneyApply(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::InMoneyApply;
+  static std::span<const request_fields::TMember<TInMoneyApply>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
@@ -163,33 +152,29 @@ class TInMoneyApply : public TBankTransfer {
   std::string RelAccount;   // remitting account
   std::string IP;           // not sent
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Deposit applications, 90014.
-class TInMoneyApplyQuery : public TBankTransfer {
+// Deposit applications.
+class TInMoneyApplyQuery : public request_fields::TDescribedRequest<TInMoneyApplyQuery> {
  public:
-  explicit TInMoneyApplyQuery(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::InMoneyApplyQuery;
+  static std::span<const request_fields::TMember<TInMoneyApplyQuery>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustBankAcctNo;
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string MoneyType = "0";
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// State of one transfer order, 90015; the reply carries BankWaterID and WaterState.
+// State of one transfer order; the reply carries BankWaterID and WaterState.
 // ChangeMoney is always sent as "0" and Memo empty.
-class TQueryVantrelState : public TBankTransfer {
+class TQueryVantrelState : public request_fields::TDescribedRequest<TQueryVantrelState> {
  public:
-  explicit TQueryVantrelState(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryVantrelState;
+  static std::span<const request_fields::TMember<TQueryVantrelState>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CompWaterID;  // the market's serial number of the order
   std::string TradeType;
@@ -200,9 +185,6 @@ class TQueryVantrelState : public TBankTransfer {
   std::string ChangeMoney = "0";  // not sent
   std::string Memo;               // not sent
   std::string CustBankAcctNo;     // accepted from the form, not sent
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
 }  // namespace vantrel

@@ -12,7 +12,6 @@
 
 namespace vantrel {
 
-using request_fields::AddTradeStamp;
 using request_fields::TMember;
 
 namespace {
@@ -42,64 +41,14 @@ void ForEachParam(const TRecordSet& set, std::string_view paramCode, std::string
   }
 }
 
-constexpr int kLoginCaption = 0;
-constexpr int kPasswordCaption = 2;
-constexpr int kOrderIDCaption = 6;
-constexpr int kCommissionCaption = 10;
-constexpr int kWebUrlCaption = 12;
-
-constexpr std::array<TMember<TQuerySysParam>, 3> kSysParamFields{{
-    {"CustTradeID", &TQuerySysParam::CustTradeID},
-    {"CustMoneyPwd", &TQuerySysParam::CustMoneyPwd},
-    {"Memo", &TQuerySysParam::Memo},
-}};
-
-constexpr std::array<TMember<TQueryIOCommValue>, 3> kCommissionFields{{
-    {"CustTradeID", &TQueryIOCommValue::CustTradeID},
-    {"CustMoneyPwd", &TQueryIOCommValue::CustMoneyPwd},
-    {"Memo", &TQueryIOCommValue::Memo},
-}};
-
-constexpr std::array<TMember<TQueryWebUrl>, 5> kWebUrlFields{{
-    {"CustTradeID", &TQueryWebUrl::CustTradeID},
-    {"ChangeMoney", &TQueryWebUrl::ChangeMoney},
-    {"Sign", &TQueryWebUrl::Sign},
-    {"TradeType", &TQueryWebUrl::TradeType},
-    {"Memo", &TQueryWebUrl::Memo},
-}};
-
-constexpr std::array<TMember<TModifyMoneyPassWord>, 3> kPasswordFields{{
-    {"CustTradeID", &TModifyMoneyPassWord::CustTradeID},
-    {"CustMoneyPwd", &TModifyMoneyPassWord::CustMoneyPwd},
-    {"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd},
-}};
-
-constexpr std::array<TMember<TQueryOrderID>, 1> kOrderIDFields{{
-    {"OrderID", &TQueryOrderID::OrderID},
-}};
-
 }  // namespace
 
 // --- TBankLogin ---
 
-TBankLogin::TBankLogin(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kLoginCaption];
-  Quiet = false;
+TBankLogin::TBankLogin(TSession& session) : TBankTransfer(session, ClassDescriptor) {
+  UseFields(
+      {{{"CustTradeID", &Paras.CustTradeID}}, {{"CustMoneyPwd", nullptr, nullptr, &Paras.CustMoneyPwd}}});
   Session.SessionKey = DefaultSessionKey();
-}
-
-std::vector<TBankTransfer::TProperty> TBankLogin::Properties() {
-  std::vector<TProperty> props{{"CustTradeID", &Paras.CustTradeID, nullptr},
-                               {"CustMoneyPwd", nullptr, nullptr, &Paras.CustMoneyPwd}};
-  request_fields::AddHeaderProperties(props, *this);
-  return props;
-}
-
-bool TBankLogin::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90001";
-  layout.Fields = {{"CustTradeID", Paras.CustTradeID}, {"CustMoneyPwd", Paras.CustMoneyPwd}};
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
 }
 
 bool TBankLogin::OpenConnection() {
@@ -119,21 +68,12 @@ bool TBankLogin::OpenConnection() {
 
 // --- TQuerySysParam ---
 
-TQuerySysParam::TQuerySysParam(TSession& session) : TBankTransfer(session) {
-  // No caption: its blocks carry an empty title.
-  Caption.clear();
-}
-
-std::vector<TBankTransfer::TProperty> TQuerySysParam::Properties() {
-  return request_fields::PlainProperties<TQuerySysParam>(*this, kSysParamFields);
-}
-
-bool TQuerySysParam::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "70002";
-  layout.Fields = request_fields::Values<TQuerySysParam>(*this, kSysParamFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
+constexpr std::array<TMember<TQuerySysParam>, 3> kQuerySysParamFields{{
+    {"CustTradeID", &TQuerySysParam::CustTradeID},
+    {"CustMoneyPwd", &TQuerySysParam::CustMoneyPwd},
+    {"Memo", &TQuerySysParam::Memo},
+}};
+std::span<const TMember<TQuerySysParam>> TQuerySysParam::FieldList() { return kQuerySysParamFields; }
 
 std::string TQuerySysParam::ParamValue(std::string_view paramCode, std::string_view orderCode) {
   std::string found;
@@ -157,27 +97,21 @@ void TQuerySysParam::ParamFlag(std::string_view paramCode, std::string_view orde
 
 // --- TQueryIOCommValue ---
 
-TQueryIOCommValue::TQueryIOCommValue(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kCommissionCaption];
-}
-
-std::vector<TBankTransfer::TProperty> TQueryIOCommValue::Properties() {
-  std::vector<TProperty> props;
-  request_fields::AddProperties<TQueryIOCommValue>(props, *this, kCommissionFields);
-  props.push_back({"Direction", nullptr, &Direction});
-  request_fields::AddHeaderProperties(props, *this);
-  return props;
-}
+constexpr std::array<TMember<TQueryIOCommValue>, 4> kQueryIOCommValueFields{{
+    {"CustTradeID", &TQueryIOCommValue::CustTradeID},
+    {"CustMoneyPwd", &TQueryIOCommValue::CustMoneyPwd},
+    {"Memo", &TQueryIOCommValue::Memo},
+    {"Direction", &TQueryIOCommValue::Direction},
+}};
+std::span<const TMember<TQueryIOCommValue>> TQueryIOCommValue::FieldList() { return kQueryIOCommValueFields; }
 
 bool TQueryIOCommValue::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "70002";
-  layout.Fields = request_fields::Values<TQueryIOCommValue>(*this, kCommissionFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
   // The commission depends on the direction: a query without one is never sent.
   if (Direction != 0 && Direction != 1) {
-    LastMsg = "转账方向无效：应为 0（出金）或 1（入金），未查询手续费。";
+    LastMsg = std::string(ClassDescriptor.BadSelector);
     return false;
   }
+  if (!TBankTransfer::Describe(layout)) return false;
   const char direction = Direction == 1 ? '1' : '0';
   layout.PatchHeader = [direction](std::string& header) {
     header[5] = '1';
@@ -195,48 +129,31 @@ std::string TQueryIOCommValue::CommissionText() {
 
 // --- TQueryWebUrl ---
 
-TQueryWebUrl::TQueryWebUrl(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kWebUrlCaption];
-  DecodeMode = 6;
-}
-
-std::vector<TBankTransfer::TProperty> TQueryWebUrl::Properties() {
-  return request_fields::PlainProperties<TQueryWebUrl>(*this, kWebUrlFields);
-}
-
-bool TQueryWebUrl::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90012";
-  layout.Fields = request_fields::Values<TQueryWebUrl>(*this, kWebUrlFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
-}
+constexpr std::array<TMember<TQueryWebUrl>, 5> kQueryWebUrlFields{{
+    {"CustTradeID", &TQueryWebUrl::CustTradeID},
+    {"ChangeMoney", &TQueryWebUrl::ChangeMoney},
+    {"Sign", &TQueryWebUrl::Sign},
+    {"TradeType", &TQueryWebUrl::TradeType},
+    {"Memo", &TQueryWebUrl::Memo},
+}};
+std::span<const TMember<TQueryWebUrl>> TQueryWebUrl::FieldList() { return kQueryWebUrlFields; }
 
 // --- TModifyMoneyPassWord ---
 
-TModifyMoneyPassWord::TModifyMoneyPassWord(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kPasswordCaption];
-  Quiet = false;
-}
-
-std::vector<TBankTransfer::TProperty> TModifyMoneyPassWord::Properties() {
-  return request_fields::PlainProperties<TModifyMoneyPassWord>(*this, kPasswordFields);
-}
-
-bool TModifyMoneyPassWord::Describe(TRequestLayout& layout) {
-  layout.TradeCode = "90003";
-  layout.Fields = request_fields::Values<TModifyMoneyPassWord>(*this, kPasswordFields);
-  AddTradeStamp(layout.Fields, TradeDateNow(), TradeTimeNow());
-  return true;
+constexpr std::array<TMember<TModifyMoneyPassWord>, 3> kModifyMoneyPassWordFields{{
+    {"CustTradeID", &TModifyMoneyPassWord::CustTradeID},
+    {"CustMoneyPwd", &TModifyMoneyPassWord::CustMoneyPwd},
+    {"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd},
+}};
+std::span<const TMember<TModifyMoneyPassWord>> TModifyMoneyPassWord::FieldList() {
+  return kModifyMoneyPassWordFields;
 }
 
 // --- TQueryOrderID ---
 
-TQueryOrderID::TQueryOrderID(TSession& session) : TBankTransfer(session) {
-  Caption = Paras.Items[kOrderIDCaption];
-}
-
-std::vector<TBankTransfer::TProperty> TQueryOrderID::Properties() {
-  return request_fields::PlainProperties<TQueryOrderID>(*this, kOrderIDFields);
-}
+constexpr std::array<TMember<TQueryOrderID>, 1> kQueryOrderIDFields{{
+    {"OrderID", &TQueryOrderID::OrderID, request_fields::TFieldRule::NotSent},
+}};
+std::span<const TMember<TQueryOrderID>> TQueryOrderID::FieldList() { return kQueryOrderIDFields; }
 
 }  // namespace vantrel

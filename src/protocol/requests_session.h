@@ -5,34 +5,37 @@
 // address, the change of funds password, and the order number object (never sent).
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "protocol/bank_transfer.h"
+#include "protocol/request_descriptor.h"
+#include "protocol/request_fields.h"
 
 namespace vantrel {
 
-// Login, trade code 90001. Its body comes from Paras (CustTradeID, CustMoneyPwd).
+// Login. Its body comes from Paras (CustTradeID, CustMoneyPwd).
 // Execute always opens a fresh connection to Paras' Host and Port and, once connected,
 // makes that the session's address (LoginInfo).
 class TBankLogin : public TBankTransfer {
  public:
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::BankLogin;
   explicit TBankLogin(TSession& session);  // also puts the default scrambler key in force
-  // CustTradeID and CustMoneyPwd are Paras' values.
-  std::vector<TProperty> Properties() override;
+                                           // Its CustTradeID and CustMoneyPwd are Paras' values.
 
  protected:
-  bool Describe(TRequestLayout& layout) override;
   bool OpenConnection() override;
 };
 
-// System parameters, trade code 70002 with SubCode "0". The reply rows carry
+// System parameters, with SubCode "0". The reply rows carry
 // OrderCode (a bank code), Param (a parameter code) and ProRet (its value).
-class TQuerySysParam : public TBankTransfer {
+class TQuerySysParam : public request_fields::TDescribedRequest<TQuerySysParam> {
  public:
-  explicit TQuerySysParam(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QuerySysParam;
+  static std::span<const request_fields::TMember<TQuerySysParam>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   // ProRet of the first row whose OrderCode equals orderCode and whose Param equals
   // paramCode (case ignored), all trimmed; empty when there is none.
@@ -45,18 +48,16 @@ class TQuerySysParam : public TBankTransfer {
   std::string CustTradeID;
   TSecret CustMoneyPwd;
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Commission of a transfer, trade code 70002 with header bytes 5-6 "1" and the
+// Commission of a transfer, the system parameters' trade with header bytes 5-6 "1" and the
 // direction ("0" out of the market account, "1" into it). Any other Direction is
 // refused before sending.
-class TQueryIOCommValue : public TBankTransfer {
+class TQueryIOCommValue : public request_fields::TDescribedRequest<TQueryIOCommValue> {
  public:
-  explicit TQueryIOCommValue(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryIOCommValue;
+  static std::span<const request_fields::TMember<TQueryIOCommValue>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   // The first row's ProRet (fen) as yuan with two decimals; "0" when there is no row
   // or ProRet is not a number.
@@ -71,42 +72,39 @@ class TQueryIOCommValue : public TBankTransfer {
   bool Describe(TRequestLayout& layout) override;
 };
 
-// Address of the online-bank page for a transfer, trade code 90012; the reply's URL.
-class TQueryWebUrl : public TBankTransfer {
+// Address of the online-bank page for a transfer; the reply's URL.
+class TQueryWebUrl : public request_fields::TDescribedRequest<TQueryWebUrl> {
  public:
-  explicit TQueryWebUrl(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryWebUrl;
+  static std::span<const request_fields::TMember<TQueryWebUrl>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustTradeID;
   std::string ChangeMoney;
   std::string Sign;
   std::string TradeType;
   std::string Memo;
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
-// Change of funds password, trade code 90003.
-class TModifyMoneyPassWord : public TBankTransfer {
+// Change of funds password.
+class TModifyMoneyPassWord : public request_fields::TDescribedRequest<TModifyMoneyPassWord> {
  public:
-  explicit TModifyMoneyPassWord(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::ModifyMoneyPassWord;
+  static std::span<const request_fields::TMember<TModifyMoneyPassWord>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string CustTradeID;
   TSecret CustMoneyPwd;   // the old password
   TSecret NCustMoneyPwd;  // the new password
-
- protected:
-  bool Describe(TRequestLayout& layout) override;
 };
 
 // Holder of an order number with its own caption; it has no trade code, and Execute
 // sends nothing and returns false.
-class TQueryOrderID : public TBankTransfer {
+class TQueryOrderID : public request_fields::TDescribedRequest<TQueryOrderID> {
  public:
-  explicit TQueryOrderID(TSession& session);
-  std::vector<TProperty> Properties() override;
+  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryOrderID;
+  static std::span<const request_fields::TMember<TQueryOrderID>> FieldList();
+  using TDescribedRequest::TDescribedRequest;
 
   std::string OrderID;
 };

@@ -19,16 +19,9 @@ std::string DefaultKeyOrBuiltIn() {
 }  // namespace
 
 TSession::TSession(TNetState& net) : Net(net), SessionKey(DefaultKeyOrBuiltIn()) {
-  // Until a request binds the events, a closed connection still brings the default
-  // key back.
-  SharedClient.OnDisconnected = [this] { SessionKey = DefaultKeyOrBuiltIn(); };
-}
-
-TSession::~TSession() { Close(); }
-
-void TSession::BindConnectionEvents(TBankTransfer* owner) {
-  boundRequest_ = owner;
-  // A failure to log must not escape into the client's own connect or close path.
+  // The one listener of the shared client: it reports to the bound request, and a closed
+  // connection brings the default key back whether a request is bound or not. A failure
+  // to log must not escape into the client's own connect or close path.
   SharedClient.OnConnected = [this] {
     if (boundRequest_ == nullptr) return;
     try {
@@ -46,6 +39,10 @@ void TSession::BindConnectionEvents(TBankTransfer* owner) {
     SessionKey = DefaultKeyOrBuiltIn();
   };
 }
+
+TSession::~TSession() { Close(); }
+
+void TSession::BindConnectionEvents(TBankTransfer* owner) { boundRequest_ = owner; }
 
 void TSession::UnbindConnectionEvents(const TBankTransfer* owner) {
   if (boundRequest_ == owner) boundRequest_ = nullptr;

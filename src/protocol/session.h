@@ -41,8 +41,8 @@ class TSession {
   std::string SessionKey;
   bool KeepConnection = SettingDefaultBool("system", "ConnectStyle");  // until a request copies it
 
-  // The request object that hears the shared client's connection events: the most
-  // recently constructed one (requests bind and unbind themselves).
+  // The request object the session's listener of the shared client's connection events
+  // reports to: the most recently constructed one (requests bind and unbind themselves).
   void BindConnectionEvents(TBankTransfer* owner);
   void UnbindConnectionEvents(const TBankTransfer* owner);
   TBankTransfer* BoundRequest() const { return boundRequest_; }

@@ -231,9 +231,62 @@ TEST_F(BankTransferTest, LostAnswerOfAMoneyRequestLeavesTheOutcomeUnknown) {
     const bool unknown = request.LastMsg.find("结果未知") != std::string::npos &&
                          request.LastMsg.find(c.check) != std::string::npos;
     EXPECT_EQ(unknown, c.unknown && !ok) << c.tradeCode << ": " << request.LastMsg;
-    EXPECT_EQ(request.OutcomeUnknown, c.unknown && !ok) << c.tradeCode;
+    EXPECT_EQ(request.Outcome().Kind == TExecuteOutcome::Unknown, c.unknown && !ok) << c.tradeCode;
     EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：", 0), 0u) << request.LastMsg;
     EXPECT_FALSE(SharedClient().Connected());
+  }
+}
+
+// Every Execute ends in exactly one outcome, which carries the reply's return code and
+// the message the trader is told.
+TEST_F(BankTransferTest, EachExecuteEndsInOneOutcomeWithItsCodeAndMessage) {
+  nettest::TRefusingPort refusing;
+  struct TCase {
+    std::string Name;
+    std::string TradeCode;
+    fakemw::TReply Reply;
+    TExecuteOutcome::TKind Kind;
+    std::string Code;
+    std::string Memo;  // a value that cannot go on the wire is refused
+    bool Reachable = true;
+  };
+  const TCase cases[] = {
+      {"answered", "90002", {TStep::Packet(SuccessData({"Code"}, {}))}, TExecuteOutcome::Done, ""},
+      {"error reply",
+       "90004",
+       {TStep::Packet(FailureData("90001", "银行系统繁忙"))},
+       TExecuteOutcome::Failed,
+       "90001"},
+      {"transfer lost after the write", "90004", {TStep::Close()}, TExecuteOutcome::Unknown, ""},
+      {"query lost after the write", "90002", {TStep::Close()}, TExecuteOutcome::Failed, ""},
+      {"transfer broke off after a success",
+       "90005",
+       {TStep::Packet(SuccessData({"Code"}, {{"1"}}, true)), TStep::Close()},
+       TExecuteOutcome::DoneReplyIncomplete,
+       ""},
+      {"value not on the wire", "90004", {}, TExecuteOutcome::Refused, "", "a\rb"},
+      {"no connection", "90004", {}, TExecuteOutcome::NotSent, "", "", false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    LoginInfo().Port = c.Reachable ? fake_.Port() : refusing.Port();
+    TTestTransfer request(Session());
+    EXPECT_EQ(request.Outcome().Kind, TExecuteOutcome::NotRun);
+    request.TradeCode = c.TradeCode;
+    request.Fields = {{"Memo", c.Memo}};
+    if (!c.Reply.empty()) fake_.Push(c.Reply);
+    const std::size_t sentBefore = fake_.Requests().size();
+    const bool ok = request.Execute();
+    const TExecuteOutcome outcome = request.Outcome();
+    EXPECT_EQ(outcome.Kind, c.Kind) << request.LastMsg;
+    EXPECT_EQ(ok, c.Kind == TExecuteOutcome::Done || c.Kind == TExecuteOutcome::DoneReplyIncomplete);
+    EXPECT_EQ(outcome.Code, c.Code);
+    EXPECT_EQ(outcome.Code, request.ReturnCode);
+    EXPECT_EQ(outcome.Message, request.LastMsg);
+    if (c.Kind != TExecuteOutcome::Done)
+      EXPECT_FALSE(outcome.Message.empty());  // a quiet success says nothing
+    const bool sent = c.Kind != TExecuteOutcome::Refused && c.Kind != TExecuteOutcome::NotSent;
+    EXPECT_EQ(fake_.Requests().size(), sentBefore + (sent ? 1 : 0));
   }
 }
 
@@ -327,7 +380,7 @@ TEST_F(BankTransferTest, MoneyRequestIsNotSentUntilAByteIsWrittenAndUnknownOnceO
     const bool unknown = request.LastMsg.find("结果未知") != std::string::npos;
     EXPECT_EQ(notSent, !c.reachesServer) << request.LastMsg;
     EXPECT_EQ(unknown, c.reachesServer) << request.LastMsg;
-    EXPECT_EQ(request.OutcomeUnknown, c.reachesServer);
+    EXPECT_EQ(request.Outcome().Kind == TExecuteOutcome::Unknown, c.reachesServer);
     ASSERT_TRUE(fake_.WaitIdle());
     EXPECT_EQ(fake_.Requests().size(), requests + (c.reachesServer ? 1 : 0));
     EXPECT_FALSE(SharedClient().Connected());
@@ -387,19 +440,19 @@ TEST_F(BankTransferTest, AReplyThatBreaksAfterItsFirstPacketIsNeverShownAsTheWho
     fake_.Push({TStep::Packet(SuccessData({"Code"}, {{"1"}, {"2"}}, true)), c.After});
     const bool ok = request.Execute();
     EXPECT_FALSE(SharedClient().Connected());
-    EXPECT_FALSE(request.OutcomeUnknown);
+    EXPECT_NE(request.Outcome().Kind, TExecuteOutcome::Unknown);
     EXPECT_NE(request.LastMsg.find(c.Reason), std::string::npos) << request.LastMsg;
     if (MovesMoney(c.TradeCode)) {
       EXPECT_EQ(request.LastMsg.find("90001"), std::string::npos) << request.LastMsg;
       EXPECT_TRUE(ok);
-      EXPECT_TRUE(request.ReplyIncomplete);
+      EXPECT_EQ(request.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
       EXPECT_EQ(request.LastMsg.rfind("测试已办理成功，但应答数据无法完整显示（", 0), 0u) << request.LastMsg;
       EXPECT_NE(request.LastMsg.find("请勿重复提交"), std::string::npos) << request.LastMsg;
       EXPECT_EQ(request.ReturnCode, "");
       EXPECT_TRUE(Rows(request.DataSet).empty());  // neither this reply's part nor the earlier rows
     } else {
       EXPECT_FALSE(ok);
-      EXPECT_FALSE(request.ReplyIncomplete);
+      EXPECT_NE(request.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
       EXPECT_EQ(request.LastMsg.rfind("测试通讯异常：应答不完整（", 0), 0u) << request.LastMsg;
       EXPECT_EQ(Rows(request.DataSet), (std::vector<std::vector<std::string>>{{"old"}}));
     }

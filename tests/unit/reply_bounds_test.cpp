@@ -64,8 +64,8 @@ class ReplyBounds : public ::testing::Test, public TSessionFixture {
     request.FillDataSet(request.DataSet, std::string("Code\bold\b"), 1, true);
     TOutcome out;
     out.Ok = request.Execute();
-    out.OutcomeUnknown = request.OutcomeUnknown;
-    out.ReplyIncomplete = request.ReplyIncomplete;
+    out.OutcomeUnknown = request.Outcome().Kind == TExecuteOutcome::Unknown;
+    out.ReplyIncomplete = request.Outcome().Kind == TExecuteOutcome::DoneReplyIncomplete;
     out.LastMsg = request.LastMsg;
     out.Told = sink.AllText();
     for (int r = 0; request.DataSet.Active() && r < request.DataSet.RecordCount(); ++r)

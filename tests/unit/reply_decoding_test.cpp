@@ -211,7 +211,7 @@ TEST_F(ReplyDecodingTest, ALongValueIsStoredWholeAndEveryRowIsKept) {
   TTestTransfer wire(Session());
   wire.DecodeMode = 1;
   ASSERT_TRUE(wire.Execute()) << wire.LastMsg;
-  EXPECT_FALSE(wire.ReplyIncomplete);
+  EXPECT_NE(wire.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
   EXPECT_EQ(Rows(wire.DataSet), (TRows{{"1.00", chinese}, {"2.00", ascii}}));
   ReleaseSession();
 }
@@ -258,7 +258,7 @@ TEST_F(ReplyDecodingTest, AQueryWithAValueThatCannotBeDecodedFailsAndKeepsThePre
 
     fake.Push(c.Reply);
     EXPECT_FALSE(request.Execute());
-    EXPECT_FALSE(request.ReplyIncomplete);
+    EXPECT_NE(request.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
     EXPECT_EQ(request.LastMsg.rfind("应答数据解析失败 : ", 0), 0u) << request.LastMsg;
     EXPECT_NE(request.LastMsg.find(c.Reason), std::string::npos) << request.LastMsg;
     EXPECT_EQ(Rows(request.DataSet), (TRows{{"9.00", "Z"}, {"8.00", "Y"}}));
@@ -294,7 +294,7 @@ TEST_F(ReplyDecodingTest, AMoneyRequestWhoseReplyCannotBeDecodedStaysASuccessAnd
 
   fake.Push({TStep::Packet(SuccessData({"ChangeMoney"}, {{"200"}, {"2OO"}}))});
   EXPECT_TRUE(transfer.Execute());
-  EXPECT_TRUE(transfer.ReplyIncomplete);
+  EXPECT_EQ(transfer.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
   EXPECT_EQ(transfer.LastMsg.rfind("测试已办理成功", 0), 0u) << transfer.LastMsg;
   EXPECT_NE(transfer.LastMsg.find("ChangeMoney"), std::string::npos) << transfer.LastMsg;
   EXPECT_NE(transfer.LastMsg.find("请勿重复提交"), std::string::npos) << transfer.LastMsg;
@@ -308,7 +308,7 @@ TEST_F(ReplyDecodingTest, AMoneyRequestWhoseReplyCannotBeDecodedStaysASuccessAnd
 
   fake.Push({TStep::Packet(SuccessData({"ChangeMoney"}, {{"300"}}))});
   ASSERT_TRUE(transfer.Execute());
-  EXPECT_FALSE(transfer.ReplyIncomplete);
+  EXPECT_NE(transfer.Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
   EXPECT_EQ(Rows(transfer.DataSet), (TRows{{"3.00"}}));
   ReleaseSession();
 }

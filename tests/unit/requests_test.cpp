@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -663,6 +664,42 @@ TEST_F(RequestsTest, RegistryCreatesEverySendingClassByNameInAnyCase) {
     EXPECT_EQ(CreateRequest(unknown, Session()), nullptr) << unknown;
     EXPECT_FALSE(FindRequestClass(unknown)) << unknown;
   }
+}
+
+// The descriptors are the one place a class, its trade codes and its money flag stand:
+// each class made by name carries its own, and each trade code leads back to the class
+// that sends it (the commission shares the system parameters' code).
+TEST_F(RequestsTest, EveryDescriptorBelongsToItsClassAndEveryTradeCodeLeadsBackToIt) {
+  std::set<std::string_view> classes;
+  std::set<std::string_view> codes;
+  for (const TRequestDescriptor* descriptor : RequestDescriptors()) {
+    SCOPED_TRACE(std::string(descriptor->ClassName));
+    EXPECT_TRUE(classes.insert(descriptor->ClassName).second) << "listed twice";
+    auto request = CreateRequest(descriptor->ClassName, Session());
+    if (!descriptor->Sends()) {
+      EXPECT_EQ(request, nullptr);
+      continue;
+    }
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->Descriptor(), descriptor);
+    const bool choosesTrade = !descriptor->Trades[1].Code.empty();
+    EXPECT_EQ(choosesTrade || descriptor == &TQueryIOCommValue::ClassDescriptor,
+              !descriptor->BadSelector.empty());
+    for (const TTrade& trade : descriptor->Trades) {
+      if (trade.Code.empty()) continue;
+      EXPECT_EQ(MovesMoney(trade.Code), descriptor->MovesMoney) << trade.Code;
+      if (descriptor == &TQueryIOCommValue::ClassDescriptor) {
+        EXPECT_EQ(FindRequestByTradeCode(trade.Code), &TQuerySysParam::ClassDescriptor);
+        continue;
+      }
+      EXPECT_EQ(FindRequestByTradeCode(trade.Code), descriptor) << trade.Code;
+      EXPECT_TRUE(codes.insert(trade.Code).second) << trade.Code << " stands for two trades";
+    }
+  }
+  EXPECT_EQ(classes.size(), RequestClassNames().size() + 1) << "every sending class and TQueryOrderID";
+  EXPECT_EQ(FindRequestByTradeCode(""), nullptr);
+  EXPECT_EQ(FindRequestByTradeCode("99999"), nullptr);
+  EXPECT_FALSE(MovesMoney("99999"));
 }
 
 TEST_F(RequestsTest, SetPropertyTakesTextAsItIsAndSelectorsAsSmallNumbers) {

@@ -83,7 +83,7 @@ TEST_F(VantrelBrokenReply, ATransferWhoseReplyTurnsIntoAnErrorIsToldDoneNeverBus
         EXPECT_NE(boxes.find("请勿重复提交"), std::string::npos) << boxes;
         EXPECT_EQ(boxes.find("请稍后再试"), std::string::npos) << boxes;
         EXPECT_EQ(boxes.find("结果未知"), std::string::npos) << boxes;
-        EXPECT_TRUE(f.Vantrel->ReplyIncomplete);
+        EXPECT_EQ(f.Vantrel->Outcome().Kind, TExecuteOutcome::DoneReplyIncomplete);
       },
       false);
   // Booked once.

@@ -274,7 +274,7 @@ TEST_F(VantrelDeposit, ACutReplyOffersTheApplicationQueryAndSendsNothingAgain) {
       AnswerQuestions(Yes, answer);
       ui.ClearMessageBoxes();
       ASSERT_TRUE(ui.Click(f.btnOk8));
-      EXPECT_TRUE(f.InMoneyApply->OutcomeUnknown) << f.InMoneyApply->LastMsg;
+      EXPECT_EQ(f.InMoneyApply->Outcome().Kind, TExecuteOutcome::Unknown) << f.InMoneyApply->LastMsg;
       // The confirmation, then the offer of the query.
       const auto questions = Questions();
       ASSERT_EQ(questions.size(), 2u);

@@ -298,7 +298,7 @@ TEST_F(VantrelExchange, AnExchangeCutAfterBookingOffersTheDetailsAndIsNeverSentA
       ChooseExchangeAccount(f);
       Fill(f, 0, "100", "123456", "");
       ASSERT_TRUE(ui.Click(f.btnOk6));
-      EXPECT_TRUE(f.BuyBalanceRate->OutcomeUnknown);
+      EXPECT_EQ(f.BuyBalanceRate->Outcome().Kind, TExecuteOutcome::Unknown);
       const auto questions = Questions();
       ASSERT_EQ(questions.size(), 1u);
       EXPECT_NE(questions[0].Text.find("结果未知"), std::string::npos) << questions[0].Text;

@@ -137,7 +137,7 @@ TEST_P(VantrelFaults, EndInTimeTellTheTransfersFateAndTheFormGoesOn) {
     EXPECT_EQ(done, c.Transfer == TExpect::Done) << boxes;
     EXPECT_EQ(notSent, c.Transfer == TExpect::NotSent) << boxes;
     EXPECT_EQ(unknown, c.Transfer == TExpect::OutcomeUnknown) << boxes;
-    EXPECT_EQ(f.Vantrel->OutcomeUnknown, c.Transfer == TExpect::OutcomeUnknown);
+    EXPECT_EQ((f.Vantrel->Outcome().Kind == TExecuteOutcome::Unknown), c.Transfer == TExpect::OutcomeUnknown);
     if (!c.Logged.empty()) {
       EXPECT_NE(TraderLogs().find(c.Logged), std::string::npos) << TraderLogs();
     }
@@ -146,7 +146,7 @@ TEST_P(VantrelFaults, EndInTimeTellTheTransfersFateAndTheFormGoesOn) {
     state_.Net.SetSocksSettings(TSocksParam());
     Transfer(f);
     EXPECT_NE(Boxes().find(faults::TransferDoneText), std::string::npos) << Boxes();
-    EXPECT_FALSE(f.Vantrel->OutcomeUnknown);
+    EXPECT_NE(f.Vantrel->Outcome().Kind, TExecuteOutcome::Unknown);
   });
   // A lost reply still booked its transfer; a request not sent booked nothing.
   const int booked = c.Transfer == TExpect::NotSent ? 1 : 2;

@@ -555,7 +555,7 @@ TEST_F(VantrelTransfer, ACutReplyAsksAndYesShowsTheBookedTransferMovedOnce) {
       TypeInto(f, f.txtMoneyPass1, "123456");
       PasteAmount(f, "100");
       ASSERT_TRUE(ui.Click(f.btnOk1));
-      EXPECT_TRUE(f.Vantrel->OutcomeUnknown);
+      EXPECT_EQ(f.Vantrel->Outcome().Kind, TExecuteOutcome::Unknown);
       const auto questions = Questions();
       ASSERT_EQ(questions.size(), 2u);
       EXPECT_NE(questions[1]->Text.find("是否现在查询转账明细?"), std::string::npos) << questions[1]->Text;

@@ -26,6 +26,7 @@
 #include "net/proxy_tcp_client.h"
 #include "protocol/bank_transfer.h"
 #include "protocol/request_registry.h"
+#include "protocol/requests_session.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
 
@@ -267,7 +268,7 @@ class TScriptSession {
     auto request = CreateRequest(className, session_);
     if (!request) throw std::logic_error("unlisted request class");
     request->NotifyWnd = &log_;
-    if (className == "TBankLogin") {
+    if (className == TBankLogin::ClassDescriptor.ClassName) {
       systemHost_ = request->Paras.Host;
       systemPort_ = request->Paras.Port;
     }
@@ -305,7 +306,7 @@ class TScriptSession {
     int port = 0;
     if (words.size() == 5 && !ParsePort(words[4], port))
       return NotUnderstood("login " + trader, "端口应为 1 到 65535 之间的整数");
-    TBankTransfer& login = RequestObject("TBankLogin");
+    TBankTransfer& login = RequestObject(TBankLogin::ClassDescriptor.ClassName);
     login.Paras.CustTradeID = trader;
     login.Paras.CustMoneyPwd = password;
     login.Paras.Host = words.size() == 5 ? words[3] : systemHost_;
@@ -364,14 +365,14 @@ class TScriptSession {
 
     // The only value filled in: the trader of the log file, unless the script names one
     // (the login's CustTradeID is that very value).
-    const bool namesTrader = *className == "TBankLogin" &&
+    const bool namesTrader = *className == TBankLogin::ClassDescriptor.ClassName &&
                              std::any_of(assignments.begin(), assignments.end(), [](const TAssignment& a) {
                                return EqualsNoCase(a.Name, "CustTradeID");
                              });
     if (!namesTrader) request.Paras.CustTradeID = trader_;
 
     TCommandResult result = Send(request, std::move(title));
-    if (*className == "TBankLogin") AfterLogin(request, result);
+    if (*className == TBankLogin::ClassDescriptor.ClassName) AfterLogin(request, result);
     return result;
   }
 
