@@ -1,0 +1,88 @@
+#include "win32/peers/form_peer.h"
+
+#include "win32/win32_backend.h"
+
+namespace vantrel {
+namespace {
+
+DWORD FormStyleOf(const TForm& form, DWORD& exStyle) {
+  exStyle = 0;
+  DWORD style = WS_CLIPCHILDREN;
+  switch (form.BorderStyle()) {
+    case TBorderStyle::None:
+      style |= WS_POPUP;
+      break;
+    case TBorderStyle::Single:
+      style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+      break;
+    case TBorderStyle::Sizeable:
+      style |= WS_OVERLAPPEDWINDOW;
+      break;
+    case TBorderStyle::Dialog:
+      style |= WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+      exStyle |= WS_EX_DLGMODALFRAME;
+      break;
+    case TBorderStyle::ToolWindow:
+      style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
+      exStyle |= WS_EX_TOOLWINDOW;
+      break;
+    case TBorderStyle::SizeToolWin:
+      style |= WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+      exStyle |= WS_EX_TOOLWINDOW;
+      break;
+  }
+  if (form.FormStyle() == TFormStyle::StayOnTop) exStyle |= WS_EX_TOPMOST;
+  return style;
+}
+
+}  // namespace
+
+TFormPeer::TFormPeer(TWin32Backend& backend, TControl& control)
+    : TNativePeer(backend, control), form_(static_cast<TForm&>(control)) {}
+
+void TFormPeer::Describe(TWindowSpec& spec) {
+  spec.Class = win32_names::FormClass;
+  spec.Style = FormStyleOf(form_, spec.ExStyle);
+  spec.OwnClass = true;
+}
+
+void TFormPeer::Apply(TProp what) {
+  switch (what) {
+    case TProp::Bounds: {
+      TWin32Backend::TNativeForm* native = backend_.NativeFormOf(form_);
+      if (!native) return;
+      const RECT r = native->Scale.ToDevice(form_.BoundsRect());
+      SetWindowPos(wnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      break;
+    }
+    case TProp::Visible:
+      if (form_.Visible()) {
+        ShowWindow(wnd_, SW_SHOWNORMAL);
+        backend_.ApplyPendingFocus(form_);
+      } else {
+        ShowWindow(wnd_, SW_HIDE);
+      }
+      break;
+    case TProp::Style: {
+      DWORD exStyle = 0;
+      const DWORD style = FormStyleOf(form_, exStyle);
+      const DWORD keep = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
+      SetWindowLongW(wnd_, GWL_STYLE, static_cast<LONG>(style | (GetWindowLongW(wnd_, GWL_STYLE) & keep)));
+      SetWindowLongW(wnd_, GWL_EXSTYLE,
+                     static_cast<LONG>(exStyle | (GetWindowLongW(wnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW)));
+      SetWindowPos(wnd_, form_.FormStyle() == TFormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
+                   0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+      backend_.ReportFormSize(form_);
+      break;
+    }
+    case TProp::Hint:
+    case TProp::Parent:
+      break;  // a form has no hint window and no parent window
+    default:
+      TNativePeer::Apply(what);
+      break;
+  }
+}
+
+}  // namespace vantrel
