@@ -1,30 +1,39 @@
-#include "win32/peers/check_box_peer.h"
+// A check box: the system's button control in its check box style.
+
+#include <memory>
+
+#include "ui/std_controls.h"
+#include "win32/peers/button_class_peer.h"
 
 namespace vantrel {
+namespace {
 
-void TCheckBoxPeer::Describe(TWindowSpec& spec) {
-  spec.Class = L"BUTTON";
-  spec.Style |= WS_TABSTOP | BS_CHECKBOX;
-  if (box_.Alignment() == TAlignment::LeftJustify) spec.Style |= BS_LEFTTEXT;
-}
-
-void TCheckBoxPeer::Apply(TProp what) {
-  switch (what) {
-    case TProp::Style:
-      SetStyleBits(BS_LEFTTEXT, box_.Alignment() == TAlignment::LeftJustify ? BS_LEFTTEXT : 0);
-      InvalidateRect(wnd_, nullptr, TRUE);
-      break;
-    case TProp::Checked:
-      SendMessageW(wnd_, BM_SETCHECK, box_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-      break;
-    default:
-      TNativePeer::Apply(what);
-      break;
+class TCheckBoxPeer final : public TButtonClassPeer {
+ public:
+  using TButtonClassPeer::TButtonClassPeer;
+  void Apply(TProp what) override {
+    if (what != TProp::Style) {
+      TButtonClassPeer::Apply(what);
+      return;
+    }
+    SetStyleBits(BS_LEFTTEXT, box_.Alignment() == TAlignment::LeftJustify ? BS_LEFTTEXT : 0);
+    InvalidateRect(wnd_, nullptr, TRUE);
   }
-}
 
-void TCheckBoxPeer::Command(UINT code, UINT /*id*/, HWND /*from*/) {
-  if (code == BN_CLICKED) control_.NativeClick();
+ protected:
+  DWORD ButtonStyle() const override {
+    return BS_CHECKBOX | (box_.Alignment() == TAlignment::LeftJustify ? BS_LEFTTEXT : 0);
+  }
+  std::optional<bool> CheckMark() const override { return box_.Checked(); }
+
+ private:
+  TCheckBox& box_ = As<TCheckBox>();
+};
+
+}  // namespace
+
+std::unique_ptr<TNativePeer> MakeCheckBoxPeer(TWin32Backend& backend, TControl& control) {
+  return std::make_unique<TCheckBoxPeer>(backend, control);
 }
 
 }  // namespace vantrel

@@ -11,11 +11,6 @@ void TContainerPeer::Describe(TWindowSpec& spec) {
   spec.OwnClass = true;
 }
 
-void TContainerPeer::Apply(TProp what) {
-  TNativePeer::Apply(what);
-  if (what == TProp::Text) InvalidateRect(wnd_, nullptr, TRUE);
-}
-
 void TContainerPeer::EraseBackground(HDC dc) {
   RECT r{};
   GetClientRect(wnd_, &r);

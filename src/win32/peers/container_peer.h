@@ -14,7 +14,6 @@ class TContainerPeer : public TOwnWindowPeer {
  public:
   using TOwnWindowPeer::TOwnWindowPeer;
   void Describe(TWindowSpec& spec) override;
-  void Apply(TProp what) override;
   void EraseBackground(HDC dc) override;
   void Paint(HDC dc) override;
   bool HoldsNativeChildren() const override { return true; }

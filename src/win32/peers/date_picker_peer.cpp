@@ -1,8 +1,13 @@
-#include "win32/peers/date_picker_peer.h"
+// A date or time picker: the system's date and time picker control.
 
+#include "win32/peers/native_peer.h"
+// (needs the types of windows.h)
 #include <commctrl.h>
 
+#include <memory>
+
 #include "common/wide_text.h"
+#include "ui/std_controls.h"
 
 namespace vantrel {
 namespace {
@@ -31,41 +36,53 @@ LocalDateTime FromSystemTime(const SYSTEMTIME& st) {
   return t;
 }
 
+class TDatePickerPeer final : public TNativePeer {
+ public:
+  using TNativePeer::TNativePeer;
+  void Describe(TWindowSpec& spec) override {
+    spec.Class = DATETIMEPICK_CLASSW;
+    spec.Style |=
+        WS_TABSTOP | (picker_.DateKind() == TDateTimeKind::Time ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT);
+  }
+  void Apply(TProp what) override {
+    switch (what) {
+      case TProp::Text:
+        break;  // the picker shows its value
+      case TProp::Style: {
+        const DWORD kind = picker_.DateKind() == TDateTimeKind::Time ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT;
+        if (SetStyleBits(DTS_TIMEFORMAT | DTS_SHORTDATEFORMAT | DTS_LONGDATEFORMAT, kind))
+          InvalidateRect(wnd_, nullptr, TRUE);
+        const std::wstring format = WidenUtf8(picker_.Format());
+        SendMessageW(wnd_, DTM_SETFORMATW, 0, format.empty() ? 0 : reinterpret_cast<LPARAM>(format.c_str()));
+        break;
+      }
+      case TProp::Value: {
+        SYSTEMTIME st = ToSystemTime(picker_.DateTime());
+        SendMessageW(wnd_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+        break;
+      }
+      default:
+        TNativePeer::Apply(what);
+        break;
+    }
+  }
+  void Notify(const NMHDR& header, LPARAM lp) override {
+    if (header.code != DTN_DATETIMECHANGE) return;
+    const auto* change = reinterpret_cast<const NMDATETIMECHANGE*>(lp);
+    if (change->dwFlags == GDT_VALID) picker_.NativeDateChanged(FromSystemTime(change->st));
+  }
+
+ protected:
+  void ApplyInitial() override { Apply(TProp::Value); }
+
+ private:
+  TDatePicker& picker_ = As<TDatePicker>();
+};
+
 }  // namespace
 
-void TDatePickerPeer::Describe(TWindowSpec& spec) {
-  spec.Class = DATETIMEPICK_CLASSW;
-  spec.Style |=
-      WS_TABSTOP | (picker_.DateKind() == TDateTimeKind::Time ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT);
-}
-
-void TDatePickerPeer::Apply(TProp what) {
-  switch (what) {
-    case TProp::Text:
-      break;  // the picker shows its value
-    case TProp::Style: {
-      const DWORD kind = picker_.DateKind() == TDateTimeKind::Time ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT;
-      if (SetStyleBits(DTS_TIMEFORMAT | DTS_SHORTDATEFORMAT | DTS_LONGDATEFORMAT, kind))
-        InvalidateRect(wnd_, nullptr, TRUE);
-      const std::wstring format = WidenUtf8(picker_.Format());
-      SendMessageW(wnd_, DTM_SETFORMATW, 0, format.empty() ? 0 : reinterpret_cast<LPARAM>(format.c_str()));
-      break;
-    }
-    case TProp::Value: {
-      SYSTEMTIME st = ToSystemTime(picker_.DateTime());
-      SendMessageW(wnd_, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
-      break;
-    }
-    default:
-      TNativePeer::Apply(what);
-      break;
-  }
-}
-
-void TDatePickerPeer::Notify(const NMHDR& header, LPARAM lp) {
-  if (header.code != DTN_DATETIMECHANGE) return;
-  const auto* change = reinterpret_cast<const NMDATETIMECHANGE*>(lp);
-  if (change->dwFlags == GDT_VALID) picker_.NativeDateChanged(FromSystemTime(change->st));
+std::unique_ptr<TNativePeer> MakeDatePickerPeer(TWin32Backend& backend, TControl& control) {
+  return std::make_unique<TDatePickerPeer>(backend, control);
 }
 
 }  // namespace vantrel

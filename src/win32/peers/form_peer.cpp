@@ -1,5 +1,9 @@
-#include "win32/peers/form_peer.h"
+// A form: a top-level window of the backend's form class.
 
+#include <memory>
+
+#include "ui/form.h"
+#include "win32/peers/native_peer.h"
 #include "win32/win32_backend.h"
 
 namespace vantrel {
@@ -35,54 +39,61 @@ DWORD FormStyleOf(const TForm& form, DWORD& exStyle) {
   return style;
 }
 
+class TFormPeer final : public TNativePeer {
+ public:
+  using TNativePeer::TNativePeer;
+  void Describe(TWindowSpec& spec) override {
+    spec.Class = win32_names::FormClass;
+    spec.Style = FormStyleOf(form_, spec.ExStyle);
+    spec.OwnClass = true;
+  }
+  void Apply(TProp what) override {
+    switch (what) {
+      case TProp::Bounds: {
+        TWin32Backend::TNativeForm* native = backend_.NativeFormOf(form_);
+        if (!native) return;
+        const RECT r = native->Scale.ToDevice(form_.BoundsRect());
+        SetWindowPos(wnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        break;
+      }
+      case TProp::Visible:
+        if (form_.Visible()) {
+          ShowWindow(wnd_, SW_SHOWNORMAL);
+          backend_.ApplyPendingFocus(form_);
+        } else {
+          ShowWindow(wnd_, SW_HIDE);
+        }
+        break;
+      case TProp::Style: {
+        DWORD exStyle = 0;
+        const DWORD style = FormStyleOf(form_, exStyle);
+        const DWORD keep = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
+        SetWindowLongW(wnd_, GWL_STYLE, static_cast<LONG>(style | (GetWindowLongW(wnd_, GWL_STYLE) & keep)));
+        SetWindowLongW(wnd_, GWL_EXSTYLE,
+                       static_cast<LONG>(exStyle | (GetWindowLongW(wnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW)));
+        SetWindowPos(wnd_, form_.FormStyle() == TFormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0,
+                     0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        backend_.ReportFormSize(form_);
+        break;
+      }
+      case TProp::Hint:
+      case TProp::Parent:
+        break;  // a form has no hint window and no parent window
+      default:
+        TNativePeer::Apply(what);
+        break;
+    }
+  }
+
+ private:
+  TForm& form_ = As<TForm>();
+};
+
 }  // namespace
 
-TFormPeer::TFormPeer(TWin32Backend& backend, TControl& control)
-    : TNativePeer(backend, control), form_(static_cast<TForm&>(control)) {}
-
-void TFormPeer::Describe(TWindowSpec& spec) {
-  spec.Class = win32_names::FormClass;
-  spec.Style = FormStyleOf(form_, spec.ExStyle);
-  spec.OwnClass = true;
-}
-
-void TFormPeer::Apply(TProp what) {
-  switch (what) {
-    case TProp::Bounds: {
-      TWin32Backend::TNativeForm* native = backend_.NativeFormOf(form_);
-      if (!native) return;
-      const RECT r = native->Scale.ToDevice(form_.BoundsRect());
-      SetWindowPos(wnd_, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      break;
-    }
-    case TProp::Visible:
-      if (form_.Visible()) {
-        ShowWindow(wnd_, SW_SHOWNORMAL);
-        backend_.ApplyPendingFocus(form_);
-      } else {
-        ShowWindow(wnd_, SW_HIDE);
-      }
-      break;
-    case TProp::Style: {
-      DWORD exStyle = 0;
-      const DWORD style = FormStyleOf(form_, exStyle);
-      const DWORD keep = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
-      SetWindowLongW(wnd_, GWL_STYLE, static_cast<LONG>(style | (GetWindowLongW(wnd_, GWL_STYLE) & keep)));
-      SetWindowLongW(wnd_, GWL_EXSTYLE,
-                     static_cast<LONG>(exStyle | (GetWindowLongW(wnd_, GWL_EXSTYLE) & WS_EX_APPWINDOW)));
-      SetWindowPos(wnd_, form_.FormStyle() == TFormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0,
-                   0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-      backend_.ReportFormSize(form_);
-      break;
-    }
-    case TProp::Hint:
-    case TProp::Parent:
-      break;  // a form has no hint window and no parent window
-    default:
-      TNativePeer::Apply(what);
-      break;
-  }
+std::unique_ptr<TNativePeer> MakeFormPeer(TWin32Backend& backend, TControl& control) {
+  return std::make_unique<TFormPeer>(backend, control);
 }
 
 }  // namespace vantrel

@@ -26,6 +26,15 @@ bool TNativePeer::SetStyleBits(DWORD mask, DWORD bits) {
 
 COLORREF TNativePeer::ColourBehind() const { return backend_.BackgroundOf(control_); }
 
+WPARAM TNativePeer::FontParam() const {
+  return reinterpret_cast<WPARAM>(backend_.Fonts().Get(control_.Font(), backend_.ScaleOf(control_).Dpi));
+}
+
+void TNativePeer::PartFollows(HWND part, TProp what) const {
+  if (what == TProp::Visible) ShowWindow(part, control_.Visible() ? SW_SHOWNA : SW_HIDE);
+  if (what == TProp::Enabled) EnableWindow(part, control_.Enabled());
+}
+
 COLORREF TNativePeer::FieldColour() const { return ToColorRef(control_.Color(), GetSysColor(COLOR_WINDOW)); }
 
 void TNativePeer::Apply(TProp what) {
@@ -49,10 +58,7 @@ void TNativePeer::Apply(TProp what) {
       InvalidateRect(wnd_, nullptr, TRUE);
       break;
     case TProp::Font:
-      SendMessageW(
-          wnd_, WM_SETFONT,
-          reinterpret_cast<WPARAM>(backend_.Fonts().Get(control_.Font(), backend_.ScaleOf(control_).Dpi)),
-          TRUE);
+      SendMessageW(wnd_, WM_SETFONT, FontParam(), TRUE);
       PartsFollow(what);
       InvalidateRect(wnd_, nullptr, TRUE);
       break;
@@ -73,6 +79,11 @@ void TNativePeer::Apply(TProp what) {
     default:
       break;  // the model decides the tab order; WM_SETCURSOR reads the cursor; the rest is the kind's
   }
+}
+
+void TOwnWindowPeer::Apply(TProp what) {
+  TNativePeer::Apply(what);
+  if (what == TProp::Text && RepaintsOnSetText()) InvalidateRect(wnd_, nullptr, TRUE);
 }
 
 }  // namespace vantrel

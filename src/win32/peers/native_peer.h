@@ -35,6 +35,11 @@ class TNativePeer {
   TNativePeer& operator=(const TNativePeer&) = delete;
 
   TControl& Control() const { return control_; }
+  // The control as the kind of this peer (for the peer's own members only).
+  template <class TKind>
+  TKind& As() const {
+    return static_cast<TKind&>(control_);
+  }
   HWND Wnd() const { return wnd_; }
   void SetWnd(HWND wnd) { wnd_ = wnd; }
 
@@ -85,6 +90,10 @@ class TNativePeer {
   // windows beside it, or what the kind redoes.
   virtual void PartsFollow(TProp /*what*/) {}
   void SetText();
+  // The font handle of the control at its window's DPI, for WM_SETFONT.
+  WPARAM FontParam() const;
+  // A window beside the main one shown and enabled with it.
+  void PartFollows(HWND part, TProp what) const;
   // The background of a field the user types into: the control's colour over the window colour.
   COLORREF FieldColour() const;
   // Sets or clears style bits of the main window; true when they changed.
@@ -101,6 +110,7 @@ class TOwnWindowPeer : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
   TOwnWindowPeer* OwnWindow() override { return this; }
+  void Apply(TProp what) override;
 
   virtual void EraseBackground(HDC /*dc*/) {}
   virtual void Paint(HDC dc) = 0;

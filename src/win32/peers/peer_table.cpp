@@ -1,60 +1,39 @@
 #include "win32/peers/peer_table.h"
 
-#include "win32/peers/button_peer.h"
-#include "win32/peers/check_box_peer.h"
-#include "win32/peers/combo_box_peer.h"
-#include "win32/peers/date_picker_peer.h"
-#include "win32/peers/edit_peer.h"
-#include "win32/peers/form_peer.h"
-#include "win32/peers/group_box_peer.h"
-#include "win32/peers/ip_address_peer.h"
-#include "win32/peers/label_peer.h"
-#include "win32/peers/page_control_peer.h"
-#include "win32/peers/painted_peer.h"
-#include "win32/peers/panel_peer.h"
-#include "win32/peers/radio_button_peer.h"
-#include "win32/peers/rich_edit_peer.h"
-#include "win32/peers/spin_edit_peer.h"
-#include "win32/peers/tab_sheet_peer.h"
-#include "win32/peers/tool_bar_peer.h"
-#include "win32/peers/web_browser_peer.h"
-
 // A kind left out of the table is an error, not a warning.
 #pragma GCC diagnostic error "-Wswitch"
 
 namespace vantrel {
-namespace {
 
-template <typename TPeer>
-std::unique_ptr<TNativePeer> Make(TWin32Backend& backend, TControl& control) {
-  return std::make_unique<TPeer>(backend, control);
-}
-
-}  // namespace
+// Each defined in the file of its peer.
+TPeerMaker MakeFormPeer, MakePanelPeer, MakeLabelPeer, MakeEditPeer, MakeButtonPeer, MakeCheckBoxPeer,
+    MakeRadioButtonPeer, MakeGroupBoxPeer, MakeComboBoxPeer, MakePageControlPeer, MakeTabSheetPeer,
+    MakeDatePickerPeer, MakeSpinEditPeer, MakeRichEditPeer, MakeIpAddressPeer, MakeToolBarPeer,
+    MakeWebBrowserPeer, MakePaintedPeer;
 
 // One row per kind.
 // clang-format off
 TPeerRow PeerRowOf(TControlKind kind) {
   switch (kind) {
-    case TControlKind::Form: return {Make<TFormPeer>, 0};
-    case TControlKind::Panel: return {Make<TPanelPeer>, 0};
-    case TControlKind::Label: return {Make<TLabelPeer>, ptChildrenInParent};
-    case TControlKind::Edit: return {Make<TEditPeer>, 0};
-    case TControlKind::Button: return {Make<TButtonPeer>, 0};
-    case TControlKind::CheckBox: return {Make<TCheckBoxPeer>, 0};
-    case TControlKind::RadioButton: return {Make<TRadioButtonPeer>, 0};
-    case TControlKind::GroupBox: return {Make<TGroupBoxPeer>, 0};
-    case TControlKind::ComboBox: return {Make<TComboBoxPeer>, 0};
-    case TControlKind::PageControl: return {Make<TPageControlPeer>, 0};
-    case TControlKind::TabSheet: return {Make<TTabSheetPeer>, 0};
-    case TControlKind::DatePicker: return {Make<TDatePickerPeer>, 0};
-    case TControlKind::SpinEdit: return {Make<TSpinEditPeer>, 0};
-    case TControlKind::RichEdit: return {Make<TRichEditPeer>, 0};
-    case TControlKind::IpAddress: return {Make<TIpAddressPeer>, 0};
-    case TControlKind::ToolBar: return {Make<TToolBarPeer>, ptHoldsButtons};
+    case TControlKind::Form: return {MakeFormPeer, 0};
+    case TControlKind::Panel: return {MakePanelPeer, 0};
+    case TControlKind::Label: return {MakeLabelPeer, ptChildrenInParent};
+    case TControlKind::Edit: return {MakeEditPeer, 0};
+    case TControlKind::Button: return {MakeButtonPeer, 0};
+    case TControlKind::CheckBox: return {MakeCheckBoxPeer, 0};
+    case TControlKind::RadioButton: return {MakeRadioButtonPeer, 0};
+    case TControlKind::GroupBox: return {MakeGroupBoxPeer, 0};
+    case TControlKind::ComboBox: return {MakeComboBoxPeer, 0};
+    case TControlKind::PageControl: return {MakePageControlPeer, 0};
+    case TControlKind::TabSheet: return {MakeTabSheetPeer, 0};
+    case TControlKind::DatePicker: return {MakeDatePickerPeer, 0};
+    case TControlKind::SpinEdit: return {MakeSpinEditPeer, 0};
+    case TControlKind::RichEdit: return {MakeRichEditPeer, 0};
+    case TControlKind::IpAddress: return {MakeIpAddressPeer, 0};
+    case TControlKind::ToolBar: return {MakeToolBarPeer, ptHoldsButtons};
     case TControlKind::ToolButton: return {nullptr, ptDrawnByParent};
-    case TControlKind::WebBrowser: return {Make<TWebBrowserPeer>, 0};
-    case TControlKind::Painted: return {Make<TPaintedPeer>, 0};
+    case TControlKind::WebBrowser: return {MakeWebBrowserPeer, 0};
+    case TControlKind::Painted: return {MakePaintedPeer, 0};
   }
   return {nullptr, ptDrawnByParent};
 }

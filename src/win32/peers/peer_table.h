@@ -19,8 +19,10 @@ enum TPeerTrait : unsigned {
   ptHoldsButtons = 1u << 2,
 };
 
+using TPeerMaker = std::unique_ptr<TNativePeer>(TWin32Backend& backend, TControl& control);
+
 struct TPeerRow {
-  std::unique_ptr<TNativePeer> (*Make)(TWin32Backend& backend, TControl& control);
+  TPeerMaker* Make;  // null for a kind drawn by its parent
   unsigned Traits;
 };
 

@@ -1,21 +1,29 @@
-#include "win32/peers/radio_button_peer.h"
+// A radio button: the system's button control in its radio style (the model groups them).
+
+#include <memory>
+
+#include "ui/std_controls.h"
+#include "win32/peers/button_class_peer.h"
 
 namespace vantrel {
+namespace {
 
-void TRadioButtonPeer::Describe(TWindowSpec& spec) {
-  spec.Class = L"BUTTON";
-  spec.Style |= WS_TABSTOP | BS_RADIOBUTTON;
-}
+class TRadioButtonPeer final : public TButtonClassPeer {
+ public:
+  using TButtonClassPeer::TButtonClassPeer;
 
-void TRadioButtonPeer::Apply(TProp what) {
-  if (what == TProp::Checked)
-    SendMessageW(wnd_, BM_SETCHECK, radio_.Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-  else
-    TNativePeer::Apply(what);
-}
+ protected:
+  DWORD ButtonStyle() const override { return BS_RADIOBUTTON; }
+  std::optional<bool> CheckMark() const override { return radio_.Checked(); }
 
-void TRadioButtonPeer::Command(UINT code, UINT /*id*/, HWND /*from*/) {
-  if (code == BN_CLICKED) control_.NativeClick();
+ private:
+  TRadioButton& radio_ = As<TRadioButton>();
+};
+
+}  // namespace
+
+std::unique_ptr<TNativePeer> MakeRadioButtonPeer(TWin32Backend& backend, TControl& control) {
+  return std::make_unique<TRadioButtonPeer>(backend, control);
 }
 
 }  // namespace vantrel

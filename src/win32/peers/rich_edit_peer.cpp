@@ -1,11 +1,14 @@
-#include "win32/peers/rich_edit_peer.h"
+// A rich edit: the newest rich edit control the system has, fed the model's rich text.
 
+#include "win32/peers/native_peer.h"
 // (needs the types of windows.h)
 #include <richedit.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "common/wide_text.h"
+#include "ui/rich_edit.h"
 #include "win32/system_library.h"
 #include "win32/win32_backend.h"
 
@@ -74,89 +77,99 @@ const wchar_t* RichEditClass() {
   return cls;
 }
 
+class TRichEditPeer final : public TNativePeer {
+ public:
+  using TNativePeer::TNativePeer;
+  void Describe(TWindowSpec& spec) override {
+    spec.Class = RichEditClass();
+    spec.Style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_SAVESEL;
+    if (rich_.ReadOnly()) spec.Style |= ES_READONLY;
+    if (!rich_.WordWrap()) spec.Style |= ES_AUTOHSCROLL;
+    if (rich_.ScrollBars() == TScrollBars::Vertical || rich_.ScrollBars() == TScrollBars::Both)
+      spec.Style |= WS_VSCROLL;
+    if (rich_.ScrollBars() == TScrollBars::Horizontal || rich_.ScrollBars() == TScrollBars::Both)
+      spec.Style |= WS_HSCROLL;
+    if (rich_.HasBorder()) spec.ExStyle |= WS_EX_CLIENTEDGE;
+    spec.WithText = false;
+  }
+  void Created(HWND /*parent*/, const RECT& /*bounds*/) override {
+    SendMessageW(wnd_, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
+  }
+  void Apply(TProp what) override {
+    switch (what) {
+      case TProp::Text:
+        break;  // the content carries the text
+      case TProp::Style: {
+        SendMessageW(wnd_, EM_SETREADONLY, rich_.ReadOnly(), 0);
+        const DWORD bars =
+            (rich_.ScrollBars() == TScrollBars::Vertical || rich_.ScrollBars() == TScrollBars::Both
+                 ? WS_VSCROLL
+                 : 0) |
+            (rich_.ScrollBars() == TScrollBars::Horizontal || rich_.ScrollBars() == TScrollBars::Both
+                 ? WS_HSCROLL
+                 : 0);
+        SetStyleBits(WS_VSCROLL | WS_HSCROLL, bars);
+        const DWORD ex = static_cast<DWORD>(GetWindowLongW(wnd_, GWL_EXSTYLE));
+        SetWindowLongW(
+            wnd_, GWL_EXSTYLE,
+            static_cast<LONG>(rich_.HasBorder() ? (ex | WS_EX_CLIENTEDGE) : (ex & ~WS_EX_CLIENTEDGE)));
+        SendMessageW(wnd_, EM_SETTARGETDEVICE, 0, rich_.WordWrap() ? 0 : 1);
+        SetWindowPos(wnd_, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        break;
+      }
+      case TProp::Selection:
+        SetSelection();
+        break;
+      case TProp::Content: {
+        // The default attributes first: what the pane shows when empty and what new text gets.
+        CHARFORMAT2W defaults = CharFormatOf(rich_.DefAttributes());
+        SendMessageW(wnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&defaults));
+        const std::string rtf = rich_.ToRtf();
+        TStreamSource source{&rtf};
+        EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromString};
+        SendMessageW(wnd_, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
+        ApplyBullets(wnd_, rich_);
+        SetSelection();
+        SendMessageW(wnd_, EM_SCROLLCARET, 0, 0);
+        break;
+      }
+      default:
+        TNativePeer::Apply(what);
+        break;
+    }
+  }
+  void Notify(const NMHDR& header, LPARAM lp) override {
+    if (header.code != EN_SELCHANGE) return;
+    const auto* change = reinterpret_cast<const SELCHANGE*>(lp);
+    rich_.NativeSelectionChanged(change->chrg.cpMin, change->chrg.cpMax - change->chrg.cpMin);
+  }
+  void ReportSelection(HWND wnd) override {
+    CHARRANGE range{};
+    SendMessageW(wnd, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
+    rich_.NativeSelectionChanged(range.cpMin, range.cpMax - range.cpMin);
+  }
+
+ protected:
+  void ApplyInitial() override { Apply(TProp::Content); }
+  void PartsFollow(TProp what) override {
+    // The content carries its own fonts; it is streamed again in the new one.
+    if (what == TProp::Font) Apply(TProp::Content);
+  }
+
+ private:
+  void SetSelection() {
+    CHARRANGE range{rich_.SelStart(), rich_.SelStart() + rich_.SelLength()};
+    SendMessageW(wnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
+  }
+
+  TRichEdit& rich_ = As<TRichEdit>();
+};
+
 }  // namespace
 
-void TRichEditPeer::Describe(TWindowSpec& spec) {
-  spec.Class = RichEditClass();
-  spec.Style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_SAVESEL;
-  if (rich_.ReadOnly()) spec.Style |= ES_READONLY;
-  if (!rich_.WordWrap()) spec.Style |= ES_AUTOHSCROLL;
-  if (rich_.ScrollBars() == TScrollBars::Vertical || rich_.ScrollBars() == TScrollBars::Both)
-    spec.Style |= WS_VSCROLL;
-  if (rich_.ScrollBars() == TScrollBars::Horizontal || rich_.ScrollBars() == TScrollBars::Both)
-    spec.Style |= WS_HSCROLL;
-  if (rich_.HasBorder()) spec.ExStyle |= WS_EX_CLIENTEDGE;
-  spec.WithText = false;
-}
-
-void TRichEditPeer::Created(HWND /*parent*/, const RECT& /*bounds*/) {
-  SendMessageW(wnd_, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
-}
-
-void TRichEditPeer::SetSelection() {
-  CHARRANGE range{rich_.SelStart(), rich_.SelStart() + rich_.SelLength()};
-  SendMessageW(wnd_, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-}
-
-void TRichEditPeer::Apply(TProp what) {
-  switch (what) {
-    case TProp::Text:
-      break;  // the content carries the text
-    case TProp::Style: {
-      SendMessageW(wnd_, EM_SETREADONLY, rich_.ReadOnly(), 0);
-      const DWORD bars =
-          (rich_.ScrollBars() == TScrollBars::Vertical || rich_.ScrollBars() == TScrollBars::Both ? WS_VSCROLL
-                                                                                                  : 0) |
-          (rich_.ScrollBars() == TScrollBars::Horizontal || rich_.ScrollBars() == TScrollBars::Both
-               ? WS_HSCROLL
-               : 0);
-      SetStyleBits(WS_VSCROLL | WS_HSCROLL, bars);
-      const DWORD ex = static_cast<DWORD>(GetWindowLongW(wnd_, GWL_EXSTYLE));
-      SetWindowLongW(
-          wnd_, GWL_EXSTYLE,
-          static_cast<LONG>(rich_.HasBorder() ? (ex | WS_EX_CLIENTEDGE) : (ex & ~WS_EX_CLIENTEDGE)));
-      SendMessageW(wnd_, EM_SETTARGETDEVICE, 0, rich_.WordWrap() ? 0 : 1);
-      SetWindowPos(wnd_, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-      break;
-    }
-    case TProp::Selection:
-      SetSelection();
-      break;
-    case TProp::Content: {
-      // The default attributes first: what the pane shows when empty and what new text gets.
-      CHARFORMAT2W defaults = CharFormatOf(rich_.DefAttributes());
-      SendMessageW(wnd_, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&defaults));
-      const std::string rtf = rich_.ToRtf();
-      TStreamSource source{&rtf};
-      EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromString};
-      SendMessageW(wnd_, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-      ApplyBullets(wnd_, rich_);
-      SetSelection();
-      SendMessageW(wnd_, EM_SCROLLCARET, 0, 0);
-      break;
-    }
-    default:
-      TNativePeer::Apply(what);
-      break;
-  }
-}
-
-void TRichEditPeer::PartsFollow(TProp what) {
-  // The content carries its own fonts; it is streamed again in the new one.
-  if (what == TProp::Font) Apply(TProp::Content);
-}
-
-void TRichEditPeer::Notify(const NMHDR& header, LPARAM lp) {
-  if (header.code != EN_SELCHANGE) return;
-  const auto* change = reinterpret_cast<const SELCHANGE*>(lp);
-  rich_.NativeSelectionChanged(change->chrg.cpMin, change->chrg.cpMax - change->chrg.cpMin);
-}
-
-void TRichEditPeer::ReportSelection(HWND wnd) {
-  CHARRANGE range{};
-  SendMessageW(wnd, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&range));
-  rich_.NativeSelectionChanged(range.cpMin, range.cpMax - range.cpMin);
+std::unique_ptr<TNativePeer> MakeRichEditPeer(TWin32Backend& backend, TControl& control) {
+  return std::make_unique<TRichEditPeer>(backend, control);
 }
 
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 #include "win32/peers/web_browser_peer.h"
 
+#include <memory>
+
 #include "common/wide_text.h"
 #include "ui/form.h"
 #include "win32/web_host.h"
@@ -74,6 +76,10 @@ bool TWebBrowserPeer::PreTranslateInPage(TWebHost& host, MSG& msg) {
   HWND wnd = backend.WindowOf(browser);
   if (!wnd || WebHostOf(wnd) != &host) return true;
   return host.TranslateAccelerator(msg);
+}
+
+std::unique_ptr<TNativePeer> MakeWebBrowserPeer(TWin32Backend& backend, TControl& control) {
+  return std::make_unique<TWebBrowserPeer>(backend, control);
 }
 
 }  // namespace vantrel

@@ -14,8 +14,7 @@ class TWebHost;
 
 class TWebBrowserPeer final : public TOwnWindowPeer {
  public:
-  TWebBrowserPeer(TWin32Backend& backend, TControl& control)
-      : TOwnWindowPeer(backend, control), browser_(static_cast<TWebBrowser&>(control)) {}
+  using TOwnWindowPeer::TOwnWindowPeer;
   void Describe(TWindowSpec& spec) override;
   void Created(HWND parent, const RECT& bounds) override;
   // The placeholder without the system's control.
@@ -29,7 +28,7 @@ class TWebBrowserPeer final : public TOwnWindowPeer {
  private:
   bool PreTranslateInPage(TWebHost& host, MSG& msg);
 
-  TWebBrowser& browser_;
+  TWebBrowser& browser_ = As<TWebBrowser>();
   std::wstring url_;
 };
 
