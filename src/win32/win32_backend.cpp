@@ -298,9 +298,9 @@ std::unique_ptr<TNativePeer> TWin32Backend::Unregister(TControl& control) {
   return peer;
 }
 
-void TWin32Backend::RegisterPart(TControl& control, HWND part) { byWindow_[part] = &control; }
+void TWin32Backend::RegisterSideWindow(TControl& control, HWND part) { byWindow_[part] = &control; }
 
-void TWin32Backend::ForgetPart(HWND part) { byWindow_.erase(part); }
+void TWin32Backend::ForgetSideWindow(HWND part) { byWindow_.erase(part); }
 
 void TWin32Backend::RegisterInner(TControl& control, HWND inner) {
   byWindow_[inner] = &control;
@@ -322,12 +322,12 @@ void TWin32Backend::Realize(TForm& form) {
   const POINT centre{form.Left() + form.Width() / 2, form.Top() + form.Height() / 2};
   TDpiScale scale = ScaleAtPoint(SystemScale().ToDevice(TPoint{centre.x, centre.y}));
   std::unique_ptr<TNativePeer> peer = MakePeer(*this, form);
-  TWindowSpec spec;
-  peer->Describe(spec);
+  TWindowPlan plan;
+  peer->Describe(plan);
   HWND owner = OwnerWindowOf(form);
-  if (!owner) spec.ExStyle |= WS_EX_APPWINDOW;
+  if (!owner) plan.ExStyle |= WS_EX_APPWINDOW;
   const RECT r = scale.ToDevice(form.BoundsRect());
-  HWND wnd = CreateWindowExW(spec.ExStyle, spec.Class, WidenUtf8(form.Caption()).c_str(), spec.Style, r.left,
+  HWND wnd = CreateWindowExW(plan.ExStyle, plan.Class, WidenUtf8(form.Caption()).c_str(), plan.Style, r.left,
                              r.top, r.right - r.left, r.bottom - r.top, owner, nullptr, instance_, nullptr);
   if (!wnd) throw std::runtime_error("窗口创建失败: " + form.Name());
   TNativeForm& native = forms_[&form];
@@ -378,23 +378,23 @@ void TWin32Backend::CreateNative(TControl& control) {
   HWND parent = NativeParentOf(control);
   if (!parent) return;
   const TDpiScale scale = ScaleOf(control);
-  TWindowSpec spec;
-  spec.Bounds = scale.ToDevice(control.BoundsRect());
-  spec.Style = WS_CHILD | WS_CLIPSIBLINGS;
-  if (control.Visible()) spec.Style |= WS_VISIBLE;
-  if (!control.Enabled()) spec.Style |= WS_DISABLED;
-  peer->Describe(spec);
-  const std::wstring text = spec.WithText ? WidenUtf8(control.Text()) : std::wstring();
-  const RECT& r = spec.Bounds;
+  TWindowPlan plan;
+  plan.Bounds = scale.ToDevice(control.BoundsRect());
+  plan.Style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (control.Visible()) plan.Style |= WS_VISIBLE;
+  if (!control.Enabled()) plan.Style |= WS_DISABLED;
+  peer->Describe(plan);
+  const std::wstring text = plan.WithText ? WidenUtf8(control.Text()) : std::wstring();
+  const RECT& r = plan.Bounds;
   TUpdating updating(*this);
-  HWND wnd = CreateWindowExW(spec.ExStyle, spec.Class, text.c_str(), spec.Style, r.left, r.top,
+  HWND wnd = CreateWindowExW(plan.ExStyle, plan.Class, text.c_str(), plan.Style, r.left, r.top,
                              r.right - r.left, r.bottom - r.top, parent, nullptr, instance_, nullptr);
   if (!wnd) throw std::runtime_error("控件创建失败: " + control.Name());
   TNativePeer& made = Register(control, wnd, scale, std::move(peer));
-  if (!spec.OwnClass)
+  if (!plan.OwnClass)
     SetWindowSubclass(wnd, NativeControlSubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(&control));
   if (control.IsWindowed()) control.SetNativeHandle(reinterpret_cast<std::uintptr_t>(wnd));
-  made.Created(parent, spec.Bounds);
+  made.Created(parent, plan.Bounds);
   made.ApplyAll();
 }
 
@@ -402,7 +402,7 @@ void TWin32Backend::Recreate(TControl& control) {
   HWND old = WindowOf(control);
   if (!old) return;
   std::unique_ptr<TNativePeer> peer = Unregister(control);
-  peer->DestroyParts();
+  peer->DestroySideWindows();
   // The old peer may be the one applying the change that asked for this.
   retired_.push_back(std::move(peer));
   const bool hadFocus = GetFocus() == old || IsChild(old, GetFocus());
@@ -438,7 +438,7 @@ void TWin32Backend::DestroyNative(TControl& control) {
   HWND wnd = WindowOf(control);
   std::unique_ptr<TNativePeer> peer = Unregister(control);
   if (!peer) return;
-  peer->DestroyParts();
+  peer->DestroySideWindows();
   if (wnd) DestroyWindow(wnd);
 }
 

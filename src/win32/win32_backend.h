@@ -151,8 +151,8 @@ class TWin32Backend final : public IBackend, public IServices {
   RECT DeviceBoundsOf(const TControl& control) const;
   // A window beside a control's main one (a side button, an up-down, a tooltip) that
   // belongs to the control; an inner window of a native control that routes its input too.
-  void RegisterPart(TControl& control, HWND part);
-  void ForgetPart(HWND part);
+  void RegisterSideWindow(TControl& control, HWND part);
+  void ForgetSideWindow(HWND part);
   void RegisterInner(TControl& control, HWND inner);
   // Makes a control's windows again, for a look that cannot change in place (its children
   // move along). The old peer lives on until the change that asked for it is done.

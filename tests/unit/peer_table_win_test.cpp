@@ -104,7 +104,7 @@ TEST(Win32PeerTableTest, EveryKindIsRealisedByThePeerOfItsRowOwningItsWindow) {
 
 // A look fixed at creation makes the windows again: the new peer owns a new side button,
 // the old peer's windows are gone with it, and the model's state survives.
-TEST(Win32PeerTableTest, AControlMadeAgainKeepsItsPartsInItsNewPeer) {
+TEST(Win32PeerTableTest, AControlMadeAgainKeepsItsSideWindowInItsNewPeer) {
   testwin::TDesktopLock desktopLock;
   TWin32Backend backend;
   TWin32Installation installed(backend);

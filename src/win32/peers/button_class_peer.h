@@ -14,9 +14,9 @@ class TButtonClassPeer : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
 
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = L"BUTTON";
-    spec.Style |= WS_TABSTOP | ButtonStyle();
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = L"BUTTON";
+    plan.Style |= WS_TABSTOP | ButtonStyle();
   }
   void Apply(TProp what) override {
     const std::optional<bool> checked = CheckMark();

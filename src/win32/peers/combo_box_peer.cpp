@@ -18,12 +18,12 @@ namespace {
 class TComboBoxPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = WC_COMBOBOXW;
-    spec.Style |= WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL |
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = WC_COMBOBOXW;
+    plan.Style |= WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL |
                   (combo_.Style() == TComboStyle::DropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
-    spec.Bounds.bottom += ListHeight();
-    spec.WithText = false;
+    plan.Bounds.bottom += ListHeight();
+    plan.WithText = false;
   }
   void Created(HWND /*parent*/, const RECT& /*bounds*/) override {
     COMBOBOXINFO info{};

@@ -5,10 +5,10 @@
 
 namespace vantrel {
 
-void TContainerPeer::Describe(TWindowSpec& spec) {
-  spec.Class = win32_names::ContainerClass;
-  spec.Style |= WS_CLIPCHILDREN;
-  spec.OwnClass = true;
+void TContainerPeer::Describe(TWindowPlan& plan) {
+  plan.Class = win32_names::ContainerClass;
+  plan.Style |= WS_CLIPCHILDREN;
+  plan.OwnClass = true;
 }
 
 void TContainerPeer::EraseBackground(HDC dc) {

@@ -13,7 +13,7 @@ class TDpiScale;
 class TContainerPeer : public TOwnWindowPeer {
  public:
   using TOwnWindowPeer::TOwnWindowPeer;
-  void Describe(TWindowSpec& spec) override;
+  void Describe(TWindowPlan& plan) override;
   void EraseBackground(HDC dc) override;
   void Paint(HDC dc) override;
   bool HoldsNativeChildren() const override { return true; }

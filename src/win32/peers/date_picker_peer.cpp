@@ -39,9 +39,9 @@ LocalDateTime FromSystemTime(const SYSTEMTIME& st) {
 class TDatePickerPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = DATETIMEPICK_CLASSW;
-    spec.Style |=
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = DATETIMEPICK_CLASSW;
+    plan.Style |=
         WS_TABSTOP | (picker_.DateKind() == TDateTimeKind::Time ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT);
   }
   void Apply(TProp what) override {

@@ -26,16 +26,16 @@ int CodePointsIn(const std::wstring& text, size_t units) {
 class TEditPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = L"EDIT";
-    spec.Style |= WS_TABSTOP | ES_AUTOHSCROLL;
-    spec.ExStyle |= WS_EX_CLIENTEDGE;
-    if (edit_.PasswordChar()) spec.Style |= ES_PASSWORD;
-    if (edit_.ReadOnly()) spec.Style |= ES_READONLY;
-    if (edit_.CharCase() == TEditCharCase::Upper) spec.Style |= ES_UPPERCASE;
-    if (edit_.CharCase() == TEditCharCase::Lower) spec.Style |= ES_LOWERCASE;
-    if (edit_.Alignment() == TAlignment::Center) spec.Style |= ES_CENTER;
-    if (edit_.Alignment() == TAlignment::RightJustify) spec.Style |= ES_RIGHT;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = L"EDIT";
+    plan.Style |= WS_TABSTOP | ES_AUTOHSCROLL;
+    plan.ExStyle |= WS_EX_CLIENTEDGE;
+    if (edit_.PasswordChar()) plan.Style |= ES_PASSWORD;
+    if (edit_.ReadOnly()) plan.Style |= ES_READONLY;
+    if (edit_.CharCase() == TEditCharCase::Upper) plan.Style |= ES_UPPERCASE;
+    if (edit_.CharCase() == TEditCharCase::Lower) plan.Style |= ES_LOWERCASE;
+    if (edit_.Alignment() == TAlignment::Center) plan.Style |= ES_CENTER;
+    if (edit_.Alignment() == TAlignment::RightJustify) plan.Style |= ES_RIGHT;
   }
   void Apply(TProp what) override {
     switch (what) {
@@ -103,7 +103,7 @@ class TEditPeer final : public TNativePeer {
     const int from = CodePointsIn(text, start);
     edit_.NativeSelectionChanged(from, CodePointsIn(text, end) - from);
   }
-  void DestroyParts() override {
+  void DestroySideWindows() override {
     if (button_) DestroyWindow(button_);
     button_ = nullptr;
   }
@@ -113,10 +113,10 @@ class TEditPeer final : public TNativePeer {
     Apply(TProp::Items);
     Apply(TProp::Text);
   }
-  void PartsFollow(TProp what) override {
+  void Follow(TProp what) override {
     if (!button_) return;
     // The side button is the edit's own child and moves with it.
-    PartFollows(button_, what);
+    SideWindowFollows(button_, what);
     if (what == TProp::Font) SendMessageW(button_, WM_SETFONT, FontParam(), TRUE);
   }
 
@@ -153,7 +153,7 @@ class TEditPeer final : public TNativePeer {
         // the edit, to paint its background into it and may then draw no face of its own.
         button_ = CreateWindowExW(0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0, 0, wnd_,
                                   nullptr, backend_.Instance(), nullptr);
-        backend_.RegisterPart(control_, button_);
+        backend_.RegisterSideWindow(control_, button_);
         // Drivers and screen readers find the side button by the edit's name + "Button".
         NamePartWindow(button_, control_.Name() + "Button");
         SendMessageW(button_, WM_SETFONT, FontParam(), FALSE);
@@ -161,7 +161,7 @@ class TEditPeer final : public TNativePeer {
       SetWindowPos(button_, nullptr, client.right - side, 0, side, side, SWP_NOZORDER | SWP_NOACTIVATE);
       SendMessageW(wnd_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, side));
     } else if (button_) {
-      backend_.ForgetPart(button_);
+      backend_.ForgetSideWindow(button_);
       DestroyWindow(button_);
       button_ = nullptr;
       SendMessageW(wnd_, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 0));

@@ -42,10 +42,10 @@ DWORD FormStyleOf(const TForm& form, DWORD& exStyle) {
 class TFormPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = win32_names::FormClass;
-    spec.Style = FormStyleOf(form_, spec.ExStyle);
-    spec.OwnClass = true;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = win32_names::FormClass;
+    plan.Style = FormStyleOf(form_, plan.ExStyle);
+    plan.OwnClass = true;
   }
   void Apply(TProp what) override {
     switch (what) {

@@ -1,4 +1,4 @@
-// An IPv4 address box: the system's IP address control; its four field edits are parts of it.
+// An IPv4 address box: the system's IP address control; its four field edits belong to it.
 
 #include "win32/peers/native_peer.h"
 // (needs the types of windows.h)
@@ -16,9 +16,9 @@ namespace {
 class TIpAddressPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = WC_IPADDRESSW;
-    spec.Style |= WS_TABSTOP;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = WC_IPADDRESSW;
+    plan.Style |= WS_TABSTOP;
   }
   void Created(HWND /*parent*/, const RECT& /*bounds*/) override {
     for (HWND field : FieldsOf(wnd_)) backend_.RegisterInner(control_, field);

@@ -13,9 +13,9 @@ namespace {
 class TLabelPeer final : public TOwnWindowPeer {
  public:
   using TOwnWindowPeer::TOwnWindowPeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = win32_names::LabelClass;
-    spec.OwnClass = true;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = win32_names::LabelClass;
+    plan.OwnClass = true;
   }
   void Paint(HDC dc) override {
     RECT r{};

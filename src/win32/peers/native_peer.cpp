@@ -30,7 +30,7 @@ WPARAM TNativePeer::FontParam() const {
   return reinterpret_cast<WPARAM>(backend_.Fonts().Get(control_.Font(), backend_.ScaleOf(control_).Dpi));
 }
 
-void TNativePeer::PartFollows(HWND part, TProp what) const {
+void TNativePeer::SideWindowFollows(HWND part, TProp what) const {
   if (what == TProp::Visible) ShowWindow(part, control_.Visible() ? SW_SHOWNA : SW_HIDE);
   if (what == TProp::Enabled) EnableWindow(part, control_.Enabled());
 }
@@ -50,16 +50,16 @@ void TNativePeer::Apply(TProp what) {
       break;
     case TProp::Visible:
       ShowWindow(wnd_, control_.Visible() ? SW_SHOWNA : SW_HIDE);
-      PartsFollow(what);
+      Follow(what);
       break;
     case TProp::Enabled:
       EnableWindow(wnd_, control_.Enabled());
-      PartsFollow(what);
+      Follow(what);
       InvalidateRect(wnd_, nullptr, TRUE);
       break;
     case TProp::Font:
       SendMessageW(wnd_, WM_SETFONT, FontParam(), TRUE);
-      PartsFollow(what);
+      Follow(what);
       InvalidateRect(wnd_, nullptr, TRUE);
       break;
     case TProp::Color:
@@ -70,7 +70,7 @@ void TNativePeer::Apply(TProp what) {
       break;
     case TProp::Parent:
       SetParent(wnd_, backend_.NativeParentOf(control_));
-      PartsFollow(what);
+      Follow(what);
       Apply(TProp::Bounds);
       break;
     case TProp::Style:

@@ -18,7 +18,7 @@ class TWin32Backend;
 
 // How a peer's main window is made: CreateNative fills in the common style bits and the
 // bounds, the peer its class and its own bits.
-struct TWindowSpec {
+struct TWindowPlan {
   const wchar_t* Class = nullptr;
   DWORD Style = 0;
   DWORD ExStyle = 0;
@@ -43,8 +43,8 @@ class TNativePeer {
   HWND Wnd() const { return wnd_; }
   void SetWnd(HWND wnd) { wnd_ = wnd; }
 
-  // --- making: the main window's class and style, then the parts beside it
-  virtual void Describe(TWindowSpec& spec) = 0;
+  // --- making: the main window's class and style, then the side windows beside it
+  virtual void Describe(TWindowPlan& plan) = 0;
   virtual void Created(HWND /*parent*/, const RECT& /*bounds*/) {}
   // After the children of the control are made.
   virtual void ChildrenMade() {}
@@ -81,19 +81,19 @@ class TNativePeer {
   virtual TOwnWindowPeer* OwnWindow() { return nullptr; }
 
   // --- going: the windows beside the main one (the backend destroys the main one)
-  virtual void DestroyParts() {}
+  virtual void DestroySideWindows() {}
 
  protected:
   // Properties the kind applies at creation, between the style and the hint.
   virtual void ApplyInitial() {}
   // What follows a generic change of the main window (shown, enabled, font, parent): the
   // windows beside it, or what the kind redoes.
-  virtual void PartsFollow(TProp /*what*/) {}
+  virtual void Follow(TProp /*what*/) {}
   void SetText();
   // The font handle of the control at its window's DPI, for WM_SETFONT.
   WPARAM FontParam() const;
   // A window beside the main one shown and enabled with it.
-  void PartFollows(HWND part, TProp what) const;
+  void SideWindowFollows(HWND part, TProp what) const;
   // The background of a field the user types into: the control's colour over the window colour.
   COLORREF FieldColour() const;
   // Sets or clears style bits of the main window; true when they changed.

@@ -18,10 +18,10 @@ namespace {
 class TPageControlPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = WC_TABCONTROLW;
-    spec.Style |= WS_TABSTOP | WS_CLIPCHILDREN | TCS_TABS;
-    if (pages_.TabPosition() == TTabPosition::Bottom) spec.Style |= TCS_BOTTOM;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = WC_TABCONTROLW;
+    plan.Style |= WS_TABSTOP | WS_CLIPCHILDREN | TCS_TABS;
+    if (pages_.TabPosition() == TTabPosition::Bottom) plan.Style |= TCS_BOTTOM;
   }
   void Apply(TProp what) override {
     switch (what) {

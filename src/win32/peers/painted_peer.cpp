@@ -19,9 +19,9 @@ namespace {
 class TPaintedPeer final : public TOwnWindowPeer {
  public:
   using TOwnWindowPeer::TOwnWindowPeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = win32_names::PaintedClass;
-    spec.OwnClass = true;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = win32_names::PaintedClass;
+    plan.OwnClass = true;
   }
   // Drawn off screen and copied to `dc` in one go, so the control never flickers.
   void Paint(HDC dc) override {

@@ -80,17 +80,17 @@ const wchar_t* RichEditClass() {
 class TRichEditPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = RichEditClass();
-    spec.Style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_SAVESEL;
-    if (rich_.ReadOnly()) spec.Style |= ES_READONLY;
-    if (!rich_.WordWrap()) spec.Style |= ES_AUTOHSCROLL;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = RichEditClass();
+    plan.Style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_SAVESEL;
+    if (rich_.ReadOnly()) plan.Style |= ES_READONLY;
+    if (!rich_.WordWrap()) plan.Style |= ES_AUTOHSCROLL;
     if (rich_.ScrollBars() == TScrollBars::Vertical || rich_.ScrollBars() == TScrollBars::Both)
-      spec.Style |= WS_VSCROLL;
+      plan.Style |= WS_VSCROLL;
     if (rich_.ScrollBars() == TScrollBars::Horizontal || rich_.ScrollBars() == TScrollBars::Both)
-      spec.Style |= WS_HSCROLL;
-    if (rich_.HasBorder()) spec.ExStyle |= WS_EX_CLIENTEDGE;
-    spec.WithText = false;
+      plan.Style |= WS_HSCROLL;
+    if (rich_.HasBorder()) plan.ExStyle |= WS_EX_CLIENTEDGE;
+    plan.WithText = false;
   }
   void Created(HWND /*parent*/, const RECT& /*bounds*/) override {
     SendMessageW(wnd_, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
@@ -152,7 +152,7 @@ class TRichEditPeer final : public TNativePeer {
 
  protected:
   void ApplyInitial() override { Apply(TProp::Content); }
-  void PartsFollow(TProp what) override {
+  void Follow(TProp what) override {
     // The content carries its own fonts; it is streamed again in the new one.
     if (what == TProp::Font) Apply(TProp::Content);
   }

@@ -20,19 +20,19 @@ constexpr int SpinButtonWidth = 16;  // logical width of the arrows
 class TSpinEditPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = L"EDIT";
-    spec.Style |= WS_TABSTOP | ES_AUTOHSCROLL;
-    spec.ExStyle |= WS_EX_CLIENTEDGE;
-    spec.Bounds.right -= ArrowsWidth();
-    spec.WithText = false;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = L"EDIT";
+    plan.Style |= WS_TABSTOP | ES_AUTOHSCROLL;
+    plan.ExStyle |= WS_EX_CLIENTEDGE;
+    plan.Bounds.right -= ArrowsWidth();
+    plan.WithText = false;
   }
   void Created(HWND parent, const RECT& r) override {
     upDown_ = CreateWindowExW(
         0, UPDOWN_CLASSW, L"",
         WS_CHILD | (control_.Visible() ? WS_VISIBLE : 0) | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
         r.right, r.top, ArrowsWidth(), r.bottom - r.top, parent, nullptr, backend_.Instance(), nullptr);
-    backend_.RegisterPart(control_, upDown_);
+    backend_.RegisterSideWindow(control_, upDown_);
     SendMessageW(upDown_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(wnd_), 0);
   }
   void Apply(TProp what) override {
@@ -78,16 +78,16 @@ class TSpinEditPeer final : public TNativePeer {
     if (!text.empty() && end && *end == L'\0') spin_.NativeValueChanged(static_cast<int>(value));
   }
   COLORREF ColourBehind() const override { return FieldColour(); }
-  void DestroyParts() override {
+  void DestroySideWindows() override {
     if (upDown_) DestroyWindow(upDown_);
     upDown_ = nullptr;
   }
 
  protected:
   void ApplyInitial() override { Apply(TProp::Value); }
-  void PartsFollow(TProp what) override {
+  void Follow(TProp what) override {
     if (!upDown_) return;
-    PartFollows(upDown_, what);
+    SideWindowFollows(upDown_, what);
     // The up-down sits beside its edit and moves with it.
     if (what == TProp::Parent) SetParent(upDown_, backend_.NativeParentOf(control_));
   }

@@ -20,15 +20,15 @@ namespace {
 class TToolBarPeer final : public TNativePeer {
  public:
   using TNativePeer::TNativePeer;
-  void Describe(TWindowSpec& spec) override {
-    spec.Class = TOOLBARCLASSNAMEW;
-    spec.Style |= TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
-    if (bar_.Flat()) spec.Style |= TBSTYLE_FLAT;
+  void Describe(TWindowPlan& plan) override {
+    plan.Class = TOOLBARCLASSNAMEW;
+    plan.Style |= TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
+    if (bar_.Flat()) plan.Style |= TBSTYLE_FLAT;
   }
   void Created(HWND /*parent*/, const RECT& /*bounds*/) override {
     SendMessageW(wnd_, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     if (HWND tips = reinterpret_cast<HWND>(SendMessageW(wnd_, TB_GETTOOLTIPS, 0, 0)))
-      backend_.RegisterPart(control_, tips);
+      backend_.RegisterSideWindow(control_, tips);
   }
   void ChildrenMade() override { Rebuild(); }
   void Apply(TProp what) override {

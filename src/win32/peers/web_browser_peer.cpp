@@ -9,10 +9,10 @@
 
 namespace vantrel {
 
-void TWebBrowserPeer::Describe(TWindowSpec& spec) {
-  spec.Class = win32_names::WebClass;
-  spec.Style |= WS_CLIPCHILDREN;  // the browser control's own windows paint themselves
-  spec.OwnClass = true;
+void TWebBrowserPeer::Describe(TWindowPlan& plan) {
+  plan.Class = win32_names::WebClass;
+  plan.Style |= WS_CLIPCHILDREN;  // the browser control's own windows paint themselves
+  plan.OwnClass = true;
 }
 
 void TWebBrowserPeer::Created(HWND /*parent*/, const RECT& /*bounds*/) {

@@ -15,7 +15,7 @@ class TWebHost;
 class TWebBrowserPeer final : public TOwnWindowPeer {
  public:
   using TOwnWindowPeer::TOwnWindowPeer;
-  void Describe(TWindowSpec& spec) override;
+  void Describe(TWindowPlan& plan) override;
   void Created(HWND parent, const RECT& bounds) override;
   // The placeholder without the system's control.
   void Paint(HDC dc) override;
