@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "common/wide_text.h"
 #include "ui/form.h"
 #include "ui/menus.h"
 #include "ui/timer.h"

@@ -4,11 +4,11 @@
 // backend's container class that holds native children and paints its background, face
 // and caption.
 
+#include <string>
+
 #include "win32/peers/native_peer.h"
 
 namespace vantrel {
-
-class TDpiScale;
 
 class TContainerPeer : public TOwnWindowPeer {
  public:
