@@ -2,8 +2,6 @@
 
 // (needs the types of windows.h)
 #include <commctrl.h>
-#include <imm.h>
-#include <richedit.h>
 
 #include <algorithm>
 #include <climits>
@@ -15,15 +13,12 @@
 #include "ui/image_list.h"
 #include "ui/menus.h"
 #include "ui/page_control.h"
-#include "ui/rich_edit.h"
-#include "ui/std_controls.h"
 #include "ui/timer.h"
-#include "ui/tool_bar.h"
 #include "ui/web_browser.h"
 #include "win32/gdi_canvas.h"
 #include "win32/library_module.h"
-#include "win32/system_library.h"
-#include "win32/web_host.h"
+#include "win32/peers/peer_table.h"
+#include "win32/peers/web_browser_peer.h"
 
 namespace vantrel {
 namespace {
@@ -31,121 +26,8 @@ namespace {
 TWin32Backend* g_current = nullptr;
 
 constexpr UINT_PTR SubclassId = 0x56414E;  // "VAN"
-constexpr int SpinButtonWidth = 16;        // logical width of a spin edit's arrows
 
 HWND Hwnd(std::uintptr_t handle) { return reinterpret_cast<HWND>(handle); }
-
-DWORD FormStyleOf(const TForm& form, DWORD& exStyle) {
-  exStyle = 0;
-  DWORD style = WS_CLIPCHILDREN;
-  switch (form.BorderStyle()) {
-    case TBorderStyle::None:
-      style |= WS_POPUP;
-      break;
-    case TBorderStyle::Single:
-      style |= WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-      break;
-    case TBorderStyle::Sizeable:
-      style |= WS_OVERLAPPEDWINDOW;
-      break;
-    case TBorderStyle::Dialog:
-      style |= WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-      exStyle |= WS_EX_DLGMODALFRAME;
-      break;
-    case TBorderStyle::ToolWindow:
-      style |= WS_POPUP | WS_CAPTION | WS_SYSMENU;
-      exStyle |= WS_EX_TOOLWINDOW;
-      break;
-    case TBorderStyle::SizeToolWin:
-      style |= WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
-      exStyle |= WS_EX_TOOLWINDOW;
-      break;
-  }
-  if (form.FormStyle() == TFormStyle::StayOnTop) exStyle |= WS_EX_TOPMOST;
-  return style;
-}
-
-std::wstring TextOfWindow(HWND wnd) {
-  const int n = GetWindowTextLengthW(wnd);
-  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-  const int got = GetWindowTextW(wnd, text.data(), n + 1);
-  text.resize(static_cast<size_t>(std::max(0, got)));
-  return text;
-}
-
-SYSTEMTIME ToSystemTime(const LocalDateTime& t) {
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(t.Year > 1600 ? t.Year : 2000);
-  st.wMonth = static_cast<WORD>(t.Month >= 1 && t.Month <= 12 ? t.Month : 1);
-  st.wDay = static_cast<WORD>(t.Day >= 1 && t.Day <= 31 ? t.Day : 1);
-  st.wHour = static_cast<WORD>(t.Hour);
-  st.wMinute = static_cast<WORD>(t.Minute);
-  st.wSecond = static_cast<WORD>(t.Second);
-  st.wMilliseconds = static_cast<WORD>(t.Millisecond);
-  return st;
-}
-
-// Rich text handed to EM_STREAMIN in pieces.
-struct TStreamSource {
-  const std::string* Text;
-  size_t Offset = 0;
-};
-
-DWORD CALLBACK StreamFromString(DWORD_PTR cookie, LPBYTE buffer, LONG size, LONG* done) {
-  auto* source = reinterpret_cast<TStreamSource*>(cookie);
-  const size_t n = std::min(static_cast<size_t>(size), source->Text->size() - source->Offset);
-  std::copy_n(source->Text->data() + source->Offset, n, buffer);
-  source->Offset += n;
-  *done = static_cast<LONG>(n);
-  return 0;
-}
-
-// Bullets set on the paragraphs themselves: not every rich edit reads them from rich text.
-void ApplyBullets(HWND wnd, const TRichEdit& rich) {
-  LONG at = 0;  // in UTF-16 units, one per paragraph break
-  for (const TRichParagraph& p : rich.Paragraphs()) {
-    if (p.Bullet) {
-      CHARRANGE range{at, at};
-      SendMessageW(wnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-      PARAFORMAT2 pf{};
-      pf.cbSize = sizeof pf;
-      pf.dwMask = PFM_NUMBERING;
-      pf.wNumbering = PFN_BULLET;
-      SendMessageW(wnd, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&pf));
-    }
-    at += static_cast<LONG>(WidenUtf8(p.Text()).size()) + 1;
-  }
-}
-
-// A rich edit's character format of the model's font: face, size, script, colour, styles.
-CHARFORMAT2W CharFormatOf(const TFont& font) {
-  CHARFORMAT2W cf{};
-  cf.cbSize = sizeof cf;
-  cf.dwMask =
-      CFM_FACE | CFM_SIZE | CFM_CHARSET | CFM_COLOR | CFM_BOLD | CFM_ITALIC | CFM_UNDERLINE | CFM_STRIKEOUT;
-  const std::wstring face = ResolveFaceName(font.Name);
-  face.copy(cf.szFaceName, LF_FACESIZE - 1);
-  cf.yHeight = font.Size() * 20;  // twips
-  cf.bCharSet = static_cast<BYTE>(font.Charset);
-  cf.crTextColor = ToColorRef(font.Color, GetSysColor(COLOR_WINDOWTEXT));
-  if (font.Style & fsBold) cf.dwEffects |= CFE_BOLD;
-  if (font.Style & fsItalic) cf.dwEffects |= CFE_ITALIC;
-  if (font.Style & fsUnderline) cf.dwEffects |= CFE_UNDERLINE;
-  if (font.Style & fsStrikeOut) cf.dwEffects |= CFE_STRIKEOUT;
-  return cf;
-}
-
-const wchar_t* RichEditClass() {
-  static const wchar_t* cls = [] {
-    WNDCLASSEXW probe{};
-    probe.cbSize = sizeof probe;
-    if (GetClassInfoExW(nullptr, MSFTEDIT_CLASS, &probe)) return MSFTEDIT_CLASS;
-    if (LoadSystemLibrary(L"riched20.dll") && GetClassInfoExW(nullptr, RICHEDIT_CLASSW, &probe))
-      return RICHEDIT_CLASSW;
-    return L"EDIT";
-  }();
-  return cls;
-}
 
 BOOL CALLBACK CollectChild(HWND child, LPARAM lp) {
   reinterpret_cast<std::vector<HWND>*>(lp)->push_back(child);
@@ -167,17 +49,13 @@ std::vector<HWND> FieldsOf(HWND address) {
   return edits;
 }
 
-// Counts programmatic updates so that the notifications they cause are not reported.
-class TWin32Backend::TUpdating {
- public:
-  explicit TUpdating(TWin32Backend& backend) : backend_(backend) { ++backend_.updating_; }
-  ~TUpdating() { --backend_.updating_; }
-  TUpdating(const TUpdating&) = delete;
-  TUpdating& operator=(const TUpdating&) = delete;
-
- private:
-  TWin32Backend& backend_;
-};
+std::wstring TextOfWindow(HWND wnd) {
+  const int n = GetWindowTextLengthW(wnd);
+  std::wstring text(static_cast<size_t>(n) + 1, L'\0');
+  const int got = GetWindowTextW(wnd, text.data(), n + 1);
+  text.resize(static_cast<size_t>(std::max(0, got)));
+  return text;
+}
 
 std::wstring WindowNameAtomText(const std::wstring& name) {
   std::wstring text = name + L'\x1F';
@@ -256,9 +134,9 @@ TWin32Backend::TWin32Backend() : instance_(LibraryModule()) {
   };
   const TClass classes[] = {
       {win32_names::FormClass, FormWindowProc, CS_DBLCLKS},
-      {win32_names::ContainerClass, ContainerWindowProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
-      {win32_names::LabelClass, LabelWindowProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
-      {win32_names::PaintedClass, PaintedWindowProc, CS_DBLCLKS},
+      {win32_names::ContainerClass, OwnWindowProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
+      {win32_names::LabelClass, OwnWindowProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW},
+      {win32_names::PaintedClass, OwnWindowProc, CS_DBLCLKS},
       {win32_names::WebClass, WebWindowProc, CS_HREDRAW | CS_VREDRAW},
       {win32_names::TimerClass, TimerWindowProc, 0},
   };
@@ -304,10 +182,7 @@ TWin32Installation::~TWin32Installation() {
 // --- lookups --------------------------------------------------------------------------------
 
 HWND TWin32Backend::WindowOf(const TControl& control) const {
-  if (control.Kind() == TControlKind::Form) {
-    auto it = forms_.find(static_cast<const TForm*>(&control));
-    return it == forms_.end() ? nullptr : it->second.Wnd;
-  }
+  if (auto form = forms_.find(&control); form != forms_.end()) return form->second.Wnd;
   auto it = natives_.find(&control);
   return it == natives_.end() ? nullptr : it->second.Wnd;
 }
@@ -326,9 +201,21 @@ TWin32Backend::TNative* TWin32Backend::NativeOf(const TControl& control) {
   return it == natives_.end() ? nullptr : &it->second;
 }
 
-TWin32Backend::TNativeForm* TWin32Backend::NativeFormOf(const TForm& form) {
+TWin32Backend::TNativeForm* TWin32Backend::NativeFormOf(const TControl& form) {
   auto it = forms_.find(&form);
   return it == forms_.end() ? nullptr : &it->second;
+}
+
+TForm* TWin32Backend::FormOf(HWND wnd) const {
+  for (const auto& [form, native] : forms_)
+    if (native.Wnd == wnd) return native.Form;
+  return nullptr;
+}
+
+TNativePeer* TWin32Backend::PeerOf(const TControl& control) {
+  if (TNative* native = NativeOf(control)) return native->Peer.get();
+  if (TNativeForm* form = NativeFormOf(control)) return form->Peer.get();
+  return nullptr;
 }
 
 TDpiScale TWin32Backend::ScaleOf(const TControl& control) const {
@@ -339,13 +226,6 @@ TDpiScale TWin32Backend::ScaleOf(const TControl& control) const {
 TTimer* TWin32Backend::TimerOfId(UINT_PTR id) const {
   auto it = timersById_.find(id);
   return it == timersById_.end() ? nullptr : it->second;
-}
-
-TControl* TWin32Backend::ToolButtonOf(HWND toolBar, int id) const {
-  TControl* bar = ControlOf(toolBar);
-  if (!bar || bar->Kind() != TControlKind::ToolBar) return nullptr;
-  const auto& buttons = bar->Controls();
-  return id >= 1 && id <= static_cast<int>(buttons.size()) ? buttons[static_cast<size_t>(id - 1)] : nullptr;
 }
 
 HBRUSH TWin32Backend::BrushOf(COLORREF colour) {
@@ -364,10 +244,23 @@ COLORREF TWin32Backend::BackgroundOf(const TControl& control) const {
 
 HWND TWin32Backend::NativeParentOf(const TControl& control) const {
   for (const TControl* p = control.Parent(); p; p = p->Parent()) {
-    if (p->Kind() == TControlKind::ToolBar || p->Kind() == TControlKind::Label) continue;
+    if (PeerTraitsOf(*p) & (ptHoldsButtons | ptChildrenInParent)) continue;
     if (HWND wnd = WindowOf(*p)) return wnd;
   }
   return WindowOf(control.OwnerForm());
+}
+
+RECT TWin32Backend::DeviceBoundsOf(const TControl& control) const {
+  const TDpiScale scale = ScaleOf(control);
+  RECT r = scale.ToDevice(control.BoundsRect());
+  // Controls inside a container that has no window of their own sit in its parent's window.
+  for (const TControl* p = control.Parent(); p && (PeerTraitsOf(*p) & ptChildrenInParent); p = p->Parent()) {
+    r.left += scale.ToDevice(p->Left());
+    r.right += scale.ToDevice(p->Left());
+    r.top += scale.ToDevice(p->Top());
+    r.bottom += scale.ToDevice(p->Top());
+  }
+  return r;
 }
 
 HWND TWin32Backend::OwnerWindowOf(const TForm& form) const {
@@ -381,14 +274,33 @@ HWND TWin32Backend::OwnerWindowOf(const TForm& form) const {
   return Hwnd(Application().OwnerWindow());
 }
 
-void TWin32Backend::Register(TControl& control, HWND wnd, TDpiScale scale) {
+TNativePeer& TWin32Backend::Register(TControl& control, HWND wnd, TDpiScale scale,
+                                     std::unique_ptr<TNativePeer> peer) {
   TNative& native = natives_[&control];
   native.Control = &control;
   native.Wnd = wnd;
   native.Scale = scale;
+  native.Peer = std::move(peer);
+  native.Peer->SetWnd(wnd);
   byWindow_[wnd] = &control;
   NameWindow(wnd, control.Name());
+  return *native.Peer;
 }
+
+std::unique_ptr<TNativePeer> TWin32Backend::Unregister(TControl& control) {
+  auto it = natives_.find(&control);
+  if (it == natives_.end()) return nullptr;
+  std::unique_ptr<TNativePeer> peer = std::move(it->second.Peer);
+  natives_.erase(it);
+  for (auto w = byWindow_.begin(); w != byWindow_.end();) {
+    w = w->second == &control ? byWindow_.erase(w) : std::next(w);
+  }
+  return peer;
+}
+
+void TWin32Backend::RegisterSideWindow(TControl& control, HWND part) { byWindow_[part] = &control; }
+
+void TWin32Backend::ForgetSideWindow(HWND part) { byWindow_.erase(part); }
 
 void TWin32Backend::RegisterInner(TControl& control, HWND inner) {
   byWindow_[inner] = &control;
@@ -409,16 +321,19 @@ void TWin32Backend::Realize(TForm& form) {
   if (forms_.count(&form)) return;
   const POINT centre{form.Left() + form.Width() / 2, form.Top() + form.Height() / 2};
   TDpiScale scale = ScaleAtPoint(SystemScale().ToDevice(TPoint{centre.x, centre.y}));
-  DWORD exStyle = 0;
-  const DWORD style = FormStyleOf(form, exStyle);
+  std::unique_ptr<TNativePeer> peer = MakePeer(*this, form);
+  TWindowPlan plan;
+  peer->Describe(plan);
   HWND owner = OwnerWindowOf(form);
-  if (!owner) exStyle |= WS_EX_APPWINDOW;
+  if (!owner) plan.ExStyle |= WS_EX_APPWINDOW;
   const RECT r = scale.ToDevice(form.BoundsRect());
-  HWND wnd =
-      CreateWindowExW(exStyle, win32_names::FormClass, WidenUtf8(form.Caption()).c_str(), style, r.left,
-                      r.top, r.right - r.left, r.bottom - r.top, owner, nullptr, instance_, nullptr);
+  HWND wnd = CreateWindowExW(plan.ExStyle, plan.Class, WidenUtf8(form.Caption()).c_str(), plan.Style, r.left,
+                             r.top, r.right - r.left, r.bottom - r.top, owner, nullptr, instance_, nullptr);
   if (!wnd) throw std::runtime_error("窗口创建失败: " + form.Name());
   TNativeForm& native = forms_[&form];
+  native.Form = &form;
+  native.Peer = std::move(peer);
+  native.Peer->SetWnd(wnd);
   native.Wnd = wnd;
   native.Scale = ScaleOfWindow(wnd);
   if (native.Scale.Dpi != scale.Dpi) {
@@ -453,223 +368,43 @@ void TWin32Backend::ReportFormSize(TForm& form) {
 void TWin32Backend::CreateTree(TControl& control) {
   CreateNative(control);
   for (TControl* child : control.Controls()) CreateTree(*child);
-  if (control.Kind() == TControlKind::ToolBar) RebuildToolBar(static_cast<TToolBar&>(control));
+  if (TNativePeer* peer = PeerOf(control)) peer->ChildrenMade();
 }
 
 void TWin32Backend::CreateNative(TControl& control) {
-  if (control.Kind() == TControlKind::Form || natives_.count(&control)) return;
-  if (control.Kind() == TControlKind::ToolButton) return;  // a button of its tool bar
+  if (&control == &control.OwnerForm() || natives_.count(&control)) return;
+  std::unique_ptr<TNativePeer> peer = MakePeer(*this, control);
+  if (!peer) return;  // drawn by its parent's window
   HWND parent = NativeParentOf(control);
   if (!parent) return;
   const TDpiScale scale = ScaleOf(control);
-  RECT r = scale.ToDevice(control.BoundsRect());
-  DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
-  if (control.Visible()) style |= WS_VISIBLE;
-  if (!control.Enabled()) style |= WS_DISABLED;
-  DWORD exStyle = 0;
-  const wchar_t* cls = win32_names::ContainerClass;
-  const std::wstring text = WidenUtf8(control.Text());
-  switch (control.Kind()) {
-    case TControlKind::Panel:
-    case TControlKind::GroupBox:
-    case TControlKind::TabSheet:
-      style |= WS_CLIPCHILDREN;
-      break;
-    case TControlKind::Label:
-      cls = win32_names::LabelClass;
-      break;
-    case TControlKind::Edit: {
-      auto& edit = static_cast<TEdit&>(control);
-      cls = L"EDIT";
-      style |= WS_TABSTOP | ES_AUTOHSCROLL;
-      exStyle |= WS_EX_CLIENTEDGE;
-      if (edit.PasswordChar()) style |= ES_PASSWORD;
-      if (edit.ReadOnly()) style |= ES_READONLY;
-      if (edit.CharCase() == TEditCharCase::Upper) style |= ES_UPPERCASE;
-      if (edit.CharCase() == TEditCharCase::Lower) style |= ES_LOWERCASE;
-      if (edit.Alignment() == TAlignment::Center) style |= ES_CENTER;
-      if (edit.Alignment() == TAlignment::RightJustify) style |= ES_RIGHT;
-      break;
-    }
-    case TControlKind::Button: {
-      auto& button = static_cast<TButton&>(control);
-      cls = L"BUTTON";
-      style |= WS_TABSTOP | (button.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      if (button.Flat()) style |= BS_FLAT;
-      break;
-    }
-    case TControlKind::CheckBox:
-      cls = L"BUTTON";
-      style |= WS_TABSTOP | BS_CHECKBOX;
-      if (static_cast<TCheckBox&>(control).Alignment() == TAlignment::LeftJustify) style |= BS_LEFTTEXT;
-      break;
-    case TControlKind::RadioButton:
-      cls = L"BUTTON";
-      style |= WS_TABSTOP | BS_RADIOBUTTON;
-      break;
-    case TControlKind::ComboBox: {
-      auto& combo = static_cast<TComboBox&>(control);
-      cls = WC_COMBOBOXW;
-      style |= WS_TABSTOP | WS_VSCROLL | CBS_AUTOHSCROLL |
-               (combo.Style() == TComboStyle::DropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN);
-      // The window's height includes the dropped list.
-      r.bottom += scale.ToDevice(16) * std::max(1, combo.DropDownCount());
-      break;
-    }
-    case TControlKind::PageControl:
-      cls = WC_TABCONTROLW;
-      style |= WS_TABSTOP | WS_CLIPCHILDREN | TCS_TABS;
-      if (static_cast<TPageControl&>(control).TabPosition() == TTabPosition::Bottom) style |= TCS_BOTTOM;
-      break;
-    case TControlKind::DatePicker:
-      cls = DATETIMEPICK_CLASSW;
-      style |= WS_TABSTOP |
-               (static_cast<TDatePicker&>(control).DateKind() == TDateTimeKind::Time ? DTS_TIMEFORMAT
-                                                                                     : DTS_SHORTDATEFORMAT);
-      break;
-    case TControlKind::SpinEdit:
-      cls = L"EDIT";
-      style |= WS_TABSTOP | ES_AUTOHSCROLL;
-      exStyle |= WS_EX_CLIENTEDGE;
-      r.right -= scale.ToDevice(SpinButtonWidth);
-      break;
-    case TControlKind::RichEdit: {
-      auto& rich = static_cast<TRichEdit&>(control);
-      cls = RichEditClass();
-      style |= WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_NOHIDESEL | ES_SAVESEL;
-      if (rich.ReadOnly()) style |= ES_READONLY;
-      if (!rich.WordWrap()) style |= ES_AUTOHSCROLL;
-      if (rich.ScrollBars() == TScrollBars::Vertical || rich.ScrollBars() == TScrollBars::Both)
-        style |= WS_VSCROLL;
-      if (rich.ScrollBars() == TScrollBars::Horizontal || rich.ScrollBars() == TScrollBars::Both)
-        style |= WS_HSCROLL;
-      if (rich.HasBorder()) exStyle |= WS_EX_CLIENTEDGE;
-      break;
-    }
-    case TControlKind::IpAddress:
-      cls = WC_IPADDRESSW;
-      style |= WS_TABSTOP;
-      break;
-    case TControlKind::ToolBar:
-      cls = TOOLBARCLASSNAMEW;
-      style |= TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
-      if (static_cast<TToolBar&>(control).Flat()) style |= TBSTYLE_FLAT;
-      break;
-    case TControlKind::WebBrowser:
-      cls = win32_names::WebClass;
-      style |= WS_CLIPCHILDREN;  // the browser control's own windows paint themselves
-      break;
-    case TControlKind::Painted:
-      cls = win32_names::PaintedClass;
-      break;
-    case TControlKind::Form:
-    case TControlKind::ToolButton:
-      return;
-  }
-  const bool plainText = control.Kind() != TControlKind::RichEdit &&
-                         control.Kind() != TControlKind::SpinEdit && control.Kind() != TControlKind::ComboBox;
+  TWindowPlan plan;
+  plan.Bounds = scale.ToDevice(control.BoundsRect());
+  plan.Style = WS_CHILD | WS_CLIPSIBLINGS;
+  if (control.Visible()) plan.Style |= WS_VISIBLE;
+  if (!control.Enabled()) plan.Style |= WS_DISABLED;
+  peer->Describe(plan);
+  const std::wstring text = plan.WithText ? WidenUtf8(control.Text()) : std::wstring();
+  const RECT& r = plan.Bounds;
   TUpdating updating(*this);
-  HWND wnd = CreateWindowExW(exStyle, cls, plainText ? text.c_str() : L"", style, r.left, r.top,
+  HWND wnd = CreateWindowExW(plan.ExStyle, plan.Class, text.c_str(), plan.Style, r.left, r.top,
                              r.right - r.left, r.bottom - r.top, parent, nullptr, instance_, nullptr);
   if (!wnd) throw std::runtime_error("控件创建失败: " + control.Name());
-  Register(control, wnd, scale);
-  const bool own = cls == win32_names::ContainerClass || cls == win32_names::LabelClass ||
-                   cls == win32_names::PaintedClass || cls == win32_names::WebClass;
-  if (!own)
+  TNativePeer& made = Register(control, wnd, scale, std::move(peer));
+  if (!plan.OwnClass)
     SetWindowSubclass(wnd, NativeControlSubclassProc, SubclassId, reinterpret_cast<DWORD_PTR>(&control));
   if (control.IsWindowed()) control.SetNativeHandle(reinterpret_cast<std::uintptr_t>(wnd));
-
-  switch (control.Kind()) {
-    case TControlKind::ComboBox: {
-      COMBOBOXINFO info{};
-      info.cbSize = sizeof info;
-      if (GetComboBoxInfo(wnd, &info) && info.hwndItem && info.hwndItem != wnd)
-        RegisterInner(control, info.hwndItem);
-      break;
-    }
-    case TControlKind::SpinEdit: {
-      HWND updown = CreateWindowExW(
-          0, UPDOWN_CLASSW, L"",
-          WS_CHILD | (control.Visible() ? WS_VISIBLE : 0) | UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_NOTHOUSANDS,
-          r.right, r.top, scale.ToDevice(SpinButtonWidth), r.bottom - r.top, parent, nullptr, instance_,
-          nullptr);
-      natives_[&control].Extra = updown;
-      byWindow_[updown] = &control;
-      SendMessageW(updown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(wnd), 0);
-      break;
-    }
-    case TControlKind::IpAddress: {
-      for (HWND field : FieldsOf(wnd)) RegisterInner(control, field);
-      break;
-    }
-    case TControlKind::ToolBar:
-      SendMessageW(wnd, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-      if (HWND tips = reinterpret_cast<HWND>(SendMessageW(wnd, TB_GETTOOLTIPS, 0, 0)))
-        byWindow_[tips] = &control;
-      break;
-    case TControlKind::RichEdit:
-      SendMessageW(wnd, EM_SETEVENTMASK, 0, ENM_SELCHANGE | ENM_CHANGE);
-      break;
-    case TControlKind::WebBrowser:
-      {
-        // A page asked for before the window existed goes to the new control too.
-        const TNavigation& last = static_cast<TWebBrowser&>(control).LastNavigation();
-        natives_[&control].Url = WidenUtf8(last.Url);
-        // Without the system's control the window stays an empty placeholder.
-        AttachWebHost(wnd);
-        if (TWebHost* host = WebHostOf(wnd); host && !last.Url.empty()) host->Navigate(last);
-      }
-      break;
-    default:
-      break;
-  }
-  ApplyAll(control);
+  made.Created(parent, plan.Bounds);
+  made.ApplyAll();
 }
 
-void TWin32Backend::ApplyAll(TControl& control) {
-  Apply(control, TProp::Font);
-  Apply(control, TProp::Style);
-  switch (control.Kind()) {
-    case TControlKind::Edit:
-    case TControlKind::ComboBox:
-      Apply(control, TProp::Items);
-      Apply(control, TProp::Text);
-      break;
-    case TControlKind::CheckBox:
-    case TControlKind::RadioButton:
-      Apply(control, TProp::Checked);
-      break;
-    case TControlKind::PageControl:
-      Apply(control, TProp::Pages);
-      break;
-    case TControlKind::DatePicker:
-    case TControlKind::SpinEdit:
-    case TControlKind::IpAddress:
-      Apply(control, TProp::Value);
-      break;
-    case TControlKind::RichEdit:
-      Apply(control, TProp::Content);
-      break;
-    case TControlKind::Button:
-      Apply(control, TProp::Images);
-      break;
-    default:
-      break;
-  }
-  Apply(control, TProp::Hint);
-}
-
-// A control whose look cannot change in place is made again (its children move along).
 void TWin32Backend::Recreate(TControl& control) {
-  TNative* native = NativeOf(control);
-  if (!native) return;
-  HWND old = native->Wnd;
-  HWND extra = native->Extra;
-  natives_.erase(&control);
-  for (auto it = byWindow_.begin(); it != byWindow_.end();) {
-    it = it->second == &control ? byWindow_.erase(it) : std::next(it);
-  }
-  if (extra) DestroyWindow(extra);
+  HWND old = WindowOf(control);
+  if (!old) return;
+  std::unique_ptr<TNativePeer> peer = Unregister(control);
+  peer->DestroySideWindows();
+  // The old peer may be the one applying the change that asked for this.
+  retired_.push_back(std::move(peer));
   const bool hadFocus = GetFocus() == old || IsChild(old, GetFocus());
   CreateNative(control);
   if (HWND wnd = WindowOf(control)) {
@@ -684,15 +419,15 @@ void TWin32Backend::Recreate(TControl& control) {
 void TWin32Backend::ControlCreated(TControl& control) {
   Application().Guard("ControlCreated " + control.Name(), [&] {
     // A parent not made yet (a new subtree) is made first.
-    for (TControl* p = control.Parent(); p && p->Kind() != TControlKind::Form; p = p->Parent()) {
-      if (!WindowOf(*p) && p->Kind() != TControlKind::ToolBar) {
+    for (TControl* p = control.Parent(); p && p != &p->OwnerForm(); p = p->Parent()) {
+      if (!WindowOf(*p) && !(PeerTraitsOf(*p) & ptHoldsButtons)) {
         CreateTree(*p);
         return;
       }
     }
-    if (control.Kind() == TControlKind::ToolButton) {
-      if (control.Parent() && control.Parent()->Kind() == TControlKind::ToolBar)
-        RebuildToolBar(static_cast<TToolBar&>(*control.Parent()));
+    if (PeerTraitsOf(control) & ptDrawnByParent) {
+      if (TControl* parent = control.Parent())
+        if (TNativePeer* host = PeerOf(*parent)) host->ChildChanged(control, TProp::Parent);
       return;
     }
     CreateTree(control);
@@ -700,28 +435,17 @@ void TWin32Backend::ControlCreated(TControl& control) {
 }
 
 void TWin32Backend::DestroyNative(TControl& control) {
-  TNative* native = NativeOf(control);
-  if (!native) return;
-  HWND wnd = native->Wnd;
-  HWND extra = native->Extra;
-  natives_.erase(&control);
-  for (auto it = byWindow_.begin(); it != byWindow_.end();) {
-    it = it->second == &control ? byWindow_.erase(it) : std::next(it);
-  }
-  if (extra) DestroyWindow(extra);
+  HWND wnd = WindowOf(control);
+  std::unique_ptr<TNativePeer> peer = Unregister(control);
+  if (!peer) return;
+  peer->DestroySideWindows();
   if (wnd) DestroyWindow(wnd);
 }
 
 void TWin32Backend::ControlDestroying(TControl& control) {
-  if (control.Kind() == TControlKind::ToolButton) {
-    TControl* bar = control.Parent();
-    if (bar && bar->Kind() == TControlKind::ToolBar && WindowOf(*bar)) {
-      // Rebuilt without it once the model has removed it; until then hide it.
-      const auto& buttons = bar->Controls();
-      const auto at = std::find(buttons.begin(), buttons.end(), &control);
-      if (at != buttons.end())
-        SendMessageW(WindowOf(*bar), TB_HIDEBUTTON, static_cast<WPARAM>(at - buttons.begin() + 1), TRUE);
-    }
+  if (PeerTraitsOf(control) & ptDrawnByParent) {
+    if (TControl* parent = control.Parent())
+      if (TNativePeer* host = PeerOf(*parent)) host->ChildGoing(control);
     return;
   }
   DestroyNative(control);
@@ -759,425 +483,24 @@ void TWin32Backend::Changed(TControl& control, TProp what) {
 }
 
 void TWin32Backend::Apply(TControl& control, TProp what) {
-  const bool isForm = control.Kind() == TControlKind::Form;
-  if (control.Kind() == TControlKind::ToolButton) {
-    TControl* bar = control.Parent();
-    if (!bar || bar->Kind() != TControlKind::ToolBar || !WindowOf(*bar)) return;
-    HWND wnd = WindowOf(*bar);
-    const auto& buttons = bar->Controls();
-    const auto at = std::find(buttons.begin(), buttons.end(), &control);
-    if (at == buttons.end()) return;
-    const auto id = static_cast<WPARAM>(at - buttons.begin() + 1);
-    auto& button = static_cast<TToolButton&>(control);
-    switch (what) {
-      case TProp::Visible:
-        SendMessageW(wnd, TB_HIDEBUTTON, id, !control.Visible());
-        break;
-      case TProp::Enabled:
-        SendMessageW(wnd, TB_ENABLEBUTTON, id, control.Enabled());
-        break;
-      case TProp::Checked:
-        SendMessageW(wnd, TB_CHECKBUTTON, id, button.Down());
-        break;
-      default:
-        RebuildToolBar(static_cast<TToolBar&>(*bar));
-        break;
-    }
+  if (PeerTraitsOf(control) & ptDrawnByParent) {
+    if (TControl* parent = control.Parent())
+      if (TNativePeer* host = PeerOf(*parent)) host->ChildChanged(control, what);
     return;
   }
-  HWND wnd = WindowOf(control);
-  if (!wnd) return;
+  TNativePeer* peer = PeerOf(control);
+  if (!peer) return;
   TUpdating updating(*this);
-  TNative* native = isForm ? nullptr : NativeOf(control);
-  switch (what) {
-    case TProp::Bounds:
-      ApplyBounds(control);
-      break;
-    case TProp::Text: {
-      if (control.Kind() == TControlKind::TabSheet) {
-        if (control.Parent()) ApplyPages(*control.Parent());
-        break;
-      }
-      if (control.Kind() == TControlKind::RichEdit || control.Kind() == TControlKind::SpinEdit ||
-          control.Kind() == TControlKind::IpAddress || control.Kind() == TControlKind::DatePicker)
-        break;
-      if (control.Kind() == TControlKind::ComboBox &&
-          static_cast<TComboBox&>(control).Style() == TComboStyle::DropDownList)
-        break;
-      const std::wstring text = WidenUtf8(control.Text());
-      if (TextOfWindow(wnd) != text) SetWindowTextW(wnd, text.c_str());
-      if (control.Kind() == TControlKind::Panel || control.Kind() == TControlKind::GroupBox ||
-          control.Kind() == TControlKind::Label)
-        InvalidateRect(wnd, nullptr, TRUE);
-      break;
+  // Peers replaced on the way go once the outermost change is done.
+  struct TApplying {
+    TWin32Backend& Backend;
+    ~TApplying() {
+      if (--Backend.applying_ == 0) Backend.retired_.clear();
     }
-    case TProp::Visible:
-      if (isForm) {
-        if (control.Visible()) {
-          ShowWindow(wnd, SW_SHOWNORMAL);
-          ApplyPendingFocus(static_cast<TForm&>(control));
-        } else {
-          ShowWindow(wnd, SW_HIDE);
-        }
-      } else {
-        ShowWindow(wnd, control.Visible() ? SW_SHOWNA : SW_HIDE);
-        if (native && native->Extra) ShowWindow(native->Extra, control.Visible() ? SW_SHOWNA : SW_HIDE);
-      }
-      break;
-    case TProp::Enabled:
-      EnableWindow(wnd, control.Enabled());
-      if (native && native->Extra) EnableWindow(native->Extra, control.Enabled());
-      InvalidateRect(wnd, nullptr, TRUE);
-      break;
-    case TProp::Font: {
-      const int dpi = ScaleOf(control).Dpi;
-      SendMessageW(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.Font(), dpi)), TRUE);
-      if (native && native->Extra && control.Kind() == TControlKind::Edit)
-        SendMessageW(native->Extra, WM_SETFONT, reinterpret_cast<WPARAM>(fonts_.Get(control.Font(), dpi)),
-                     TRUE);
-      if (control.Kind() == TControlKind::RichEdit) Apply(control, TProp::Content);
-      InvalidateRect(wnd, nullptr, TRUE);
-      break;
-    }
-    case TProp::Color:
-      InvalidateRect(wnd, nullptr, TRUE);
-      break;
-    case TProp::Hint:
-      ApplyHint(control);
-      break;
-    case TProp::TabOrder:
-    case TProp::Cursor:
-      break;  // the model decides the tab order; WM_SETCURSOR reads the cursor
-    case TProp::Parent:
-      if (!isForm) {
-        SetParent(wnd, NativeParentOf(control));
-        // An up-down sits beside its edit and moves with it; an edit's side button is the
-        // edit's own child and stays there.
-        if (native && native->Extra && control.Kind() != TControlKind::Edit)
-          SetParent(native->Extra, NativeParentOf(control));
-        ApplyBounds(control);
-      }
-      break;
-    case TProp::Style:
-      ApplyStyle(control);
-      break;
-    case TProp::Items:
-      ApplyItems(control);
-      break;
-    case TProp::ItemIndex:
-      if (control.Kind() == TControlKind::ComboBox)
-        SendMessageW(wnd, CB_SETCURSEL, static_cast<WPARAM>(static_cast<TComboBox&>(control).ItemIndex()), 0);
-      break;
-    case TProp::Checked:
-      if (control.Kind() == TControlKind::CheckBox)
-        SendMessageW(wnd, BM_SETCHECK,
-                     static_cast<TCheckBox&>(control).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-      if (control.Kind() == TControlKind::RadioButton)
-        SendMessageW(wnd, BM_SETCHECK,
-                     static_cast<TRadioButton&>(control).Checked() ? BST_CHECKED : BST_UNCHECKED, 0);
-      break;
-    case TProp::Value:
-      ApplyValue(control);
-      break;
-    case TProp::Selection:
-      if (control.Kind() == TControlKind::Edit) {
-        auto& edit = static_cast<TEdit&>(control);
-        // Positions count code points; the control counts UTF-16 units.
-        const std::wstring before =
-            WidenUtf8(edit.Text().substr(0, utf8::Offset(edit.Text(), edit.SelStart())));
-        const std::wstring selected = WidenUtf8(edit.SelText());
-        SendMessageW(wnd, EM_SETSEL, before.size(), before.size() + selected.size());
-      } else if (control.Kind() == TControlKind::RichEdit) {
-        auto& rich = static_cast<TRichEdit&>(control);
-        CHARRANGE range{rich.SelStart(), rich.SelStart() + rich.SelLength()};
-        SendMessageW(wnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-      }
-      break;
-    case TProp::Pages:
-      ApplyPages(control);
-      break;
-    case TProp::ActivePage:
-      if (control.Kind() == TControlKind::PageControl) {
-        auto& pages = static_cast<TPageControl&>(control);
-        const auto tabs = pages.VisibleTabs();
-        const auto at = std::find(tabs.begin(), tabs.end(), pages.ActivePage());
-        SendMessageW(wnd, TCM_SETCURSEL, at == tabs.end() ? static_cast<WPARAM>(-1) : at - tabs.begin(), 0);
-      }
-      break;
-    case TProp::Content:
-      if (control.Kind() == TControlKind::RichEdit) {
-        auto& rich = static_cast<TRichEdit&>(control);
-        // The default attributes first: what the pane shows when empty and what new text gets.
-        CHARFORMAT2W defaults = CharFormatOf(rich.DefAttributes());
-        SendMessageW(wnd, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&defaults));
-        const std::string rtf = rich.ToRtf();
-        TStreamSource source{&rtf};
-        EDITSTREAM stream{reinterpret_cast<DWORD_PTR>(&source), 0, StreamFromString};
-        SendMessageW(wnd, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
-        ApplyBullets(wnd, rich);
-        CHARRANGE range{rich.SelStart(), rich.SelStart() + rich.SelLength()};
-        SendMessageW(wnd, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&range));
-        SendMessageW(wnd, EM_SCROLLCARET, 0, 0);
-      }
-      break;
-    case TProp::Images:
-      ApplyImages(control);
-      break;
-  }
-}
-
-void TWin32Backend::ApplyBounds(TControl& control) {
-  if (control.Kind() == TControlKind::Form) {
-    TNativeForm* native = NativeFormOf(static_cast<TForm&>(control));
-    if (!native) return;
-    const RECT r = native->Scale.ToDevice(control.BoundsRect());
-    SetWindowPos(native->Wnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    return;
-  }
-  TNative* native = NativeOf(control);
-  if (!native) return;
-  const TDpiScale scale = ScaleOf(control);
-  RECT r = scale.ToDevice(control.BoundsRect());
-  // Controls inside a container that has no window of its own sit in its parent's window.
-  for (const TControl* p = control.Parent(); p && p->Kind() == TControlKind::Label; p = p->Parent()) {
-    r.left += scale.ToDevice(p->Left());
-    r.right += scale.ToDevice(p->Left());
-    r.top += scale.ToDevice(p->Top());
-    r.bottom += scale.ToDevice(p->Top());
-  }
-  if (control.Kind() == TControlKind::ComboBox)
-    r.bottom += scale.ToDevice(16) * std::max(1, static_cast<TComboBox&>(control).DropDownCount());
-  if (control.Kind() == TControlKind::SpinEdit) {
-    const int arrows = scale.ToDevice(SpinButtonWidth);
-    r.right -= arrows;
-    if (native->Extra)
-      SetWindowPos(native->Extra, nullptr, r.right, r.top, arrows, r.bottom - r.top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-  }
-  SetWindowPos(native->Wnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  if (control.Kind() == TControlKind::Edit && native->Extra) ApplyStyle(control);
-}
-
-void TWin32Backend::ApplyStyle(TControl& control) {
-  HWND wnd = WindowOf(control);
-  if (!wnd) return;
-  TNative* native = NativeOf(control);
-  const TDpiScale scale = ScaleOf(control);
-  auto setStyle = [wnd](DWORD mask, DWORD bits) {
-    const DWORD old = static_cast<DWORD>(GetWindowLongW(wnd, GWL_STYLE));
-    const DWORD now = (old & ~mask) | bits;
-    if (now != old) SetWindowLongW(wnd, GWL_STYLE, static_cast<LONG>(now));
-    return now != old;
   };
-  switch (control.Kind()) {
-    case TControlKind::Form: {
-      auto& form = static_cast<TForm&>(control);
-      DWORD exStyle = 0;
-      const DWORD style = FormStyleOf(form, exStyle);
-      const DWORD keep = WS_VISIBLE | WS_DISABLED | WS_MINIMIZE | WS_MAXIMIZE;
-      SetWindowLongW(wnd, GWL_STYLE, static_cast<LONG>(style | (GetWindowLongW(wnd, GWL_STYLE) & keep)));
-      SetWindowLongW(wnd, GWL_EXSTYLE,
-                     static_cast<LONG>(exStyle | (GetWindowLongW(wnd, GWL_EXSTYLE) & WS_EX_APPWINDOW)));
-      SetWindowPos(wnd, form.FormStyle() == TFormStyle::StayOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-      ReportFormSize(form);
-      break;
-    }
-    case TControlKind::Edit: {
-      auto& edit = static_cast<TEdit&>(control);
-      DWORD align = edit.Alignment() == TAlignment::Center         ? ES_CENTER
-                    : edit.Alignment() == TAlignment::RightJustify ? ES_RIGHT
-                                                                   : ES_LEFT;
-      DWORD caseBits = edit.CharCase() == TEditCharCase::Upper   ? ES_UPPERCASE
-                       : edit.CharCase() == TEditCharCase::Lower ? ES_LOWERCASE
-                                                                 : 0;
-      const bool passwordChanged =
-          ((GetWindowLongW(wnd, GWL_STYLE) & ES_PASSWORD) != 0) != (edit.PasswordChar() != 0);
-      if (setStyle(ES_CENTER | ES_RIGHT, align) || passwordChanged) {
-        Recreate(control);  // alignment and the password style are fixed at creation
-        return;
-      }
-      setStyle(ES_UPPERCASE | ES_LOWERCASE, caseBits);
-      SendMessageW(wnd, EM_SETREADONLY, edit.ReadOnly(), 0);
-      if (edit.PasswordChar())
-        SendMessageW(wnd, EM_SETPASSWORDCHAR, static_cast<WPARAM>(edit.PasswordChar()), 0);
-      // The limit is in UTF-16 units; the model keeps the exact count in characters.
-      SendMessageW(wnd, EM_LIMITTEXT, edit.MaxLength() > 0 ? static_cast<WPARAM>(edit.MaxLength()) : 0, 0);
-      ImmAssociateContextEx(wnd, nullptr, edit.ImeDisabled() ? 0 : IACE_DEFAULT);
-      // The side button sits inside the edit at its right end.
-      if (edit.ButtonVisible()) {
-        RECT client{};
-        GetClientRect(wnd, &client);
-        const int side = client.bottom;
-        if (!native->Extra) {
-          // The edit paints its whole client area; clipping its children keeps the button.
-          SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_CLIPCHILDREN);
-          // Drawn by the edit's procedure (WM_DRAWITEM): a themed button asks its parent, here
-          // the edit, to paint its background into it and may then draw no face of its own.
-          native->Extra = CreateWindowExW(0, L"BUTTON", L"…", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 0, 0, 0,
-                                          0, wnd, nullptr, instance_, nullptr);
-          byWindow_[native->Extra] = &control;
-          // Drivers and screen readers find the side button by the edit's name + "Button".
-          NamePartWindow(native->Extra, control.Name() + "Button");
-          SendMessageW(native->Extra, WM_SETFONT,
-                       reinterpret_cast<WPARAM>(fonts_.Get(control.Font(), scale.Dpi)), FALSE);
-        }
-        SetWindowPos(native->Extra, nullptr, client.right - side, 0, side, side,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        SendMessageW(wnd, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, side));
-      } else if (native->Extra) {
-        byWindow_.erase(native->Extra);
-        DestroyWindow(native->Extra);
-        native->Extra = nullptr;
-        SendMessageW(wnd, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELPARAM(0, 0));
-      }
-      break;
-    }
-    case TControlKind::Button: {
-      auto& button = static_cast<TButton&>(control);
-      setStyle(BS_TYPEMASK, button.Default() ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-      setStyle(BS_FLAT, button.Flat() ? BS_FLAT : 0);
-      InvalidateRect(wnd, nullptr, TRUE);
-      break;
-    }
-    case TControlKind::CheckBox:
-      setStyle(BS_LEFTTEXT,
-               static_cast<TCheckBox&>(control).Alignment() == TAlignment::LeftJustify ? BS_LEFTTEXT : 0);
-      InvalidateRect(wnd, nullptr, TRUE);
-      break;
-    case TControlKind::ComboBox: {
-      auto& combo = static_cast<TComboBox&>(control);
-      const DWORD type = combo.Style() == TComboStyle::DropDownList ? CBS_DROPDOWNLIST : CBS_DROPDOWN;
-      if ((static_cast<DWORD>(GetWindowLongW(wnd, GWL_STYLE)) & 3) != type) {
-        Recreate(control);
-        return;
-      }
-      SendMessageW(wnd, CB_SETMINVISIBLE, static_cast<WPARAM>(std::max(1, combo.DropDownCount())), 0);
-      if (combo.DroppedDown() != (SendMessageW(wnd, CB_GETDROPPEDSTATE, 0, 0) != 0))
-        SendMessageW(wnd, CB_SHOWDROPDOWN, combo.DroppedDown(), 0);
-      break;
-    }
-    case TControlKind::PageControl: {
-      auto& pages = static_cast<TPageControl&>(control);
-      setStyle(TCS_BOTTOM, pages.TabPosition() == TTabPosition::Bottom ? TCS_BOTTOM : 0);
-      if (pages.TabHeight() > 0)
-        SendMessageW(wnd, TCM_SETITEMSIZE, 0, MAKELPARAM(0, scale.ToDevice(pages.TabHeight())));
-      InvalidateRect(wnd, nullptr, TRUE);
-      break;
-    }
-    case TControlKind::DatePicker: {
-      auto& picker = static_cast<TDatePicker&>(control);
-      const DWORD kind = picker.DateKind() == TDateTimeKind::Time ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT;
-      if (setStyle(DTS_TIMEFORMAT | DTS_SHORTDATEFORMAT | DTS_LONGDATEFORMAT, kind))
-        InvalidateRect(wnd, nullptr, TRUE);
-      const std::wstring format = WidenUtf8(picker.Format());
-      SendMessageW(wnd, DTM_SETFORMATW, 0, format.empty() ? 0 : reinterpret_cast<LPARAM>(format.c_str()));
-      break;
-    }
-    case TControlKind::SpinEdit: {
-      auto& spin = static_cast<TSpinEdit&>(control);
-      if (native && native->Extra) {
-        const bool bounded = spin.MinValue() != 0 || spin.MaxValue() != 0;
-        SendMessageW(native->Extra, UDM_SETRANGE32, bounded ? spin.MinValue() : INT_MIN / 2,
-                     bounded ? spin.MaxValue() : INT_MAX / 2);
-        UDACCEL accel{0, static_cast<UINT>(std::max(1, spin.Increment()))};
-        SendMessageW(native->Extra, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
-      }
-      break;
-    }
-    case TControlKind::RichEdit: {
-      auto& rich = static_cast<TRichEdit&>(control);
-      SendMessageW(wnd, EM_SETREADONLY, rich.ReadOnly(), 0);
-      const DWORD bars =
-          (rich.ScrollBars() == TScrollBars::Vertical || rich.ScrollBars() == TScrollBars::Both ? WS_VSCROLL
-                                                                                                : 0) |
-          (rich.ScrollBars() == TScrollBars::Horizontal || rich.ScrollBars() == TScrollBars::Both ? WS_HSCROLL
-                                                                                                  : 0);
-      setStyle(WS_VSCROLL | WS_HSCROLL, bars);
-      const DWORD ex = static_cast<DWORD>(GetWindowLongW(wnd, GWL_EXSTYLE));
-      SetWindowLongW(
-          wnd, GWL_EXSTYLE,
-          static_cast<LONG>(rich.HasBorder() ? (ex | WS_EX_CLIENTEDGE) : (ex & ~WS_EX_CLIENTEDGE)));
-      SendMessageW(wnd, EM_SETTARGETDEVICE, 0, rich.WordWrap() ? 0 : 1);
-      SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
-                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-      break;
-    }
-    case TControlKind::ToolBar:
-      RebuildToolBar(static_cast<TToolBar&>(control));
-      break;
-    default:
-      InvalidateRect(wnd, nullptr, TRUE);
-      break;
-  }
-}
-
-void TWin32Backend::ApplyItems(TControl& control) {
-  if (control.Kind() != TControlKind::ComboBox) return;
-  HWND wnd = WindowOf(control);
-  auto& combo = static_cast<TComboBox&>(control);
-  SendMessageW(wnd, CB_RESETCONTENT, 0, 0);
-  for (const std::string& item : combo.Items())
-    SendMessageW(wnd, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WidenUtf8(item).c_str()));
-  SendMessageW(wnd, CB_SETCURSEL, static_cast<WPARAM>(combo.ItemIndex()), 0);
-  if (combo.Style() == TComboStyle::DropDown) SetWindowTextW(wnd, WidenUtf8(combo.Text()).c_str());
-}
-
-void TWin32Backend::ApplyValue(TControl& control) {
-  HWND wnd = WindowOf(control);
-  TNative* native = NativeOf(control);
-  switch (control.Kind()) {
-    case TControlKind::SpinEdit: {
-      auto& spin = static_cast<TSpinEdit&>(control);
-      const std::wstring text = std::to_wstring(spin.Value());
-      if (TextOfWindow(wnd) != text) SetWindowTextW(wnd, text.c_str());
-      if (native && native->Extra) SendMessageW(native->Extra, UDM_SETPOS32, 0, spin.Value());
-      break;
-    }
-    case TControlKind::DatePicker: {
-      SYSTEMTIME st = ToSystemTime(static_cast<TDatePicker&>(control).DateTime());
-      SendMessageW(wnd, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
-      break;
-    }
-    case TControlKind::IpAddress: {
-      auto& box = static_cast<TIpAddressBox&>(control);
-      if (box.Blank()) {
-        SendMessageW(wnd, IPM_CLEARADDRESS, 0, 0);
-        break;
-      }
-      const auto& f = box.Fields();
-      SendMessageW(wnd, IPM_SETADDRESS, 0,
-                   static_cast<LPARAM>(MAKEIPADDRESS(std::max(0, f[0]), std::max(0, f[1]), std::max(0, f[2]),
-                                                     std::max(0, f[3]))));
-      // Fields the model keeps empty are emptied one by one, left to right.
-      const std::vector<HWND> edits = FieldsOf(wnd);
-      for (size_t i = 0; i < edits.size() && i < f.size(); ++i)
-        if (f[i] < 0) SetWindowTextW(edits[i], L"");
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-void TWin32Backend::ApplyPages(TControl& control) {
-  if (control.Kind() != TControlKind::PageControl) return;
-  HWND wnd = WindowOf(control);
-  if (!wnd) return;
-  auto& pages = static_cast<TPageControl&>(control);
-  SendMessageW(wnd, TCM_DELETEALLITEMS, 0, 0);
-  const auto tabs = pages.VisibleTabs();
-  for (size_t i = 0; i < tabs.size(); ++i) {
-    std::wstring caption = WidenUtf8(tabs[i]->Caption());
-    TCITEMW item{};
-    item.mask = TCIF_TEXT;
-    item.pszText = caption.data();
-    SendMessageW(wnd, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
-  }
-  const auto at = std::find(tabs.begin(), tabs.end(), pages.ActivePage());
-  SendMessageW(wnd, TCM_SETCURSEL, at == tabs.end() ? static_cast<WPARAM>(-1) : at - tabs.begin(), 0);
+  ++applying_;
+  TApplying applying{*this};
+  peer->Apply(what);
 }
 
 HIMAGELIST TWin32Backend::NativeImages(const TImageList& images, int dpi) {
@@ -1202,66 +525,10 @@ HIMAGELIST TWin32Backend::NativeImages(const TImageList& images, int dpi) {
   return native.List;
 }
 
-void TWin32Backend::ApplyImages(TControl& control) {
-  HWND wnd = WindowOf(control);
-  if (!wnd) return;
-  if (control.Kind() == TControlKind::Button) {
-    auto& button = static_cast<TButton&>(control);
-    BUTTON_IMAGELIST list{};
-    list.himl = button.Images() && button.ImageIndex() >= 0
-                    ? NativeImages(*button.Images(), ScaleOf(control).Dpi)
-                    : nullptr;
-    list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
-    if (list.himl || SendMessageW(wnd, BCM_GETIMAGELIST, 0, 0))
-      SendMessageW(wnd, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
-  } else if (control.Kind() == TControlKind::ToolBar) {
-    RebuildToolBar(static_cast<TToolBar&>(control));
-  }
-}
-
-void TWin32Backend::RebuildToolBar(TToolBar& bar) {
-  HWND wnd = WindowOf(bar);
-  if (!wnd) return;
-  TUpdating updating(*this);
-  while (SendMessageW(wnd, TB_BUTTONCOUNT, 0, 0) > 0) SendMessageW(wnd, TB_DELETEBUTTON, 0, 0);
-  const TDpiScale scale = ScaleOf(bar);
-  SendMessageW(wnd, TB_SETIMAGELIST, 0,
-               reinterpret_cast<LPARAM>(bar.Images() ? NativeImages(*bar.Images(), scale.Dpi) : nullptr));
-  SendMessageW(wnd, TB_SETBUTTONSIZE, 0,
-               MAKELPARAM(scale.ToDevice(bar.ButtonWidth()), scale.ToDevice(bar.ButtonHeight())));
-  int id = 0;
-  for (TControl* child : bar.Controls()) {
-    ++id;
-    if (child->Kind() != TControlKind::ToolButton) continue;
-    auto& button = static_cast<TToolButton&>(*child);
-    TBBUTTON b{};
-    b.idCommand = id;
-    b.iBitmap = button.ImageIndex() >= 0 ? button.ImageIndex() : I_IMAGENONE;
-    b.fsState =
-        static_cast<BYTE>((button.Enabled() ? TBSTATE_ENABLED : 0) | (button.Down() ? TBSTATE_CHECKED : 0) |
-                          (button.Visible() ? 0 : TBSTATE_HIDDEN));
-    switch (button.Style()) {
-      case TToolButtonStyle::Button:
-        b.fsStyle = BTNS_BUTTON;
-        break;
-      case TToolButtonStyle::Check:
-        b.fsStyle = static_cast<BYTE>(BTNS_CHECK | (button.Grouped() ? BTNS_GROUP : 0));
-        break;
-      case TToolButtonStyle::Separator:
-      case TToolButtonStyle::Divider:
-        b.fsStyle = BTNS_SEP;
-        b.iBitmap = scale.ToDevice(std::max(2, button.Width()));
-        break;
-    }
-    b.iString = -1;
-    SendMessageW(wnd, TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&b));
-  }
-}
-
 void TWin32Backend::ApplyHint(TControl& control) {
   HWND wnd = WindowOf(control);
   TNativeForm* form = NativeFormOf(control.OwnerForm());
-  if (!wnd || !form || control.Kind() == TControlKind::Form) return;
+  if (!wnd || !form || &control == &control.OwnerForm()) return;
   const bool wanted = control.ShowHint() && !control.Hint().empty();
   if (!form->Tooltip) {
     if (!wanted) return;
@@ -1408,10 +675,9 @@ bool TWin32Backend::PreTranslate(MSG& msg) {
   if (msg.message != WM_KEYDOWN && msg.message != WM_SYSKEYDOWN) return false;
   TControl* control = ControlOf(msg.hwnd);
   if (!control) return false;
-  if (control->Kind() == TControlKind::WebBrowser) {
-    const TNative* native = NativeOf(*control);
-    if (native && msg.hwnd != native->Wnd)
-      if (TWebHost* host = WebHostOf(native->Wnd)) return PreTranslateInPage(*control, *host, msg);
+  if (TNativePeer* peer = PeerOf(*control)) {
+    bool taken = false;
+    if (peer->PreTranslateKey(msg, taken)) return taken;
   }
   TForm& form = control->OwnerForm();
   TControl* target = control == &form ? nullptr : control;
@@ -1420,28 +686,6 @@ bool TWin32Backend::PreTranslate(MSG& msg) {
     taken = form.DialogKey(target, static_cast<TKeyCode>(msg.wParam), CurrentShiftState());
   });
   return taken;
-}
-
-// A key in the browser control's own windows, which the model's window procedures never
-// see: the page keeps Tab, the arrows and Enter; the rest goes through the dialog keys,
-// then the key down chain (the form's key preview), then the control's accelerators.
-bool TWin32Backend::PreTranslateInPage(TControl& browser, TWebHost& host, MSG& msg) {
-  TForm& form = browser.OwnerForm();
-  TKeyCode key = static_cast<TKeyCode>(msg.wParam);
-  const TShiftState shift = CurrentShiftState();
-  const bool pageKey = key == vk::Tab || key == vk::Return || key == vk::Left || key == vk::Right ||
-                       key == vk::Up || key == vk::Down;
-  bool taken = false;
-  Application().Guard("DialogKey " + browser.Name(), [&] {
-    if (!pageKey) taken = form.DialogKey(&browser, key, shift);
-    if (!taken) key = form.DispatchKeyDown(&browser, key, shift);
-  });
-  if (taken || key == 0 || !IsWindow(msg.hwnd)) return true;
-  msg.wParam = key;
-  // The window may have gone with the key (Escape closing the form).
-  HWND wnd = WindowOf(browser);
-  if (!wnd || WebHostOf(wnd) != &host) return true;
-  return host.TranslateAccelerator(msg);
 }
 
 void TWin32Backend::BringToFront(TForm& form) {
@@ -1585,15 +829,7 @@ void TWin32Backend::Navigate(TWebBrowser& browser, const TNavigation& navigation
   // control all the same.
   TForm& form = browser.OwnerForm();
   if (!form.IsRealized()) Realize(form);
-  TNative* native = NativeOf(browser);
-  if (!native) return;
-  native->Url = WidenUtf8(navigation.Url);
-  if (TWebHost* host = WebHostOf(native->Wnd)) {
-    // The control's errors show in its page, not to the caller.
-    host->Navigate(navigation);
-    return;
-  }
-  InvalidateRect(native->Wnd, nullptr, TRUE);
+  if (auto* peer = dynamic_cast<TWebBrowserPeer*>(PeerOf(browser))) peer->Navigate(navigation);
 }
 
 void TWin32Backend::InjectKey(TControl& control, const TKeyInjection& key, bool posted) {

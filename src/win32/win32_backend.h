@@ -26,12 +26,11 @@
 #include "ui/form.h"
 #include "win32/dpi_scale.h"
 #include "win32/gdi_resources.h"
+#include "win32/peers/native_peer.h"
 
 namespace vantrel {
 
 class TImageList;
-class TToolBar;
-class TWebHost;
 
 // The property every window of the model carries.
 inline constexpr wchar_t VantrelNameProperty[] = L"VantrelName";
@@ -93,23 +92,40 @@ class TWin32Backend final : public IBackend, public IServices {
   std::optional<TKeyStroke> KeyStrokeOf(char32_t ch) override;
   void DebugOutput(std::string_view text) override;
 
-  // --- For the window procedures (win32_procs.cpp)
+  // --- For the window procedures (win32_procs.cpp) and the peers
   struct TNative {
     TControl* Control = nullptr;
     HWND Wnd = nullptr;
-    HWND Extra = nullptr;  // the up-down of a spin edit, the side button of an edit
     TDpiScale Scale;
-    std::wstring Url;  // a web browser's last address
+    std::unique_ptr<TNativePeer> Peer;
   };
   struct TNativeForm {
+    TForm* Form = nullptr;
     HWND Wnd = nullptr;
     HWND Tooltip = nullptr;
     TDpiScale Scale;
     TControl* PendingFocus = nullptr;  // focus asked for while the window was hidden
     bool FocusPending = false;
+    std::unique_ptr<TNativePeer> Peer;
+  };
+  // Counts programmatic updates so that the notifications they cause are not reported.
+  class TUpdating {
+   public:
+    explicit TUpdating(TWin32Backend& backend) : backend_(backend) { ++backend_.updating_; }
+    ~TUpdating() { --backend_.updating_; }
+    TUpdating(const TUpdating&) = delete;
+    TUpdating& operator=(const TUpdating&) = delete;
+
+   private:
+    TWin32Backend& backend_;
   };
   TNative* NativeOf(const TControl& control);
-  TNativeForm* NativeFormOf(const TForm& form);
+  TNativeForm* NativeFormOf(const TControl& form);
+  // The form whose window this is, or null.
+  TForm* FormOf(HWND wnd) const;
+  // The peer of a control or form, or null while it has no window.
+  TNativePeer* PeerOf(const TControl& control);
+  HINSTANCE Instance() const { return instance_; }
   TFontCache& Fonts() { return fonts_; }
   // A solid brush of this colour, kept by the backend.
   HBRUSH BrushOf(COLORREF colour);
@@ -123,45 +139,47 @@ class TWin32Backend final : public IBackend, public IServices {
   // Pending high surrogate of a WM_CHAR pair.
   wchar_t& PendingSurrogate() { return pendingSurrogate_; }
   TTimer* TimerOfId(UINT_PTR id) const;
-  TControl* ToolButtonOf(HWND toolBar, int id) const;
   void ForgetWindow(HWND wnd);
   void DpiChanged(TForm& form, int dpi, const RECT* suggested);
   void ReportFormSize(TForm& form);
+  // A child's WM_COMMAND, WM_NOTIFY or WM_CTLCOLOR*, handed to the sender's peer: true when
+  // it was one of the backend's, with the answer in `result`.
+  bool ChildMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+  // Where a control's window goes: the window of its nearest parent that holds windows,
+  // and its bounds there in device pixels.
+  HWND NativeParentOf(const TControl& control) const;
+  RECT DeviceBoundsOf(const TControl& control) const;
+  // A window beside a control's main one (a side button, an up-down, a tooltip) that
+  // belongs to the control; an inner window of a native control that routes its input too.
+  void RegisterSideWindow(TControl& control, HWND part);
+  void ForgetSideWindow(HWND part);
+  void RegisterInner(TControl& control, HWND inner);
+  // Makes a control's windows again, for a look that cannot change in place (its children
+  // move along). The old peer lives on until the change that asked for it is done.
+  void Recreate(TControl& control);
+  void ApplyHint(TControl& control);
+  void ApplyPendingFocus(TForm& form);
+  HIMAGELIST NativeImages(const TImageList& images, int dpi);
 
  private:
-  class TUpdating;
-
   void CreateTree(TControl& control);
   void CreateNative(TControl& control);
-  HWND NativeParentOf(const TControl& control) const;
   HWND OwnerWindowOf(const TForm& form) const;
-  void Register(TControl& control, HWND wnd, TDpiScale scale);
-  void RegisterInner(TControl& control, HWND inner);
+  TNativePeer& Register(TControl& control, HWND wnd, TDpiScale scale, std::unique_ptr<TNativePeer> peer);
+  // Takes a control's windows out of the backend's tables; the peer is handed back.
+  std::unique_ptr<TNativePeer> Unregister(TControl& control);
   void DestroyNative(TControl& control);
-  void ApplyAll(TControl& control);
   void Apply(TControl& control, TProp what);
-  void ApplyBounds(TControl& control);
-  void ApplyStyle(TControl& control);
-  void ApplyItems(TControl& control);
-  void ApplyValue(TControl& control);
-  void ApplyPages(TControl& control);
-  void ApplyImages(TControl& control);
-  void ApplyHint(TControl& control);
-  void RebuildToolBar(TToolBar& bar);
-  void Recreate(TControl& control);
   void ScanTimers(TForm& form);
   void StartTimer(TTimer& timer);
   void StopTimer(TTimer& timer);
-  HIMAGELIST NativeImages(const TImageList& images, int dpi);
-  void ApplyPendingFocus(TForm& form);
-  bool PreTranslateInPage(TControl& browser, TWebHost& host, MSG& msg);
   void RunIdle();
 
   HINSTANCE instance_;
   std::vector<std::wstring> classes_;
   TFontCache fonts_;
   std::unordered_map<const TControl*, TNative> natives_;
-  std::unordered_map<const TForm*, TNativeForm> forms_;
+  std::unordered_map<const TControl*, TNativeForm> forms_;
   std::unordered_map<HWND, TControl*> byWindow_;
   std::unordered_map<COLORREF, HBRUSH> brushes_;
   HWND timerWindow_ = nullptr;
@@ -175,6 +193,8 @@ class TWin32Backend final : public IBackend, public IServices {
   };
   std::unordered_map<const TImageList*, TNativeImages> imageLists_;
   int updating_ = 0;
+  int applying_ = 0;
+  std::vector<std::unique_ptr<TNativePeer>> retired_;  // peers replaced while they applied a change
   wchar_t pendingSurrogate_ = 0;
 };
 
@@ -211,9 +231,8 @@ inline constexpr UINT WmInjectKeyUp = WM_APP + 0x314;
 
 // Window procedures (win32_procs.cpp).
 LRESULT CALLBACK FormWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
-LRESULT CALLBACK ContainerWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
-LRESULT CALLBACK LabelWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
-LRESULT CALLBACK PaintedWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+// The windows the backend draws (containers, labels, painted controls), through their peers.
+LRESULT CALLBACK OwnWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK WebWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK TimerWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT CALLBACK NativeControlSubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
@@ -222,8 +241,11 @@ LRESULT CALLBACK NativeControlSubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM
 // The four field edits of an IPv4 address control, left to right.
 std::vector<HWND> FieldsOf(HWND address);
 
-// The shift state of the keyboard now.
+std::wstring TextOfWindow(HWND wnd);
+
+// The shift state of the keyboard now; of a mouse message's key state.
 TShiftState CurrentShiftState();
+TShiftState MouseShift(WPARAM wp, bool dbl = false);
 
 // Names a window for drivers in other processes; Unname releases the atom.
 //

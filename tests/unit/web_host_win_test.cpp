@@ -18,6 +18,7 @@
 #include "ui/form.h"
 #include "ui/web_browser.h"
 #include "win32/com_scope.h"
+#include "win32/peers/web_browser_peer.h"
 #include "win32/web_host.h"
 #include "win32/win32_backend.h"
 
@@ -264,10 +265,10 @@ TEST_F(Win32WebWindowTest, WithoutTheControlTheWindowShowsTheAddressItWasSent) {
   auto form = CreateForm<TWebForm>();
   form->ShowForm();
   form->WebBrowser.Navigate(FormPost);
-  const auto* native = backend.NativeOf(form->WebBrowser);
-  ASSERT_NE(native, nullptr);
-  EXPECT_EQ(native->Url, L"http://127.0.0.1:9/pay");
-  EXPECT_EQ(ChildWindows(native->Wnd), 0);
+  const auto* peer = dynamic_cast<const TWebBrowserPeer*>(backend.PeerOf(form->WebBrowser));
+  ASSERT_NE(peer, nullptr);
+  EXPECT_EQ(peer->Url(), L"http://127.0.0.1:9/pay");
+  EXPECT_EQ(ChildWindows(peer->Wnd()), 0);
   testwin::PumpFor(backend, 100);
 }
 
