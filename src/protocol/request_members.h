@@ -64,4 +64,11 @@ struct TFundsKind {
   }};
 };
 
+// The linked accounts with both passwords, then the funds kind: what a request that
+// moves or shows bank funds starts with.
+struct TAccountsAndKind : TLinkedAccountsWithBankPass, TFundsKind {
+  template <class T>
+  static constexpr auto Rows = Join<T>(TLinkedAccountsWithBankPass::Rows<T>, TFundsKind::Rows<T>);
+};
+
 }  // namespace vantrel::request_fields

@@ -9,6 +9,7 @@
 namespace vantrel {
 
 using request_fields::Join;
+using request_fields::TAccountsAndKind;
 using request_fields::TFieldRule;
 using request_fields::TFundsKind;
 using request_fields::TLinkedAccounts;
@@ -19,12 +20,11 @@ using request_fields::TMember;
 // Each list: the rows of the member groups and the class's own rows, in wire order.
 
 constexpr auto kVantrelFields =
-    Join<TVantrel>(TLinkedAccountsWithBankPass::Rows<TVantrel>, TFundsKind::Rows<TVantrel>,
-                   std::array<TMember<TVantrel>, 3>{{
-                       {"ChangeMoney", &TVantrel::ChangeMoney},
-                       {"Memo", &TVantrel::Memo},
-                       {"Direction", &TVantrel::Direction},
-                   }});
+    Join<TVantrel>(TAccountsAndKind::Rows<TVantrel>, std::array<TMember<TVantrel>, 3>{{
+                                                         {"ChangeMoney", &TVantrel::ChangeMoney},
+                                                         {"Memo", &TVantrel::Memo},
+                                                         {"Direction", &TVantrel::Direction},
+                                                     }});
 std::span<const TMember<TVantrel>> TVantrel::FieldList() { return kVantrelFields; }
 
 constexpr auto kQueryTransferMoreFields = Join<TQueryTransferMore>(
@@ -52,9 +52,9 @@ TQueryBankMoney::TQueryBankMoney(TSession& session) : TDescribedRequest(session)
   QueryDate = FormatYmd(Clock());
 }
 
-constexpr auto kQueryCardMoenyFields = Join<TQueryCardMoeny>(
-    TLinkedAccountsWithBankPass::Rows<TQueryCardMoeny>, TFundsKind::Rows<TQueryCardMoeny>,
-    std::array<TMember<TQueryCardMoeny>, 1>{{{"Memo", &TQueryCardMoeny::Memo}}});
+constexpr auto kQueryCardMoenyFields =
+    Join<TQueryCardMoeny>(TAccountsAndKind::Rows<TQueryCardMoeny>,
+                          std::array<TMember<TQueryCardMoeny>, 1>{{{"Memo", &TQueryCardMoeny::Memo}}});
 std::span<const TMember<TQueryCardMoeny>> TQueryCardMoeny::FieldList() { return kQueryCardMoenyFields; }
 
 constexpr auto kBuyBalanceRateFields =
@@ -80,18 +80,17 @@ constexpr auto kQueryMarketMoneyFields =
                             std::array<TMember<TQueryMarketMoney>, 1>{{{"Memo", &TQueryMarketMoney::Memo}}});
 std::span<const TMember<TQueryMarketMoney>> TQueryMarketMoney::FieldList() { return kQueryMarketMoneyFields; }
 
-constexpr auto kInMoneyApplyFields =
-    Join<TInMoneyApply>(TLinkedAccountsWithBankPass::Rows<TInMoneyApply>, TFundsKind::Rows<TInMoneyApply>,
-                        std::array<TMember<TInMoneyApply>, 8>{{
-                            {"ChangeMoney", &TInMoneyApply::ChangeMoney},
-                            {"InOutStart", &TInMoneyApply::InOutStart},
-                            {"RelName", &TInMoneyApply::RelName},
-                            {"RelDate", &TInMoneyApply::RelDate},
-                            {"RelBankName", &TInMoneyApply::RelBankName},
-                            {"RelAccount", &TInMoneyApply::RelAccount},
-                            {"IP", &TInMoneyApply::IP, TFieldRule::SentFixed, ""},
-                            {"Memo", &TInMoneyApply::Memo},
-                        }});
+constexpr auto kInMoneyApplyFields = Join<TInMoneyApply>(
+    TAccountsAndKind::Rows<TInMoneyApply>, std::array<TMember<TInMoneyApply>, 8>{{
+                                               {"ChangeMoney", &TInMoneyApply::ChangeMoney},
+                                               {"InOutStart", &TInMoneyApply::InOutStart},
+                                               {"RelName", &TInMoneyApply::RelName},
+                                               {"RelDate", &TInMoneyApply::RelDate},
+                                               {"RelBankName", &TInMoneyApply::RelBankName},
+                                               {"RelAccount", &TInMoneyApply::RelAccount},
+                                               {"IP", &TInMoneyApply::IP, TFieldRule::SentFixed, ""},
+                                               {"Memo", &TInMoneyApply::Memo},
+                                           }});
 std::span<const TMember<TInMoneyApply>> TInMoneyApply::FieldList() { return kInMoneyApplyFields; }
 
 constexpr auto kInMoneyApplyQueryFields = Join<TInMoneyApplyQuery>(

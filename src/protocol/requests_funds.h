@@ -19,8 +19,7 @@ namespace vantrel {
 // Transfer between bank and market account: Direction 1 = in, 0 = out.
 // The caption follows the direction each time it is sent.
 class TVantrel : public request_fields::TDescribedRequest<TVantrel, requests::Vantrel>,
-                 public request_fields::TLinkedAccountsWithBankPass,
-                 public request_fields::TFundsKind {
+                 public request_fields::TAccountsAndKind {
  public:
   static std::span<const request_fields::TMember<TVantrel>> FieldList();
   using TDescribedRequest::TDescribedRequest;
@@ -58,8 +57,7 @@ class TQueryBankMoney : public request_fields::TDescribedRequest<TQueryBankMoney
 
 // Bank funds balance.
 class TQueryCardMoeny : public request_fields::TDescribedRequest<TQueryCardMoeny, requests::QueryCardMoeny>,
-                        public request_fields::TLinkedAccountsWithBankPass,
-                        public request_fields::TFundsKind {
+                        public request_fields::TAccountsAndKind {
  public:
   static std::span<const request_fields::TMember<TQueryCardMoeny>> FieldList();
   using TDescribedRequest::TDescribedRequest;
@@ -69,8 +67,7 @@ class TQueryCardMoeny : public request_fields::TDescribedRequest<TQueryCardMoeny
 
 // Foreign exchange: RateKind 0 = purchase, 1 = settlement.
 class TBuyBalanceRate : public request_fields::TDescribedRequest<TBuyBalanceRate, requests::BuyBalanceRate>,
-                        public request_fields::TLinkedAccountsWithBankPass,
-                        public request_fields::TFundsKind {
+                        public request_fields::TAccountsAndKind {
  public:
   static std::span<const request_fields::TMember<TBuyBalanceRate>> FieldList();
   // Foreign exchange is business "1".
@@ -106,8 +103,7 @@ class TQueryMarketMoney
 
 // Deposit registration application. IP is always sent empty.
 class TInMoneyApply : public request_fields::TDescribedRequest<TInMoneyApply, requests::InMoneyApply>,
-                      public request_fields::TLinkedAccountsWithBankPass,
-                      public request_fields::TFundsKind {
+                      public request_fields::TAccountsAndKind {
  public:
   static std::span<const request_fields::TMember<TInMoneyApply>> FieldList();
   using TDescribedRequest::TDescribedRequest;
