@@ -4,33 +4,34 @@
 
 #include "common/clock.h"
 #include "protocol/request_fields.h"
+#include "protocol/request_members.h"
 
 namespace vantrel {
 
+using request_fields::Join;
+using request_fields::TAccountsAndKind;
 using request_fields::TFieldRule;
+using request_fields::TFundsKind;
+using request_fields::TLinkedAccounts;
+using request_fields::TLinkedAccountsWithBankPass;
+using request_fields::TMarketAccount;
 using request_fields::TMember;
 
-constexpr std::array<TMember<TVantrel>, 10> kVantrelFields{{
-    {"CustBankAcctNo", &TVantrel::CustBankAcctNo},
-    {"CustTradeID", &TVantrel::CustTradeID},
-    {"CustBankPass", &TVantrel::CustBankPass},
-    {"CustMoneyPwd", &TVantrel::CustMoneyPwd},
-    {"BusinType", &TVantrel::BusinType},
-    {"MoneySty", &TVantrel::MoneySty},
-    {"MoneyType", &TVantrel::MoneyType},
-    {"ChangeMoney", &TVantrel::ChangeMoney},
-    {"Memo", &TVantrel::Memo},
-    {"Direction", &TVantrel::Direction},
-}};
+// Each list: the rows of the member groups and the class's own rows, in wire order.
+
+constexpr auto kVantrelFields =
+    Join<TVantrel>(TAccountsAndKind::Rows<TVantrel>, std::array<TMember<TVantrel>, 3>{{
+                                                         {"ChangeMoney", &TVantrel::ChangeMoney},
+                                                         {"Memo", &TVantrel::Memo},
+                                                         {"Direction", &TVantrel::Direction},
+                                                     }});
 std::span<const TMember<TVantrel>> TVantrel::FieldList() { return kVantrelFields; }
 
-constexpr std::array<TMember<TQueryTransferMore>, 5> kQueryTransferMoreFields{{
-    {"CustBankAcctNo", &TQueryTransferMore::CustBankAcctNo},
-    {"CustTradeID", &TQueryTransferMore::CustTradeID},
-    {"CustMoneyPwd", &TQueryTransferMore::CustMoneyPwd},
-    {"MoneyType", &TQueryTransferMore::MoneyType},
-    {"Memo", &TQueryTransferMore::Memo},
-}};
+constexpr auto kQueryTransferMoreFields = Join<TQueryTransferMore>(
+    TLinkedAccounts::Rows<TQueryTransferMore>, std::array<TMember<TQueryTransferMore>, 2>{{
+                                                   {"MoneyType", &TQueryTransferMore::MoneyType},
+                                                   {"Memo", &TQueryTransferMore::Memo},
+                                               }});
 std::span<const TMember<TQueryTransferMore>> TQueryTransferMore::FieldList() {
   return kQueryTransferMoreFields;
 }
@@ -51,92 +52,68 @@ TQueryBankMoney::TQueryBankMoney(TSession& session) : TDescribedRequest(session)
   QueryDate = FormatYmd(Clock());
 }
 
-constexpr std::array<TMember<TQueryCardMoeny>, 8> kQueryCardMoenyFields{{
-    {"CustBankAcctNo", &TQueryCardMoeny::CustBankAcctNo},
-    {"CustTradeID", &TQueryCardMoeny::CustTradeID},
-    {"CustBankPass", &TQueryCardMoeny::CustBankPass},
-    {"CustMoneyPwd", &TQueryCardMoeny::CustMoneyPwd},
-    {"BusinType", &TQueryCardMoeny::BusinType},
-    {"MoneySty", &TQueryCardMoeny::MoneySty},
-    {"MoneyType", &TQueryCardMoeny::MoneyType},
-    {"Memo", &TQueryCardMoeny::Memo},
-}};
+constexpr auto kQueryCardMoenyFields =
+    Join<TQueryCardMoeny>(TAccountsAndKind::Rows<TQueryCardMoeny>,
+                          std::array<TMember<TQueryCardMoeny>, 1>{{{"Memo", &TQueryCardMoeny::Memo}}});
 std::span<const TMember<TQueryCardMoeny>> TQueryCardMoeny::FieldList() { return kQueryCardMoenyFields; }
 
-constexpr std::array<TMember<TBuyBalanceRate>, 11> kBuyBalanceRateFields{{
-    {"CustBankAcctNo", &TBuyBalanceRate::CustBankAcctNo},
-    {"CustTradeID", &TBuyBalanceRate::CustTradeID},
-    {"CustBankPass", &TBuyBalanceRate::CustBankPass},
-    {"CustMoneyPwd", &TBuyBalanceRate::CustMoneyPwd},
-    {"BusinType", &TBuyBalanceRate::BusinType},
-    {"MoneySty", &TBuyBalanceRate::MoneySty},
-    {"BaseMoneyType", &TBuyBalanceRate::BaseMoneyType},
-    {"ChangeMoney", &TBuyBalanceRate::ChangeMoney},
-    {"MoneyType", &TBuyBalanceRate::MoneyType},
-    {"Memo", &TBuyBalanceRate::Memo},
-    {"RateKind", &TBuyBalanceRate::RateKind},
-}};
+constexpr auto kBuyBalanceRateFields =
+    Join<TBuyBalanceRate>(TLinkedAccountsWithBankPass::Rows<TBuyBalanceRate>,
+                          std::array<TMember<TBuyBalanceRate>, 7>{{
+                              {"BusinType", &TBuyBalanceRate::BusinType},
+                              {"MoneySty", &TBuyBalanceRate::MoneySty},
+                              {"BaseMoneyType", &TBuyBalanceRate::BaseMoneyType},
+                              {"ChangeMoney", &TBuyBalanceRate::ChangeMoney},
+                              {"MoneyType", &TBuyBalanceRate::MoneyType},
+                              {"Memo", &TBuyBalanceRate::Memo},
+                              {"RateKind", &TBuyBalanceRate::RateKind},
+                          }});
 std::span<const TMember<TBuyBalanceRate>> TBuyBalanceRate::FieldList() { return kBuyBalanceRateFields; }
 
-constexpr std::array<TMember<TQueryRateMore>, 4> kQueryRateMoreFields{{
-    {"CustBankAcctNo", &TQueryRateMore::CustBankAcctNo},
-    {"CustTradeID", &TQueryRateMore::CustTradeID},
-    {"CustMoneyPwd", &TQueryRateMore::CustMoneyPwd},
-    {"Memo", &TQueryRateMore::Memo},
-}};
+constexpr auto kQueryRateMoreFields =
+    Join<TQueryRateMore>(TLinkedAccounts::Rows<TQueryRateMore>,
+                         std::array<TMember<TQueryRateMore>, 1>{{{"Memo", &TQueryRateMore::Memo}}});
 std::span<const TMember<TQueryRateMore>> TQueryRateMore::FieldList() { return kQueryRateMoreFields; }
 
-constexpr std::array<TMember<TQueryMarketMoney>, 6> kQueryMarketMoneyFields{{
-    {"CustTradeID", &TQueryMarketMoney::CustTradeID},
-    {"CustMoneyPwd", &TQueryMarketMoney::CustMoneyPwd},
-    {"BusinType", &TQueryMarketMoney::BusinType},
-    {"MoneySty", &TQueryMarketMoney::MoneySty},
-    {"MoneyType", &TQueryMarketMoney::MoneyType},
-    {"Memo", &TQueryMarketMoney::Memo},
-}};
+constexpr auto kQueryMarketMoneyFields =
+    Join<TQueryMarketMoney>(TMarketAccount::Rows<TQueryMarketMoney>, TFundsKind::Rows<TQueryMarketMoney>,
+                            std::array<TMember<TQueryMarketMoney>, 1>{{{"Memo", &TQueryMarketMoney::Memo}}});
 std::span<const TMember<TQueryMarketMoney>> TQueryMarketMoney::FieldList() { return kQueryMarketMoneyFields; }
 
-constexpr std::array<TMember<TInMoneyApply>, 15> kInMoneyApplyFields{{
-    {"CustBankAcctNo", &TInMoneyApply::CustBankAcctNo},
-    {"CustTradeID", &TInMoneyApply::CustTradeID},
-    {"CustBankPass", &TInMoneyApply::CustBankPass},
-    {"CustMoneyPwd", &TInMoneyApply::CustMoneyPwd},
-    {"BusinType", &TInMoneyApply::BusinType},
-    {"MoneySty", &TInMoneyApply::MoneySty},
-    {"MoneyType", &TInMoneyApply::MoneyType},
-    {"ChangeMoney", &TInMoneyApply::ChangeMoney},
-    {"InOutStart", &TInMoneyApply::InOutStart},
-    {"RelName", &TInMoneyApply::RelName},
-    {"RelDate", &TInMoneyApply::RelDate},
-    {"RelBankName", &TInMoneyApply::RelBankName},
-    {"RelAccount", &TInMoneyApply::RelAccount},
-    {"IP", &TInMoneyApply::IP, TFieldRule::SentFixed, ""},
-    {"Memo", &TInMoneyApply::Memo},
-}};
+constexpr auto kInMoneyApplyFields = Join<TInMoneyApply>(
+    TAccountsAndKind::Rows<TInMoneyApply>, std::array<TMember<TInMoneyApply>, 8>{{
+                                               {"ChangeMoney", &TInMoneyApply::ChangeMoney},
+                                               {"InOutStart", &TInMoneyApply::InOutStart},
+                                               {"RelName", &TInMoneyApply::RelName},
+                                               {"RelDate", &TInMoneyApply::RelDate},
+                                               {"RelBankName", &TInMoneyApply::RelBankName},
+                                               {"RelAccount", &TInMoneyApply::RelAccount},
+                                               {"IP", &TInMoneyApply::IP, TFieldRule::SentFixed, ""},
+                                               {"Memo", &TInMoneyApply::Memo},
+                                           }});
 std::span<const TMember<TInMoneyApply>> TInMoneyApply::FieldList() { return kInMoneyApplyFields; }
 
-constexpr std::array<TMember<TInMoneyApplyQuery>, 5> kInMoneyApplyQueryFields{{
-    {"CustBankAcctNo", &TInMoneyApplyQuery::CustBankAcctNo},
-    {"CustTradeID", &TInMoneyApplyQuery::CustTradeID},
-    {"CustMoneyPwd", &TInMoneyApplyQuery::CustMoneyPwd},
-    {"MoneyType", &TInMoneyApplyQuery::MoneyType},
-    {"Memo", &TInMoneyApplyQuery::Memo},
-}};
+constexpr auto kInMoneyApplyQueryFields = Join<TInMoneyApplyQuery>(
+    TLinkedAccounts::Rows<TInMoneyApplyQuery>, std::array<TMember<TInMoneyApplyQuery>, 2>{{
+                                                   {"MoneyType", &TInMoneyApplyQuery::MoneyType},
+                                                   {"Memo", &TInMoneyApplyQuery::Memo},
+                                               }});
 std::span<const TMember<TInMoneyApplyQuery>> TInMoneyApplyQuery::FieldList() {
   return kInMoneyApplyQueryFields;
 }
 
-constexpr std::array<TMember<TQueryVantrelState>, 9> kQueryVantrelStateFields{{
-    {"CompWaterID", &TQueryVantrelState::CompWaterID},
-    {"TradeType", &TQueryVantrelState::TradeType},
-    {"CustTradeID", &TQueryVantrelState::CustTradeID},
-    {"BusinType", &TQueryVantrelState::BusinType},
-    {"MoneySty", &TQueryVantrelState::MoneySty},
-    {"MoneyType", &TQueryVantrelState::MoneyType},
-    {"ChangeMoney", &TQueryVantrelState::ChangeMoney, TFieldRule::SentFixed, "0"},
-    {"Memo", &TQueryVantrelState::Memo, TFieldRule::SentFixed, ""},
-    {"CustBankAcctNo", &TQueryVantrelState::CustBankAcctNo, TFieldRule::NotSent},
-}};
+constexpr auto kQueryVantrelStateFields = Join<TQueryVantrelState>(
+    std::array<TMember<TQueryVantrelState>, 3>{{
+        {"CompWaterID", &TQueryVantrelState::CompWaterID},
+        {"TradeType", &TQueryVantrelState::TradeType},
+        {"CustTradeID", &TQueryVantrelState::CustTradeID},
+    }},
+    TFundsKind::Rows<TQueryVantrelState>,
+    std::array<TMember<TQueryVantrelState>, 3>{{
+        {"ChangeMoney", &TQueryVantrelState::ChangeMoney, TFieldRule::SentFixed, "0"},
+        {"Memo", &TQueryVantrelState::Memo, TFieldRule::SentFixed, ""},
+        {"CustBankAcctNo", &TQueryVantrelState::CustBankAcctNo, TFieldRule::NotSent},
+    }});
 std::span<const TMember<TQueryVantrelState>> TQueryVantrelState::FieldList() {
   return kQueryVantrelStateFields;
 }

@@ -8,10 +8,13 @@
 #include "common/text.h"
 #include "net/proxy_tcp_client.h"
 #include "protocol/request_fields.h"
+#include "protocol/request_members.h"
 #include "protocol/session.h"
 
 namespace vantrel {
 
+using request_fields::Join;
+using request_fields::TMarketAccount;
 using request_fields::TMember;
 
 namespace {
@@ -68,11 +71,9 @@ bool TBankLogin::OpenConnection() {
 
 // --- TQuerySysParam ---
 
-constexpr std::array<TMember<TQuerySysParam>, 3> kQuerySysParamFields{{
-    {"CustTradeID", &TQuerySysParam::CustTradeID},
-    {"CustMoneyPwd", &TQuerySysParam::CustMoneyPwd},
-    {"Memo", &TQuerySysParam::Memo},
-}};
+constexpr auto kQuerySysParamFields =
+    Join<TQuerySysParam>(TMarketAccount::Rows<TQuerySysParam>,
+                         std::array<TMember<TQuerySysParam>, 1>{{{"Memo", &TQuerySysParam::Memo}}});
 std::span<const TMember<TQuerySysParam>> TQuerySysParam::FieldList() { return kQuerySysParamFields; }
 
 std::string TQuerySysParam::ParamValue(std::string_view paramCode, std::string_view orderCode) {
@@ -97,12 +98,11 @@ void TQuerySysParam::ParamFlag(std::string_view paramCode, std::string_view orde
 
 // --- TQueryIOCommValue ---
 
-constexpr std::array<TMember<TQueryIOCommValue>, 4> kQueryIOCommValueFields{{
-    {"CustTradeID", &TQueryIOCommValue::CustTradeID},
-    {"CustMoneyPwd", &TQueryIOCommValue::CustMoneyPwd},
-    {"Memo", &TQueryIOCommValue::Memo},
-    {"Direction", &TQueryIOCommValue::Direction},
-}};
+constexpr auto kQueryIOCommValueFields = Join<TQueryIOCommValue>(
+    TMarketAccount::Rows<TQueryIOCommValue>, std::array<TMember<TQueryIOCommValue>, 2>{{
+                                                 {"Memo", &TQueryIOCommValue::Memo},
+                                                 {"Direction", &TQueryIOCommValue::Direction},
+                                             }});
 std::span<const TMember<TQueryIOCommValue>> TQueryIOCommValue::FieldList() { return kQueryIOCommValueFields; }
 
 bool TQueryIOCommValue::Describe(TRequestLayout& layout) {
@@ -140,11 +140,9 @@ std::span<const TMember<TQueryWebUrl>> TQueryWebUrl::FieldList() { return kQuery
 
 // --- TModifyMoneyPassWord ---
 
-constexpr std::array<TMember<TModifyMoneyPassWord>, 3> kModifyMoneyPassWordFields{{
-    {"CustTradeID", &TModifyMoneyPassWord::CustTradeID},
-    {"CustMoneyPwd", &TModifyMoneyPassWord::CustMoneyPwd},
-    {"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd},
-}};
+constexpr auto kModifyMoneyPassWordFields = Join<TModifyMoneyPassWord>(
+    TMarketAccount::Rows<TModifyMoneyPassWord>,
+    std::array<TMember<TModifyMoneyPassWord>, 1>{{{"NCustMoneyPwd", &TModifyMoneyPassWord::NCustMoneyPwd}}});
 std::span<const TMember<TModifyMoneyPassWord>> TModifyMoneyPassWord::FieldList() {
   return kModifyMoneyPassWordFields;
 }

@@ -13,6 +13,7 @@
 #include "protocol/bank_transfer.h"
 #include "protocol/request_descriptor.h"
 #include "protocol/request_fields.h"
+#include "protocol/request_members.h"
 
 namespace vantrel {
 
@@ -31,9 +32,9 @@ class TBankLogin : public TBankTransfer {
 
 // System parameters, with SubCode "0". The reply rows carry
 // OrderCode (a bank code), Param (a parameter code) and ProRet (its value).
-class TQuerySysParam : public request_fields::TDescribedRequest<TQuerySysParam> {
+class TQuerySysParam : public request_fields::TDescribedRequest<TQuerySysParam, requests::QuerySysParam>,
+                       public request_fields::TMarketAccount {
  public:
-  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QuerySysParam;
   static std::span<const request_fields::TMember<TQuerySysParam>> FieldList();
   using TDescribedRequest::TDescribedRequest;
 
@@ -45,17 +46,16 @@ class TQuerySysParam : public request_fields::TDescribedRequest<TQuerySysParam> 
   // flag is left as it was.
   void ParamFlag(std::string_view paramCode, std::string_view orderCode, std::string& value, bool& flag);
 
-  std::string CustTradeID;
-  TSecret CustMoneyPwd;
   std::string Memo;
 };
 
 // Commission of a transfer, the system parameters' trade with header bytes 5-6 "1" and the
 // direction ("0" out of the market account, "1" into it). Any other Direction is
 // refused before sending.
-class TQueryIOCommValue : public request_fields::TDescribedRequest<TQueryIOCommValue> {
+class TQueryIOCommValue
+    : public request_fields::TDescribedRequest<TQueryIOCommValue, requests::QueryIOCommValue>,
+      public request_fields::TMarketAccount {
  public:
-  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryIOCommValue;
   static std::span<const request_fields::TMember<TQueryIOCommValue>> FieldList();
   using TDescribedRequest::TDescribedRequest;
 
@@ -63,8 +63,6 @@ class TQueryIOCommValue : public request_fields::TDescribedRequest<TQueryIOCommV
   // or ProRet is not a number.
   std::string CommissionText();
 
-  std::string CustTradeID;
-  TSecret CustMoneyPwd;
   std::string Memo = "0";  // the amount in fen
   std::uint8_t Direction = 0;
 
@@ -73,9 +71,8 @@ class TQueryIOCommValue : public request_fields::TDescribedRequest<TQueryIOCommV
 };
 
 // Address of the online-bank page for a transfer; the reply's URL.
-class TQueryWebUrl : public request_fields::TDescribedRequest<TQueryWebUrl> {
+class TQueryWebUrl : public request_fields::TDescribedRequest<TQueryWebUrl, requests::QueryWebUrl> {
  public:
-  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryWebUrl;
   static std::span<const request_fields::TMember<TQueryWebUrl>> FieldList();
   using TDescribedRequest::TDescribedRequest;
 
@@ -87,22 +84,21 @@ class TQueryWebUrl : public request_fields::TDescribedRequest<TQueryWebUrl> {
 };
 
 // Change of funds password.
-class TModifyMoneyPassWord : public request_fields::TDescribedRequest<TModifyMoneyPassWord> {
+class TModifyMoneyPassWord
+    : public request_fields::TDescribedRequest<TModifyMoneyPassWord, requests::ModifyMoneyPassWord>,
+      public request_fields::TMarketAccount {
  public:
-  static constexpr const TRequestDescriptor& ClassDescriptor = requests::ModifyMoneyPassWord;
   static std::span<const request_fields::TMember<TModifyMoneyPassWord>> FieldList();
   using TDescribedRequest::TDescribedRequest;
 
-  std::string CustTradeID;
-  TSecret CustMoneyPwd;   // the old password
+  // CustMoneyPwd is the old password.
   TSecret NCustMoneyPwd;  // the new password
 };
 
 // Holder of an order number with its own caption; it has no trade code, and Execute
 // sends nothing and returns false.
-class TQueryOrderID : public request_fields::TDescribedRequest<TQueryOrderID> {
+class TQueryOrderID : public request_fields::TDescribedRequest<TQueryOrderID, requests::QueryOrderID> {
  public:
-  static constexpr const TRequestDescriptor& ClassDescriptor = requests::QueryOrderID;
   static std::span<const request_fields::TMember<TQueryOrderID>> FieldList();
   using TDescribedRequest::TDescribedRequest;
 
