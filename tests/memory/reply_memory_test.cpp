@@ -103,6 +103,9 @@ TEST_F(ReplyMemory, AReplyPastItsBoundsGivesItsMemoryBack) {
   const std::int64_t before = heapNow.load();
   EXPECT_FALSE(request.Execute());
   EXPECT_NE(request.LastMsg.find("应答超过 5000000 字节的上限"), std::string::npos) << request.LastMsg;
+  // The peer's thread holds what it has yet to send until it sees the closed connection:
+  // only the request's own memory is measured.
+  ASSERT_TRUE(fake_.WaitIdle());
   // What stays is the record set as it was (none) and the request's messages.
   EXPECT_LT(heapNow.load() - before, 256 * 1024);
 }
