@@ -22,7 +22,8 @@ constexpr int FieldsUsed = 4;  // field 0 is the check box column's
 using K = TDialogKind;
 
 // The grid fills the dialog (its rows give no bounds: the alignment lays it out); the
-// buttons left to right 6 pixels apart, the last two at the bar's right end `right`.
+// buttons left to right 6 pixels apart, the last two at the bar's right end `right`
+// (unknown while the controls are made: their bounds are applied once the bar is sized).
 constexpr std::size_t GridRows = 2;
 std::array<TDialogRow, 8> Rows(int right) {
   return {{
@@ -39,13 +40,8 @@ std::array<TDialogRow, 8> Rows(int right) {
 
 }  // namespace
 
-bool TfrmConfigSet::MakeControls() {
-  MakeDialogControls(*this, Rows(0));
-  return true;
-}
-
 TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net)
-    : TfrmNoneForm(owner, asDialog, "frmConfigSet"), Net(net) {
+    : TfrmNoneForm(owner, asDialog, "frmConfigSet", Rows(0)), Net(net) {
   SetDialogFrame(472, 276, 38);
   PanMain.SetBevelOuter(TBevelCut::None);
   PanMain.SetCaption("");

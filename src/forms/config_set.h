@@ -25,11 +25,6 @@
 namespace vantrel {
 
 class TfrmConfigSet : public TfrmNoneForm {
- private:
-  // Runs before the control references below are bound: makes the table's controls.
-  bool controlsMade_ = MakeControls();
-  bool MakeControls();
-
  public:
   // `net` serves the speed test the dialog opens; it outlives the dialog.
   TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net);

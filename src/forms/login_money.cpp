@@ -51,13 +51,8 @@ const TDialogRow kRows[] = {
 
 }  // namespace
 
-bool TfrmLoginMoney::MakeControls() {
-  MakeDialogControls(*this, kRows);
-  return true;
-}
-
 TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryState& state)
-    : TfrmNoneForm(owner, asDialog, "frmLoginMoney"), State(state), logSink_(*this) {
+    : TfrmNoneForm(owner, asDialog, "frmLoginMoney", kRows), State(state), logSink_(*this) {
   SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 331, 320);
   // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.

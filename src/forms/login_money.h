@@ -28,11 +28,6 @@
 namespace vantrel {
 
 class TfrmLoginMoney : public TfrmNoneForm {
- private:
-  // Runs before the control references below are bound: makes the table's controls.
-  bool controlsMade_ = MakeControls();
-  bool MakeControls();
-
  public:
   // `state` is the library's: the login fills its session and hands it to the funds
   // form; it outlives the dialog.

@@ -43,13 +43,8 @@ const TDialogRow kRows[] = {
 
 }  // namespace
 
-bool TfrmProxySet::MakeControls() {
-  MakeDialogControls(*this, kRows);
-  return true;
-}
-
 TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net)
-    : TfrmNoneForm(owner, asDialog, "frmProxySet"), Net(net) {
+    : TfrmNoneForm(owner, asDialog, "frmProxySet", kRows), Net(net) {
   SetDialogFrame(406, 297, 36);
 
   ApplyDialogRows(*this, kRows);

@@ -20,11 +20,6 @@
 namespace vantrel {
 
 class TfrmProxySet : public TfrmNoneForm {
- private:
-  // Runs before the control references below are bound: makes the table's controls.
-  bool controlsMade_ = MakeControls();
-  bool MakeControls();
-
  public:
   // `net` holds the proxy settings the dialog shows and saves; it outlives the dialog.
   TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net);

@@ -43,12 +43,8 @@ int FieldLimit(const TRecordSet& set, int field) {
 
 }  // namespace
 
-bool TfrmConfig::MakeControls() {
-  MakeDialogControls(*this, kRows);
-  return true;
-}
-
-TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog) : TfrmNoneForm(owner, asDialog, "frmConfig") {
+TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog)
+    : TfrmNoneForm(owner, asDialog, "frmConfig", kRows) {
   SetDialogFrame(399, 211, 38);
 
   TFont red = PanMore.Font();

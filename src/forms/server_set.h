@@ -22,11 +22,6 @@ inline constexpr int Port = 3;
 }  // namespace server_fields
 
 class TfrmConfig : public TfrmNoneForm {
- private:
-  // Runs before the control references below are bound: makes the table's controls.
-  bool controlsMade_ = MakeControls();
-  bool MakeControls();
-
  public:
   explicit TfrmConfig(std::uintptr_t owner = 0, bool asDialog = true);
 

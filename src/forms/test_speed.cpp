@@ -25,7 +25,8 @@ constexpr TColor GridColor = 0x808040;
 using K = TDialogKind;
 
 // The grid fills the dialog (its row gives no bounds: the alignment lays it out); the
-// buttons right-aligned in the bar ending at `right`, 6 pixels apart: 测试, 中断, 返回.
+// buttons right-aligned in the bar ending at `right`, 6 pixels apart: 测试, 中断, 返回
+// (unknown while the controls are made: their bounds are applied once the bar is sized).
 constexpr std::size_t GridRows = 1;
 std::array<TDialogRow, 4> Rows(int right) {
   return {{
@@ -52,13 +53,8 @@ std::int32_t PortOf(std::string_view text) {
 
 }  // namespace
 
-bool TfrmTestSpeed::MakeControls() {
-  MakeDialogControls(*this, Rows(0));
-  return true;
-}
-
 TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net)
-    : TfrmNoneForm(owner, asDialog, "frmTestSpeed"), Net(net) {
+    : TfrmNoneForm(owner, asDialog, "frmTestSpeed", Rows(0)), Net(net) {
   SetDialogFrame(473, 279, 35);
   SGrid.SetAlign(TAlign::Client);
   SGrid.SetTabOrder(0);

@@ -24,11 +24,6 @@
 namespace vantrel {
 
 class TfrmTestSpeed : public TfrmNoneForm {
- private:
-  // Runs before the control references below are bound: makes the table's controls.
-  bool controlsMade_ = MakeControls();
-  bool MakeControls();
-
  public:
   // `net` gives the checker its proxy settings and abort flag; it outlives the dialog.
   TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net);
