@@ -1,6 +1,8 @@
 #include "forms/config_set.h"
 
+#include <array>
 #include <exception>
+#include <span>
 #include <string>
 
 #include "common/ini_file.h"
@@ -17,19 +19,29 @@ namespace {
 constexpr std::string_view Title = PromptCaption;
 constexpr int FieldsUsed = 4;  // field 0 is the check box column's
 
+using K = TDialogKind;
+
+// The grid fills the dialog (its rows give no bounds: the alignment lays it out); the
+// buttons left to right 6 pixels apart, the last two at the bar's right end `right`
+// (unknown while the controls are made: their bounds are applied once the bar is sized).
+constexpr std::size_t GridRows = 2;
+std::array<TDialogRow, 8> Rows(int right) {
+  return {{
+      {K::Panel, "PanMain", "PanMore"},
+      {K::DBGrid, "DBGrid4", "PanMain"},
+      {K::Button, "btnAdd", "PanStatu", "添 加", 8, 7, 61, 25, 0},
+      {K::Button, "btnModi", "PanStatu", "修 改", 8 + 67, 7, 61, 25, 1},
+      {K::Button, "btnDel", "PanStatu", "删 除", 8 + 2 * 67, 7, 61, 25, 2},
+      {K::Button, "btnCheck", "PanStatu", "测 速", 8 + 3 * 67, 7, 61, 25, 3},
+      {K::Button, "btnOk", "PanStatu", "应 用", right - 61 - 6 - 61, 7, 61, 25, 4, dfDefault},
+      {K::Button, "btnExit", "PanStatu", "返 回", right - 61, 7, 61, 25, 5},
+  }};
+}
+
 }  // namespace
 
 TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net)
-    : TfrmNoneForm(owner, asDialog, "frmConfigSet"),
-      Net(net),
-      PanMain(Make<TPanel>(PanMore, "PanMain")),
-      DBGrid4(Make<TDBGrid>(PanMain, "DBGrid4")),
-      btnAdd(Make<TButton>(PanStatu, "btnAdd")),
-      btnModi(Make<TButton>(PanStatu, "btnModi")),
-      btnDel(Make<TButton>(PanStatu, "btnDel")),
-      btnCheck(Make<TButton>(PanStatu, "btnCheck")),
-      btnOk(Make<TButton>(PanStatu, "btnOk")),
-      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+    : TfrmNoneForm(owner, asDialog, "frmConfigSet", Rows(0)), Net(net) {
   SetDialogFrame(472, 276, 38);
   PanMain.SetBevelOuter(TBevelCut::None);
   PanMain.SetCaption("");
@@ -38,17 +50,8 @@ TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net
   DBGrid4.SetAlign(TAlign::Client);
   UseDesignLayout();  // the columns until the formatter dresses the grid
 
-  // Left to right 6 pixels apart, the last two at the right end.
-  const int right = PanStatu.ClientWidth() - 8;
-  const TDialogRow rows[] = {
-      {"btnAdd", "添 加", 8, 7, 61, 25, 0},
-      {"btnModi", "修 改", 8 + 67, 7, 61, 25, 1},
-      {"btnDel", "删 除", 8 + 2 * 67, 7, 61, 25, 2},
-      {"btnCheck", "测 速", 8 + 3 * 67, 7, 61, 25, 3},
-      {"btnOk", "应 用", right - 61 - 6 - 61, 7, 61, 25, 4, dfDefault},
-      {"btnExit", "返 回", right - 61, 7, 61, 25, 5},
-  };
-  ApplyDialogRows(*this, rows);
+  const auto rows = Rows(PanStatu.ClientWidth() - 8);
+  ApplyDialogRows(*this, std::span(rows).subspan(GridRows));
 
   OnShow = [this](TComponent& sender) { FormShow(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };

@@ -3,8 +3,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "controls/ip_edit.h"
+#include "ui/db_grid.h"
 #include "ui/form.h"
 #include "ui/std_controls.h"
+#include "ui/string_grid.h"
 
 namespace vantrel {
 
@@ -20,7 +23,48 @@ constexpr TDialogFlags LabelFlags = dfFixedSize | dfCentre | dfRight;
 constexpr TDialogFlags EditFlags = dfReadOnly | dfPassword | dfUpper;
 constexpr TDialogFlags ButtonFlags = dfFlat | dfDefault | dfCancel;
 
+TControl& MakeRow(TForm& form, TControl& parent, const TDialogRow& row) {
+  std::string name(row.Name);
+  switch (row.Kind) {
+    case TDialogKind::Label:
+      return form.Make<TLabel>(parent, std::move(name));
+    case TDialogKind::Edit:
+      return form.Make<TEdit>(parent, std::move(name));
+    case TDialogKind::Button:
+      return form.Make<TButton>(parent, std::move(name));
+    case TDialogKind::CheckBox:
+      return form.Make<TCheckBox>(parent, std::move(name));
+    case TDialogKind::RadioButton:
+      return form.Make<TRadioButton>(parent, std::move(name));
+    case TDialogKind::GroupBox:
+      return form.Make<TGroupBox>(parent, std::move(name));
+    case TDialogKind::Panel:
+      return form.Make<TPanel>(parent, std::move(name));
+    case TDialogKind::ComboBox:
+      return form.Make<TComboBox>(parent, std::move(name));
+    case TDialogKind::SpinEdit:
+      return form.Make<TSpinEdit>(parent, std::move(name));
+    case TDialogKind::IPEdit:
+      return form.Make<TIPEdit>(parent, std::move(name));
+    case TDialogKind::DBGrid:
+      return form.Make<TDBGrid>(parent, std::move(name));
+    case TDialogKind::StringGrid:
+      return form.Make<TStringGrid>(parent, std::move(name));
+  }
+  throw std::logic_error("unknown kind of " + name);
+}
+
 }  // namespace
+
+void MakeDialogControls(TForm& form, std::span<const TDialogRow> rows) {
+  for (const TDialogRow& row : rows) {
+    auto* parent = dynamic_cast<TControl*>(form.FindComponent(row.Parent));
+    if (parent == nullptr)
+      throw std::logic_error("no parent " + std::string(row.Parent) + " for " + std::string(row.Name));
+    if (form.FindComponent(row.Name) != nullptr) throw std::logic_error("a second " + std::string(row.Name));
+    MakeRow(form, *parent, row);
+  }
+}
 
 void ApplyDialogRows(TForm& form, std::span<const TDialogRow> rows) {
   for (const TDialogRow& row : rows) {

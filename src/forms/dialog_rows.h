@@ -1,16 +1,33 @@
 #pragma once
 
-// A dialog's controls as data: one row per control that the dialog made, with its design
-// caption, bounds in 96-DPI pixels, tab order and a few switches, applied in row order
-// (the order the tab orders are given in). The controls' kinds and parents stay with
-// their members; the rows set what the design gives them.
+// A dialog's controls as data: one row per control with its kind, name, parent, design
+// caption, bounds in 96-DPI pixels, tab order and a few switches. MakeDialogControls makes
+// them in row order (each parent's creation order); ApplyDialogRows then sets what the
+// design gives them, in the same order.
 
 #include <span>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace vantrel {
 
 class TForm;
+
+enum class TDialogKind {
+  Label,
+  Edit,
+  Button,
+  CheckBox,
+  RadioButton,
+  GroupBox,
+  Panel,
+  ComboBox,
+  SpinEdit,
+  IPEdit,
+  DBGrid,
+  StringGrid,
+};
 
 using TDialogFlags = unsigned;
 inline constexpr TDialogFlags dfHidden = 1u << 0;
@@ -27,7 +44,9 @@ inline constexpr TDialogFlags dfCentre = 1u << 10;    // a label's text centred
 inline constexpr TDialogFlags dfRight = 1u << 11;     // a label's text right-aligned
 
 struct TDialogRow {
+  TDialogKind Kind;
   std::string_view Name;
+  std::string_view Parent;
   std::string_view Caption;  // empty: as made
   int Left = 0;
   int Top = 0;
@@ -38,6 +57,17 @@ struct TDialogRow {
   int MaxLength = 0;           // edits; 0: none
   std::string_view Hint = {};  // shown as a tooltip
 };
+
+// Makes every row's control on `form` under its parent. A row whose parent does not
+// exist (yet) or whose name is taken is a programming error and throws std::logic_error.
+void MakeDialogControls(TForm& form, std::span<const TDialogRow> rows);
+
+// The control `name` of `form`, made by MakeDialogControls, as its kind.
+template <class T, class Form>
+T& DialogControl(Form& form, std::string_view name) {
+  if (auto* found = form.template Find<T>(name)) return *found;
+  throw std::logic_error("the dialog has no control " + std::string(name) + " of that kind");
+}
 
 // Applies every row to the control of its name on `form`. A row without its control, or
 // with a switch its control's kind does not take, is a programming error and throws

@@ -22,6 +22,8 @@ namespace vantrel {
 
 namespace {
 
+using K = TDialogKind;
+
 constexpr std::string_view Title = PromptCaption;
 // The login reply that carries a bank page to post to instead of a session.
 constexpr std::string_view PageReturnCode = "21030";
@@ -29,46 +31,28 @@ constexpr std::string_view PageReturnCode = "21030";
 std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
 
 const TDialogRow kRows[] = {
-    {"lblUserID", "交易商号：", 30, 24, 60, 12},
-    {"txtUser", "", 96, 20, 180, 20, 0, dfReadOnly | dfUpper, 15},
-    {"lblPassword", "资金密码：", 30, 54, 60, 12},
-    {"txtPass", "", 96, 50, 148, 20, 1, dfPassword, 10},
-    {"btnKey", "键盘", 246, 50, 30, 20, -1, dfFlat, 0, "软键盘"},
-    {"Label1", "", 8, 80, 301, 14, -1, dfFixedSize | dfCentre},
-    {"Panel2", "", 0, 100, 317, 183, 2},
-    {"btnSet", "设  置", 14, 4, 80, 25, 2, dfHidden},
-    {"btnOk", "登  录", 118, 4, 80, 25, 0, dfDefault},
-    {"btnExit", "返  回", 222, 4, 80, 25, 1, dfCancel},
-    {"Panel1", "", 8, 38, 301, 134, 3},
-    {"ChkAuto", "自动选择", 14, 18, 100, 17, 0, dfChecked},
-    {"lblMoneyMidAddress", "资金中间件地址：", 14, 52, 96, 12},
-    {"txtHost", "", 112, 48, 174, 20, 1, dfDisabled},
-    {"btnNetworkSet", "网络配置", 50, 88, 90, 25, 2},
-    {"btnProxySet", "代理配置", 160, 88, 90, 25, 3},
+    {K::Label, "lblUserID", "PanMore", "交易商号：", 30, 24, 60, 12},
+    {K::Edit, "txtUser", "PanMore", "", 96, 20, 180, 20, 0, dfReadOnly | dfUpper, 15},
+    {K::Label, "lblPassword", "PanMore", "资金密码：", 30, 54, 60, 12},
+    {K::Edit, "txtPass", "PanMore", "", 96, 50, 148, 20, 1, dfPassword, 10},
+    {K::Button, "btnKey", "PanMore", "键盘", 246, 50, 30, 20, -1, dfFlat, 0, "软键盘"},
+    {K::Label, "Label1", "PanMore", "", 8, 80, 301, 14, -1, dfFixedSize | dfCentre},
+    {K::Panel, "Panel2", "PanMore", "", 0, 100, 317, 183, 2},
+    {K::Button, "btnSet", "Panel2", "设  置", 14, 4, 80, 25, 2, dfHidden},
+    {K::Button, "btnOk", "Panel2", "登  录", 118, 4, 80, 25, 0, dfDefault},
+    {K::Button, "btnExit", "Panel2", "返  回", 222, 4, 80, 25, 1, dfCancel},
+    {K::GroupBox, "Panel1", "Panel2", "", 8, 38, 301, 134, 3},
+    {K::CheckBox, "ChkAuto", "Panel1", "自动选择", 14, 18, 100, 17, 0, dfChecked},
+    {K::Label, "lblMoneyMidAddress", "Panel1", "资金中间件地址：", 14, 52, 96, 12},
+    {K::ComboBox, "txtHost", "Panel1", "", 112, 48, 174, 20, 1, dfDisabled},
+    {K::Button, "btnNetworkSet", "Panel1", "网络配置", 50, 88, 90, 25, 2},
+    {K::Button, "btnProxySet", "Panel1", "代理配置", 160, 88, 90, 25, 3},
 };
 
 }  // namespace
 
 TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryState& state)
-    : TfrmNoneForm(owner, asDialog, "frmLoginMoney"),
-      State(state),
-      lblUserID(Make<TLabel>(PanMore, "lblUserID")),
-      txtUser(Make<TEdit>(PanMore, "txtUser")),
-      lblPassword(Make<TLabel>(PanMore, "lblPassword")),
-      txtPass(Make<TEdit>(PanMore, "txtPass")),
-      btnKey(Make<TButton>(PanMore, "btnKey")),
-      Label1(Make<TLabel>(PanMore, "Label1")),
-      Panel2(Make<TPanel>(PanMore, "Panel2")),
-      btnSet(Make<TButton>(Panel2, "btnSet")),
-      btnOk(Make<TButton>(Panel2, "btnOk")),
-      btnExit(Make<TButton>(Panel2, "btnExit")),
-      Panel1(Make<TGroupBox>(Panel2, "Panel1")),
-      ChkAuto(Make<TCheckBox>(Panel1, "ChkAuto")),
-      lblMoneyMidAddress(Make<TLabel>(Panel1, "lblMoneyMidAddress")),
-      txtHost(Make<TComboBox>(Panel1, "txtHost")),
-      btnNetworkSet(Make<TButton>(Panel1, "btnNetworkSet")),
-      btnProxySet(Make<TButton>(Panel1, "btnProxySet")),
-      logSink_(*this) {
+    : TfrmNoneForm(owner, asDialog, "frmLoginMoney", kRows), State(state), logSink_(*this) {
   SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 331, 320);
   // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.

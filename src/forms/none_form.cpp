@@ -278,6 +278,12 @@ void LoadPictures(TImageList& images) {
 
 }  // namespace
 
+TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name,
+                           std::span<const TDialogRow> controls)
+    : TfrmNoneForm(owner, asDialog, std::move(name)) {
+  MakeDialogControls(*this, controls);
+}
+
 TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name)
     : TForm(std::move(name)),
       lblBottom(Make<TLabel>(*this, "lblBottom")),

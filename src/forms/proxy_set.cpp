@@ -14,54 +14,37 @@ namespace vantrel {
 
 namespace {
 
+using K = TDialogKind;
+
 constexpr std::string_view Section = "SocksParam";
 constexpr std::string_view Title = PromptCaption;
 
 // The address box and the host box share their place and tab order: one of them shows.
 const TDialogRow kRows[] = {
-    {"ChkProxy", "通过以下代理服务器访问", 16, 12, 200, 17, 0},
-    {"GroupBox", "代理设置", 12, 36, 374, 186, 1, dfDisabled},
-    {"RadSock1", "SOCK4", 16, 24, 70, 17, 0},
-    {"RadSock2", "SOCK4A", 100, 24, 70, 17, 1},
-    {"RadSock3", "SOCK5", 184, 24, 70, 17, 2},
-    {"RadSock4", "HTTP 1.1", 268, 24, 90, 17, 3},
-    {"lblSocksHost", "服务器地址：", 16, 60, 72, 12},
-    {"txtServerIP", "", 92, 54, 152, 25, 4},
-    {"txtServerHost", "", 92, 56, 152, 21, 4, dfHidden},
-    {"lblSocksPort", "端口：", 254, 60, 36, 12},
-    {"txtServerPort", "", 292, 56, 66, 22, 5},
-    {"ChkID", "需要身份验证", 16, 92, 120, 17, 6},
-    {"lblSocksUsername", "用户名：", 40, 122, 48, 12},
-    {"txtUser", "", 92, 118, 152, 21, 7, dfDisabled},
-    {"lblSocksPassword", "密码：", 52, 152, 36, 12},
-    {"txtPass", "", 92, 148, 152, 21, 8, dfPassword | dfDisabled},
-    {"btnOk", "应  用", 222, 6, 75, 25},
-    {"btnExit", "返  回", 308, 6, 75, 25},
+    {K::CheckBox, "ChkProxy", "PanMore", "通过以下代理服务器访问", 16, 12, 200, 17, 0},
+    {K::GroupBox, "GroupBox", "PanMore", "代理设置", 12, 36, 374, 186, 1, dfDisabled},
+    {K::RadioButton, "RadSock1", "GroupBox", "SOCK4", 16, 24, 70, 17, 0},
+    {K::RadioButton, "RadSock2", "GroupBox", "SOCK4A", 100, 24, 70, 17, 1},
+    {K::RadioButton, "RadSock3", "GroupBox", "SOCK5", 184, 24, 70, 17, 2},
+    {K::RadioButton, "RadSock4", "GroupBox", "HTTP 1.1", 268, 24, 90, 17, 3},
+    {K::Label, "lblSocksHost", "GroupBox", "服务器地址：", 16, 60, 72, 12},
+    {K::IPEdit, "txtServerIP", "GroupBox", "", 92, 54, 152, 25, 4},
+    {K::Edit, "txtServerHost", "GroupBox", "", 92, 56, 152, 21, 4, dfHidden},
+    {K::Label, "lblSocksPort", "GroupBox", "端口：", 254, 60, 36, 12},
+    {K::SpinEdit, "txtServerPort", "GroupBox", "", 292, 56, 66, 22, 5},
+    {K::CheckBox, "ChkID", "GroupBox", "需要身份验证", 16, 92, 120, 17, 6},
+    {K::Label, "lblSocksUsername", "GroupBox", "用户名：", 40, 122, 48, 12},
+    {K::Edit, "txtUser", "GroupBox", "", 92, 118, 152, 21, 7, dfDisabled},
+    {K::Label, "lblSocksPassword", "GroupBox", "密码：", 52, 152, 36, 12},
+    {K::Edit, "txtPass", "GroupBox", "", 92, 148, 152, 21, 8, dfPassword | dfDisabled},
+    {K::Button, "btnOk", "PanStatu", "应  用", 222, 6, 75, 25},
+    {K::Button, "btnExit", "PanStatu", "返  回", 308, 6, 75, 25},
 };
 
 }  // namespace
 
 TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net)
-    : TfrmNoneForm(owner, asDialog, "frmProxySet"),
-      Net(net),
-      ChkProxy(Make<TCheckBox>(PanMore, "ChkProxy")),
-      GroupBox(Make<TGroupBox>(PanMore, "GroupBox")),
-      RadSock1(Make<TRadioButton>(GroupBox, "RadSock1")),
-      RadSock2(Make<TRadioButton>(GroupBox, "RadSock2")),
-      RadSock3(Make<TRadioButton>(GroupBox, "RadSock3")),
-      RadSock4(Make<TRadioButton>(GroupBox, "RadSock4")),
-      lblSocksHost(Make<TLabel>(GroupBox, "lblSocksHost")),
-      txtServerIP(Make<TIPEdit>(GroupBox, "txtServerIP")),
-      txtServerHost(Make<TEdit>(GroupBox, "txtServerHost")),
-      lblSocksPort(Make<TLabel>(GroupBox, "lblSocksPort")),
-      txtServerPort(Make<TSpinEdit>(GroupBox, "txtServerPort")),
-      ChkID(Make<TCheckBox>(GroupBox, "ChkID")),
-      lblSocksUsername(Make<TLabel>(GroupBox, "lblSocksUsername")),
-      txtUser(Make<TEdit>(GroupBox, "txtUser")),
-      lblSocksPassword(Make<TLabel>(GroupBox, "lblSocksPassword")),
-      txtPass(Make<TEdit>(GroupBox, "txtPass")),
-      btnOk(Make<TButton>(PanStatu, "btnOk")),
-      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+    : TfrmNoneForm(owner, asDialog, "frmProxySet", kRows), Net(net) {
   SetDialogFrame(406, 297, 36);
 
   ApplyDialogRows(*this, kRows);

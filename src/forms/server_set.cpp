@@ -12,6 +12,8 @@ namespace vantrel {
 
 namespace {
 
+using K = TDialogKind;
+
 constexpr std::string_view Title = PromptCaption;
 constexpr int PortMaxLength = 10;
 
@@ -19,16 +21,17 @@ constexpr int PortMaxLength = 10;
 // address box.
 constexpr int BoxLeft = 104, LabelLeft = 16, LabelW = BoxLeft - 8 - LabelLeft;
 const TDialogRow kRows[] = {
-    {"lblServerName", "服务器名称", LabelLeft, 32, LabelW, 12, -1, dfFixedSize | dfRight},
-    {"txtServerName", "", BoxLeft, 28, 180, 21, 0},
-    {"lblServerIP", "服务器地址", LabelLeft, 66, LabelW, 12, -1, dfFixedSize | dfRight},
-    {"txtServerIP", "", BoxLeft, 62, 180, 21, 1},
-    {"lblPort", "端  口", LabelLeft, 100, LabelW, 12, -1, dfFixedSize | dfRight},
-    {"txtPort", "", BoxLeft, 96, 80, 21, 2, 0, PortMaxLength},
-    {"lblIPHint", "IP地址或域名", BoxLeft + 180 + 8, 66, 72, 12},
-    {"chkNext", "添加下一个", 16, 11, 96, 17, 0},
-    {"btnOk", "应  用", 214, 7, 75, 25, 1},
-    {"btnExit", "返  回", 300, 7, 75, 25, 2},
+    {K::Label, "lblServerName", "PanMore", "服务器名称", LabelLeft, 32, LabelW, 12, -1,
+     dfFixedSize | dfRight},
+    {K::Edit, "txtServerName", "PanMore", "", BoxLeft, 28, 180, 21, 0},
+    {K::Label, "lblServerIP", "PanMore", "服务器地址", LabelLeft, 66, LabelW, 12, -1, dfFixedSize | dfRight},
+    {K::Edit, "txtServerIP", "PanMore", "", BoxLeft, 62, 180, 21, 1},
+    {K::Label, "lblIPHint", "PanMore", "IP地址或域名", BoxLeft + 180 + 8, 66, 72, 12},
+    {K::Label, "lblPort", "PanMore", "端  口", LabelLeft, 100, LabelW, 12, -1, dfFixedSize | dfRight},
+    {K::Edit, "txtPort", "PanMore", "", BoxLeft, 96, 80, 21, 2, 0, PortMaxLength},
+    {K::CheckBox, "chkNext", "PanStatu", "添加下一个", 16, 11, 96, 17, 0},
+    {K::Button, "btnOk", "PanStatu", "应  用", 214, 7, 75, 25, 1},
+    {K::Button, "btnExit", "PanStatu", "返  回", 300, 7, 75, 25, 2},
 };
 
 // What a string field of the list holds (0: no limit, as for a box).
@@ -41,17 +44,7 @@ int FieldLimit(const TRecordSet& set, int field) {
 }  // namespace
 
 TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog)
-    : TfrmNoneForm(owner, asDialog, "frmConfig"),
-      lblServerName(Make<TLabel>(PanMore, "lblServerName")),
-      txtServerName(Make<TEdit>(PanMore, "txtServerName")),
-      lblServerIP(Make<TLabel>(PanMore, "lblServerIP")),
-      txtServerIP(Make<TEdit>(PanMore, "txtServerIP")),
-      lblIPHint(Make<TLabel>(PanMore, "lblIPHint")),
-      lblPort(Make<TLabel>(PanMore, "lblPort")),
-      txtPort(Make<TEdit>(PanMore, "txtPort")),
-      chkNext(Make<TCheckBox>(PanStatu, "chkNext")),
-      btnOk(Make<TButton>(PanStatu, "btnOk")),
-      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+    : TfrmNoneForm(owner, asDialog, "frmConfig", kRows) {
   SetDialogFrame(399, 211, 38);
 
   TFont red = PanMore.Font();

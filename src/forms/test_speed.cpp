@@ -1,9 +1,11 @@
 #include "forms/test_speed.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <exception>
+#include <span>
 #include <stdexcept>
 
 #include "common/ini_file.h"
@@ -19,6 +21,21 @@ namespace {
 
 constexpr std::string_view Title = PromptCaption;
 constexpr TColor GridColor = 0x808040;
+
+using K = TDialogKind;
+
+// The grid fills the dialog (its row gives no bounds: the alignment lays it out); the
+// buttons right-aligned in the bar ending at `right`, 6 pixels apart: 测试, 中断, 返回
+// (unknown while the controls are made: their bounds are applied once the bar is sized).
+constexpr std::size_t GridRows = 1;
+std::array<TDialogRow, 4> Rows(int right) {
+  return {{
+      {K::StringGrid, "SGrid", "PanMore"},
+      {K::Button, "btnStart", "PanStatu", "测  试", right - 3 * 75 - 2 * 6, 5, 75, 25, 0, dfDefault},
+      {K::Button, "btnStop", "PanStatu", "中  断", right - 2 * 75 - 6, 5, 75, 25, 1, dfDisabled},
+      {K::Button, "btnExit", "PanStatu", "返  回", right - 75, 5, 75, 25, 2},
+  }};
+}
 
 // A port as the grid holds it: blank counts as 0; anything but a whole number is refused
 // with the conversion's message.
@@ -37,24 +54,13 @@ std::int32_t PortOf(std::string_view text) {
 }  // namespace
 
 TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net)
-    : TfrmNoneForm(owner, asDialog, "frmTestSpeed"),
-      Net(net),
-      SGrid(Make<TStringGrid>(PanMore, "SGrid")),
-      btnStart(Make<TButton>(PanStatu, "btnStart")),
-      btnStop(Make<TButton>(PanStatu, "btnStop")),
-      btnExit(Make<TButton>(PanStatu, "btnExit")) {
+    : TfrmNoneForm(owner, asDialog, "frmTestSpeed", Rows(0)), Net(net) {
   SetDialogFrame(473, 279, 35);
   SGrid.SetAlign(TAlign::Client);
   SGrid.SetTabOrder(0);
 
-  // Right-aligned in the bar, 6 pixels apart: 测试, 中断, 返回.
-  const int right = PanStatu.ClientWidth() - 8;
-  const TDialogRow rows[] = {
-      {"btnStart", "测  试", right - 3 * 75 - 2 * 6, 5, 75, 25, 0, dfDefault},
-      {"btnStop", "中  断", right - 2 * 75 - 6, 5, 75, 25, 1, dfDisabled},
-      {"btnExit", "返  回", right - 75, 5, 75, 25, 2},
-  };
-  ApplyDialogRows(*this, rows);
+  const auto rows = Rows(PanStatu.ClientWidth() - 8);
+  ApplyDialogRows(*this, std::span(rows).subspan(GridRows));
 
   OnCreate = [this](TComponent& sender) { FormCreate(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };
