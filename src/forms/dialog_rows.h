@@ -62,11 +62,12 @@ struct TDialogRow {
 // exist (yet) or whose name is taken is a programming error and throws std::logic_error.
 void MakeDialogControls(TForm& form, std::span<const TDialogRow> rows);
 
-// The control `name` of `form`, made by MakeDialogControls, as its kind.
+// The control `name` of `form` (made from its rows) as its kind; a name without such a
+// control is a programming error and throws std::logic_error.
 template <class T, class Form>
 T& DialogControl(Form& form, std::string_view name) {
   if (auto* found = form.template Find<T>(name)) return *found;
-  throw std::logic_error("the dialog has no control " + std::string(name) + " of that kind");
+  throw std::logic_error(form.Name() + " has no control " + std::string(name) + " of that kind");
 }
 
 // Applies every row to the control of its name on `form`. A row without its control, or

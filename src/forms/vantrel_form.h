@@ -26,6 +26,7 @@
 
 #include "common/secret.h"
 #include "controls/format_db_grid.h"
+#include "forms/dialog_rows.h"
 #include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
@@ -52,8 +53,7 @@ class TfrmVantrel : public TfrmNoneForm {
 
   template <class T>
   T& Ctl(std::string_view name) {
-    if (auto* found = Find<T>(name)) return *found;
-    throw std::logic_error("the funds form has no control " + std::string(name) + " of that kind");
+    return DialogControl<T>(*this, name);
   }
 
  public:
