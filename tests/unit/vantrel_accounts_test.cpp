@@ -49,20 +49,14 @@ class VantrelAccounts : public VantrelForm {
   // its row, then a double click.
   void Pick(TfrmVantrel& f, int page, const std::string& bankId) {
     ui.SelectPage(f.PageControl, page);
-    ui.OnModal("frmBankList", [&](TForm& form) {
-      auto& picker = static_cast<TfrmBankList&>(form);
+    PickAccount(BankInput(f, page), [&] {
       TRecordSet& accounts = state_.Session.SessionDataSet;
       int row = 0;
       for (accounts.First(); !accounts.Eof(); accounts.Next(), ++row)
         if (accounts.FieldByName("BankID").AsString() == bankId) break;
-      ASSERT_FALSE(accounts.Eof()) << bankId;
-      const auto cell = picker.DBGrid.CellRect(1, row);
-      ASSERT_TRUE(cell.has_value());
-      ui.MouseDown(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
-      ui.MouseUp(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
-      ASSERT_TRUE(ui.DoubleClick(picker.DBGrid));
+      EXPECT_FALSE(accounts.Eof()) << bankId;
+      return row;
     });
-    ASSERT_TRUE(ui.ClickEditButton(BankInput(f, page)));
     ASSERT_EQ(state_.Forms.CurrentBank.BankID, bankId);
   }
 

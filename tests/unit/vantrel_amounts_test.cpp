@@ -82,7 +82,7 @@ class VantrelAmounts : public VantrelForm {
   middleware::TSimTrader Trader(const std::string& id) const { return sim_->Market().Trader(id).value(); }
 
   void TypePassword(TfrmVantrel& f, TEdit& input) {
-    input.SetText("");
+    ui.SetText(input, "");
     ASSERT_TRUE(ui.Focus(input));
     ui.TypeText(f, "123456");
   }
@@ -103,15 +103,7 @@ class VantrelAmounts : public VantrelForm {
         {"page 5", "A002",
          [this](TfrmVantrel& f) {
            ui.SelectPage(f.PageControl, 5);
-           ui.OnModal("frmBankList", [&](TForm& form) {
-             auto& picker = static_cast<TfrmBankList&>(form);
-             const auto cell = picker.DBGrid.CellRect(1, 0);
-             ASSERT_TRUE(cell.has_value());
-             ui.MouseDown(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
-             ui.MouseUp(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
-             ASSERT_TRUE(ui.DoubleClick(picker.DBGrid));
-           });
-           ASSERT_TRUE(ui.ClickEditButton(f.txtBankNo6));
+           PickAccount(f.txtBankNo6, 0);
            ASSERT_EQ(f.txtBankID6.Text(), "999");
          },
          [this](TfrmVantrel& f) {

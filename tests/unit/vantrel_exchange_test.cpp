@@ -55,22 +55,14 @@ class VantrelExchange : public VantrelForm {
   // Page 5 with the exchange account chosen through the picker, as the trader does.
   void ChooseExchangeAccount(TfrmVantrel& f) {
     ui.SelectPage(f.PageControl, 5);
-    ui.OnModal("frmBankList", [&](TForm& form) {
-      auto& picker = static_cast<TfrmBankList&>(form);
-      const auto cell = picker.DBGrid.CellRect(1, 0);
-      ASSERT_TRUE(cell.has_value());
-      ui.MouseDown(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
-      ui.MouseUp(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
-      ASSERT_TRUE(ui.DoubleClick(picker.DBGrid));
-    });
-    ASSERT_TRUE(ui.ClickEditButton(f.txtBankNo6));
+    PickAccount(f.txtBankNo6, 0);
     ASSERT_EQ(f.txtBankNo6.Text(), ExchangeAccount);
     ASSERT_EQ(f.txtBankID6.Text(), "999");
   }
 
   // A password typed key by key (so it is held masked); empty leaves the input empty.
   void TypePassword(TfrmVantrel& f, TEdit& input, const std::string& typed) {
-    input.SetText("");
+    ui.SetText(input, "");
     if (typed.empty() || !input.Visible()) return;
     ASSERT_TRUE(ui.Focus(input));
     ui.TypeText(f, typed);

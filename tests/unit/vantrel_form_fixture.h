@@ -147,6 +147,24 @@ class VantrelForm : public ::testing::Test {
     EXPECT_EQ(f.ActiveControl()->Name(), focus);
   }
 
+  // The account in row `row` of the picker that the edit button of `bankNo` opens, chosen
+  // as the trader does: a click on its row, then a double click. `row` is asked while the
+  // picker shows (its list is the session's accounts as the picker filters them).
+  void PickAccount(TEdit& bankNo, const std::function<int()>& row) {
+    ui.OnModal("frmBankList", [&](TForm& form) {
+      auto& picker = static_cast<TfrmBankList&>(form);
+      const auto cell = picker.DBGrid.CellRect(1, row());
+      ASSERT_TRUE(cell.has_value());
+      ui.MouseDown(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
+      ui.MouseUp(picker.DBGrid, TMouseButton::Left, cell->Left + 4, cell->Top + 4);
+      ASSERT_TRUE(ui.DoubleClick(picker.DBGrid));
+    });
+    ASSERT_TRUE(ui.ClickEditButton(bankNo));
+  }
+  void PickAccount(TEdit& bankNo, int row) {
+    PickAccount(bankNo, [row] { return row; });
+  }
+
   bool AnyBoxContains(const std::string& text) const {
     for (const auto& box : ui.MessageBoxes())
       if (box.Text.find(text) != std::string::npos) return true;
