@@ -3,9 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -49,7 +51,57 @@ bool WriteAll(int fd, std::string_view data) {
   return true;
 }
 
+constexpr std::int64_t kNanosPerSecond = 1000000000;
+// Writes less than this ago may still share their time value with a later one.
+constexpr std::int64_t kSettleNanos = 2 * kNanosPerSecond;
+
+std::int64_t Nanos(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * kNanosPerSecond + t.tv_nsec;
+}
+
+TFileStamp StampOf(const struct stat& info) {
+  TFileStamp stamp;
+  stamp.Size = static_cast<std::uint64_t>(info.st_size);
+  stamp.Written = Nanos(info.st_mtim);
+  stamp.Changed = Nanos(info.st_ctim);
+  stamp.Volume = static_cast<std::uint64_t>(info.st_dev);
+  stamp.Identity = static_cast<std::uint64_t>(info.st_ino);
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const std::int64_t latest = std::max(stamp.Written, stamp.Changed);
+  stamp.Settled = Nanos(now) - latest > kSettleNanos;
+  return stamp;
+}
+
 }  // namespace
+
+std::optional<TFileStamp> FileStampOf(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return StampOf(info);
+}
+
+std::optional<TStampedBytes> ReadWholeFileStamped(const std::string& path) {
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (fd.Get() < 0) return std::nullopt;
+  struct stat info {};
+  // Only a regular file has an end: a device such as /dev/zero would be read until
+  // memory runs out.
+  if (::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  TStampedBytes out;
+  out.Stamp = StampOf(info);
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd.Get(), buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.Bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return out;
+}
 
 bool FileExists(const std::string& path) {
   struct stat st {};

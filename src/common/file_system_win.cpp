@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +59,60 @@ bool DirectoryExists(const std::string& path) {
 bool CreateDirectoryLevel(const std::string& path) {
   if (CreateDirectoryW(WidenUtf8(path).c_str(), nullptr)) return true;
   return DirectoryExists(path);
+}
+
+namespace {
+
+std::int64_t Ticks(const FILETIME& t) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+}
+
+// Writes less than this ago (100 ns units) may still share their time value with a later one.
+constexpr std::int64_t kSettleTicks = 2LL * 10000000LL;
+
+std::optional<TFileStamp> StampOfHandle(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return std::nullopt;
+  TFileStamp stamp;
+  stamp.Size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  stamp.Written = Ticks(info.ftLastWriteTime);
+  stamp.Changed = Ticks(info.ftCreationTime);  // a file put in place by a rename has its own
+  stamp.Volume = info.dwVolumeSerialNumber;
+  stamp.Identity = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  FILETIME now{};
+  GetSystemTimeAsFileTime(&now);
+  stamp.Settled = Ticks(now) - std::max(stamp.Written, stamp.Changed) > kSettleTicks;
+  return stamp;
+}
+
+}  // namespace
+
+std::optional<TFileStamp> FileStampOf(const std::string& path) {
+  // No access asked: the file's content is not opened, only its information.
+  Handle h(CreateFileW(WidenUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return std::nullopt;
+  return StampOfHandle(h.Get());
+}
+
+std::optional<TStampedBytes> ReadWholeFileStamped(const std::string& path) {
+  Handle h(CreateFileW(WidenUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!h.Valid()) return std::nullopt;
+  auto stamp = StampOfHandle(h.Get());
+  if (!stamp) return std::nullopt;
+  TStampedBytes out;
+  out.Stamp = *stamp;
+  char buf[65536];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h.Get(), buf, sizeof buf, &got, nullptr)) return std::nullopt;
+    if (got == 0) break;
+    out.Bytes.append(buf, got);
+  }
+  return out;
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -73,8 +76,11 @@ std::optional<std::string> HeaderName(std::string_view decoded) {
   return std::string(Trim(t.substr(1, close - 1)));
 }
 
+}  // namespace
+
 // The file split into lines and sections. Only header lines are decoded here; a
-// section's entries are decoded when they are asked for.
+// section's entries are decoded when they are asked for. Never changed once made, so
+// that readers on any thread may share one.
 class TIniText {
  public:
   explicit TIniText(std::string bytes) : bytes_(std::move(bytes)) { Parse(); }
@@ -194,6 +200,8 @@ class TIniText {
   std::vector<TSectionSpan> sections_;
 };
 
+namespace {
+
 // A missing file is an empty one; a file that exists but cannot be read must not be
 // replaced by a new one that has lost its content.
 TIniText LoadForWrite(const std::string& fileName) {
@@ -201,6 +209,71 @@ TIniText LoadForWrite(const std::string& fileName) {
   if (FileExists(fileName)) throw FileError(std::string("无法读取配置文件 ") + fileName);
   return TIniText("");
 }
+
+}  // namespace
+
+// Parsed files by path. A file is read and parsed again only when its stamp has changed
+// (a deployment may edit Bank.ini while the host runs, and the next read sees it), so the
+// many reads of one dialog or one request share one read and one parse. A stamp that is
+// not settled yet is never trusted.
+class TParsedFiles {
+ public:
+  std::shared_ptr<const TIniText> Get(const std::string& path) {
+    const std::optional<TFileStamp> stamp = FileStampOf(path);
+    {
+      const std::lock_guard lock(mutex_);
+      if (!stamp) {
+        entries_.erase(path);
+        return Empty();
+      }
+      if (auto it = entries_.find(path); it != entries_.end() && it->second.Stamp.SameContentAs(*stamp))
+        return it->second.Text;
+    }
+    std::optional<TStampedBytes> read = ReadWholeFileStamped(path);
+    const std::lock_guard lock(mutex_);
+    ++reads_;
+    if (!read) {
+      entries_.erase(path);
+      return Empty();
+    }
+    auto text = std::make_shared<const TIniText>(std::move(read->Bytes));
+    if (read->Stamp.SameContentAs(*stamp)) {
+      if (entries_.size() >= kMaxFiles && !entries_.count(path)) entries_.erase(entries_.begin());
+      entries_[path] = {read->Stamp, text};
+    } else {
+      entries_.erase(path);
+    }
+    return text;
+  }
+
+  void Forget(const std::string& path) {
+    const std::lock_guard lock(mutex_);
+    entries_.erase(path);
+  }
+
+  std::uint64_t Reads() const {
+    const std::lock_guard lock(mutex_);
+    return reads_;
+  }
+
+ private:
+  // A process reads a few settings files; tests make many, which must not pile up.
+  static constexpr std::size_t kMaxFiles = 16;
+  struct TEntry {
+    TFileStamp Stamp;
+    std::shared_ptr<const TIniText> Text;
+  };
+  std::shared_ptr<const TIniText> Empty() {
+    if (!empty_) empty_ = std::make_shared<const TIniText>("");
+    return empty_;
+  }
+  mutable std::mutex mutex_;
+  std::map<std::string, TEntry> entries_;
+  std::shared_ptr<const TIniText> empty_;
+  std::uint64_t reads_ = 0;
+};
+
+namespace {
 
 std::optional<std::string> FindValue(const TIniText& text, std::string_view section, std::string_view ident) {
   if (auto e = text.FindKey(section, ident)) return Unquote(Trim(e->Value));
@@ -305,47 +378,58 @@ TIniFile::TIniFile(std::string fileName, std::string& memory)
 
 bool TIniFile::Exists() const { return memory_ != nullptr || FileExists(fileName_); }
 
-std::string TIniFile::ReadBytes() const { return memory_ ? *memory_ : ReadWholeFile(fileName_).value_or(""); }
+TParsedFiles& TIniFile::Parsed() {
+  static TParsedFiles files;
+  return files;
+}
+
+std::uint64_t TIniFile::FileReads() { return Parsed().Reads(); }
+
+std::shared_ptr<const TIniText> TIniFile::Text() const {
+  if (memory_) return std::make_shared<const TIniText>(*memory_);
+  return Parsed().Get(fileName_);
+}
 
 std::string TIniFile::ReadBytesForEdit() const {
   return memory_ ? *memory_ : LoadForWrite(fileName_).Bytes();
 }
 
 void TIniFile::Store(const std::string& bytes) {
-  if (memory_)
+  if (memory_) {
     *memory_ = bytes;
-  else
-    WriteFileAtomic(fileName_, bytes);
+    return;
+  }
+  Parsed().Forget(fileName_);
+  WriteFileAtomic(fileName_, bytes);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view ident,
                                  std::string_view def) const {
-  if (auto v = FindValue(TIniText(ReadBytes()), section, ident)) return std::move(*v);
+  if (auto v = FindValue(*Text(), section, ident)) return std::move(*v);
   return std::string(def);
 }
 
 int TIniFile::ReadInteger(std::string_view section, std::string_view ident, int def) const {
   int n;
-  if (auto v = FindValue(TIniText(ReadBytes()), section, ident); v && ParseIniInteger(*v, n)) return n;
+  if (auto v = FindValue(*Text(), section, ident); v && ParseIniInteger(*v, n)) return n;
   return def;
 }
 
 bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool def) const {
   bool b;
-  if (auto v = FindValue(TIniText(ReadBytes()), section, ident); v && ParseIniBool(*v, b)) return b;
+  if (auto v = FindValue(*Text(), section, ident); v && ParseIniBool(*v, b)) return b;
   return def;
 }
 
-bool TIniFile::SectionExists(std::string_view section) const {
-  return TIniText(ReadBytes()).First(section) != nullptr;
-}
+bool TIniFile::SectionExists(std::string_view section) const { return Text()->First(section) != nullptr; }
 
 bool TIniFile::ValueExists(std::string_view section, std::string_view ident) const {
-  return TIniText(ReadBytes()).FindKey(section, ident).has_value();
+  return Text()->FindKey(section, ident).has_value();
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
-  const TIniText text(ReadBytes());
+  const std::shared_ptr<const TIniText> parsed = Text();
+  const TIniText& text = *parsed;
   std::vector<std::string> out;
   for (const auto& s : text.Sections()) {
     if (s.Name.empty()) continue;
@@ -357,7 +441,8 @@ std::vector<std::string> TIniFile::ReadSections() const {
 }
 
 std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) const {
-  const TIniText text(ReadBytes());
+  const std::shared_ptr<const TIniText> parsed = Text();
+  const TIniText& text = *parsed;
   std::vector<std::string> out;
   if (const TSectionSpan* s = text.First(section))
     for (auto& e : text.Entries(*s))
@@ -366,7 +451,8 @@ std::vector<std::string> TIniFile::ReadSectionKeys(std::string_view section) con
 }
 
 std::vector<std::string> TIniFile::ReadSectionValueList(std::string_view section) const {
-  const TIniText text(ReadBytes());
+  const std::shared_ptr<const TIniText> parsed = Text();
+  const TIniText& text = *parsed;
   std::vector<std::string> out;
   if (const TSectionSpan* s = text.First(section))
     for (const auto& e : text.Entries(*s))
@@ -375,7 +461,8 @@ std::vector<std::string> TIniFile::ReadSectionValueList(std::string_view section
 }
 
 std::vector<TIniEntry> TIniFile::ReadSectionEntries(std::string_view section) const {
-  const TIniText text(ReadBytes());
+  const std::shared_ptr<const TIniText> parsed = Text();
+  const TIniText& text = *parsed;
   std::vector<TIniEntry> out;
   if (const TSectionSpan* s = text.First(section))
     for (auto& e : text.Entries(*s)) out.push_back({std::move(e.Key), std::move(e.Value)});

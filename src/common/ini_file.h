@@ -4,15 +4,22 @@
 // have relied on for years: names match without regard to case, names and values are
 // trimmed, the first matching section and key win, ";" starts a comment line, a value
 // wrapped in a matching pair of quotes loses them, text is GBK on disk and UTF-8 here.
-// Every call opens the file, so a change written by one object is seen by the next read
-// (EditIniAtomically's object works on the file's bytes in memory instead).
+// A read looks at the file's stamp and reads and parses it again only when the stamp has
+// changed, so a change written by anyone is seen by the next read, and the many reads of
+// one dialog share one parse (EditIniAtomically's object works on the file's bytes in
+// memory instead).
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vantrel {
+
+class TIniText;
+class TParsedFiles;
 
 struct TIniEntry {
   std::string Key;    // text before the first "=", trimmed; the whole line when there is no "="
@@ -64,13 +71,18 @@ class TIniFile {
   void DeleteKey(std::string_view section, std::string_view ident);
   void EraseSection(std::string_view section);
 
+  // How many times this process has read a settings file from disk (the read-once checks).
+  static std::uint64_t FileReads();
+
  private:
   friend void EditIniAtomically(const std::string& fileName, const std::function<void(TIniFile&)>& edit);
   // Reads and writes `memory`, the bytes of the file `fileName`, instead of the file.
   TIniFile(std::string fileName, std::string& memory);
-  // A missing file reads as an empty one.
-  std::string ReadBytes() const;
-  // As ReadBytes, but a file that exists and cannot be read is an error.
+  // The file parsed; a missing file reads as an empty one.
+  std::shared_ptr<const TIniText> Text() const;
+  static TParsedFiles& Parsed();
+  // The bytes as they are now (never the parsed copy); a missing file reads as empty, but
+  // a file that exists and cannot be read is an error.
   std::string ReadBytesForEdit() const;
   void Store(const std::string& bytes);
 

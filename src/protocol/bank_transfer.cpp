@@ -166,10 +166,10 @@ void TBankTransfer::ClientDisconnected() {
 // ---------------------------------------------------------------------------------------
 // Construction
 
-TBankTransfer::TBankTransfer(TSession& session) : Session(session), Ini(Paras.AppPath + "Bank.ini") {
+TBankTransfer::TBankTransfer(TSession& session)
+    : Session(session), Paras(session.LoadSettings()), Ini(Paras.AppPath + "Bank.ini") {
   Quiet = true;
   LogEnabled = true;
-  Paras.Load();
   DecodeMode = 0;
   Session.KeepConnection = Paras.ConnectStyle;
   FileLogEnabled = true;

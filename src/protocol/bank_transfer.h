@@ -64,7 +64,7 @@ struct TExecuteOutcome {
 
 class TBankTransfer {
  public:
-  // In this order: Quiet, LogEnabled, Paras (created and loaded), DecodeMode,
+  // In this order: Paras (the session's settings), Quiet, LogEnabled, DecodeMode,
   // KeepConnection := Paras.ConnectStyle, FileLogEnabled, DataSet bound to DataSource,
   // Ini on AppPath + "Bank.ini", and the shared client's connection events bound to this
   // object (the most recently constructed request object hears them). `session`

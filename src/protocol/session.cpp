@@ -42,6 +42,12 @@ TSession::TSession(TNetState& net) : Net(net), SessionKey(DefaultKeyOrBuiltIn())
 
 TSession::~TSession() { Close(); }
 
+TBankParas TSession::LoadSettings() const {
+  TBankParas paras;
+  paras.Load();
+  return paras;
+}
+
 void TSession::BindConnectionEvents(TBankTransfer* owner) { boundRequest_ = owner; }
 
 void TSession::UnbindConnectionEvents(const TBankTransfer* owner) {

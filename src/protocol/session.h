@@ -12,6 +12,7 @@
 #include "common/record_set.h"
 #include "net/proxy_tcp_client.h"
 #include "net/socks_param.h"
+#include "protocol/bank_paras.h"
 
 namespace vantrel {
 
@@ -40,6 +41,11 @@ class TSession {
   // to it whenever the shared connection closes. Never logged or shown.
   std::string SessionKey;
   bool KeepConnection = SettingDefaultBool("system", "ConnectStyle");  // until a request copies it
+
+  // The settings a request starts from: Bank.ini as it is now (TIniFile reads the file
+  // again only when it has changed, so making a request reads nothing), with the log
+  // folder made when it is missing. Throws FileError.
+  TBankParas LoadSettings() const;
 
   // The request object the session's listener of the shared client's connection events
   // reports to: the most recently constructed one (requests bind and unbind themselves).

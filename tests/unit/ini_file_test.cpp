@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -555,8 +558,8 @@ TEST_F(IniFileTest, RemovingWhatIsNotThereLeavesTheFileAlone) {
   EXPECT_EQ(std::filesystem::last_write_time(Path()), stamp - std::chrono::hours(1));
 }
 
-// Every call reads the file again: what one object writes, another sees at once, and
-// an edit made behind our back is seen too.
+// What one object writes, another sees at once, and an edit made behind our back is seen
+// too.
 TEST_F(IniFileTest, ReadsSeeEveryWrite) {
   auto writer = Ini("[SocksParam]\r\nUseSocks=0\r\n");
   const TIniFile reader(Path());
@@ -568,6 +571,59 @@ TEST_F(IniFileTest, ReadsSeeEveryWrite) {
   EXPECT_FALSE(reader.ReadBool("SocksParam", "UseSocks", false));
   WriteFileAtomic(Path(), "[SocksParam]\r\nSocksType=3\r\n");
   EXPECT_EQ(reader.ReadInteger("SocksParam", "SocksType", 2), 3);
+}
+
+// Overwrites `path` in place (same file, same size here), as an editor may do.
+void OverwriteInPlace(const std::string& path, std::string_view bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool WaitUntilSettled(const std::string& path) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < limit) {
+    const auto stamp = FileStampOf(path);
+    if (stamp && stamp->Settled) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// A file written a moment ago may be written again within the same time value, so its
+// stamp proves nothing: each read reads it, and two quick same-size edits in place are
+// both seen.
+TEST_F(IniFileTest, AFreshFileIsReadAgainEvenWhenItsStampLooksTheSame) {
+  const TIniFile ini = Ini("[system]\r\nPort=1\r\n");
+  EXPECT_EQ(ini.ReadInteger("system", "Port", 0), 1);
+  for (int value = 2; value <= 9; ++value) {
+    OverwriteInPlace(Path(), "[system]\r\nPort=" + std::to_string(value) + "\r\n");
+    EXPECT_EQ(ini.ReadInteger("system", "Port", 0), value);
+  }
+}
+
+// Once its last write has settled, a file is read once for any number of reads by any
+// number of objects; an edit behind our back (in place, with the same size, or by a
+// rename) and our own write are seen by the next read.
+TEST_F(IniFileTest, ASettledFileIsReadOnceUntilItChanges) {
+  Ini("[system]\r\nPort=1\r\n");
+  ASSERT_TRUE(WaitUntilSettled(Path()));
+  const std::uint64_t before = TIniFile::FileReads();
+  for (int i = 0; i < 20; ++i) {
+    const TIniFile ini(Path());
+    EXPECT_EQ(ini.ReadInteger("system", "Port", 0), 1);
+    EXPECT_EQ(ini.ReadSectionKeys("system"), std::vector<std::string>{"Port"});
+  }
+  EXPECT_EQ(TIniFile::FileReads() - before, 1u);
+
+  const TIniFile ini(Path());
+  OverwriteInPlace(Path(), "[system]\r\nPort=2\r\n");
+  EXPECT_EQ(ini.ReadInteger("system", "Port", 0), 2);
+  WriteFileAtomic(Path(), "[system]\r\nPort=3\r\n");
+  EXPECT_EQ(ini.ReadInteger("system", "Port", 0), 3);
+  TIniFile(Path()).WriteInteger("system", "Port", 4);
+  EXPECT_EQ(ini.ReadInteger("system", "Port", 0), 4);
+  std::filesystem::remove(Path());
+  EXPECT_EQ(ini.ReadInteger("system", "Port", 0), 0);
 }
 
 // The old file is replaced by a new one, never rewritten in place: a second name for

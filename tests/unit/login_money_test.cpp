@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
 #include "controls/on_screen_keyboard.h"
@@ -162,6 +164,32 @@ TEST_F(LoginMoney, HostGivenModeLogsInWithTheTrimmedPasswordOnEnter) {
   // Closing told the trader and released the request.
   EXPECT_EQ(dialog->Label1.Caption(), "正在关闭窗口，请稍候...");
   EXPECT_EQ(dialog->Login, nullptr);
+}
+
+// The shipped Bank.ini is read from disk once for a login through the dialog, the funds
+// form and a details query, as long as nobody changes it; the many look-ups of the
+// dialogs and requests share that one parse.
+TEST_F(LoginMoney, ALoginAndAQueryReadBankIniOnce) {
+  const std::string path = home_.Path() + "Bank.ini";
+  WriteFileAtomic(path, ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini").value());
+  ASSERT_TRUE(WaitFor([&] { return FileStampOf(path).value().Settled; }));
+  const std::uint64_t before = TIniFile::FileReads();
+  int detailRows = -1;
+  ui.OnModal("frmVantrel", [&](TForm& form) {
+    auto& f = static_cast<TfrmVantrel&>(form);
+    ui.SelectPage(f.PageControl, 1);
+    ASSERT_TRUE(ui.Click(f.btnOk2));
+    detailRows = f.QueryTransferMore->DataSet.RecordCount();
+  });
+  auto dialog = NewDialog(false);
+  EXPECT_EQ(Run(*dialog,
+                [&](TfrmLoginMoney& d) {
+                  Type(d, "123456");
+                  ASSERT_TRUE(ui.Click(d.btnOk));
+                }),
+            mrOk);
+  EXPECT_GT(detailRows, 0);
+  EXPECT_EQ(TIniFile::FileReads() - before, 1u);
 }
 
 TEST_F(LoginMoney, InputChecksStopBeforeAnythingIsSent) {
