@@ -7,7 +7,7 @@
 
 #include "common/ini_file.h"
 #include "common/paths.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/server_set.h"
 #include "forms/test_speed.h"
 #include "ui/backend.h"
@@ -19,22 +19,22 @@ namespace {
 constexpr std::string_view Title = PromptCaption;
 constexpr int FieldsUsed = 4;  // field 0 is the check box column's
 
-using K = TDialogKind;
+using K = TRowKind;
 
 // The grid fills the dialog (its rows give no bounds: the alignment lays it out); the
 // buttons left to right 6 pixels apart, the last two at the bar's right end `right`
 // (unknown while the controls are made: their bounds are applied once the bar is sized).
 constexpr std::size_t GridRows = 2;
-std::array<TDialogRow, 8> Rows(int right) {
+std::array<TControlRow, 8> Rows(int right) {
   return {{
       {K::Panel, "PanMain", "PanMore"},
       {K::DBGrid, "DBGrid4", "PanMain"},
-      {K::Button, "btnAdd", "PanStatu", "添 加", 8, 7, 61, 25, 0},
-      {K::Button, "btnModi", "PanStatu", "修 改", 8 + 67, 7, 61, 25, 1},
-      {K::Button, "btnDel", "PanStatu", "删 除", 8 + 2 * 67, 7, 61, 25, 2},
-      {K::Button, "btnCheck", "PanStatu", "测 速", 8 + 3 * 67, 7, 61, 25, 3},
-      {K::Button, "btnOk", "PanStatu", "应 用", right - 61 - 6 - 61, 7, 61, 25, 4, dfDefault},
-      {K::Button, "btnExit", "PanStatu", "返 回", right - 61, 7, 61, 25, 5},
+      {K::Button, "btnAdd", "PanStatu", "添 加", 8, 7, 61, 25, 0, 0, 0},
+      {K::Button, "btnModi", "PanStatu", "修 改", 8 + 67, 7, 61, 25, 0, 0, 1},
+      {K::Button, "btnDel", "PanStatu", "删 除", 8 + 2 * 67, 7, 61, 25, 0, 0, 2},
+      {K::Button, "btnCheck", "PanStatu", "测 速", 8 + 3 * 67, 7, 61, 25, 0, 0, 3},
+      {K::Button, "btnOk", "PanStatu", "应 用", right - 61 - 6 - 61, 7, 61, 25, rfDefault, 0, 4},
+      {K::Button, "btnExit", "PanStatu", "返 回", right - 61, 7, 61, 25, 0, 0, 5},
   }};
 }
 
@@ -51,7 +51,7 @@ TfrmConfigSet::TfrmConfigSet(std::uintptr_t owner, bool asDialog, TNetState& net
   UseDesignLayout();  // the columns until the formatter dresses the grid
 
   const auto rows = Rows(PanStatu.ClientWidth() - 8);
-  ApplyDialogRows(*this, std::span(rows).subspan(GridRows));
+  ApplyControlRows(*this, std::span(rows).subspan(GridRows));
 
   OnShow = [this](TComponent& sender) { FormShow(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };

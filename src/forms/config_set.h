@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "controls/format_db_grid.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/none_form.h"
 #include "net/socks_param.h"
 #include "servers/server_list.h"
@@ -33,14 +33,14 @@ class TfrmConfigSet : public TfrmNoneForm {
   TNetState& Net;
   std::string SectionPrefix;
 
-  TPanel& PanMain = DialogControl<TPanel>(*this, "PanMain");
-  TDBGrid& DBGrid4 = DialogControl<TDBGrid>(*this, "DBGrid4");
-  TButton& btnAdd = DialogControl<TButton>(*this, "btnAdd");
-  TButton& btnModi = DialogControl<TButton>(*this, "btnModi");
-  TButton& btnDel = DialogControl<TButton>(*this, "btnDel");
-  TButton& btnCheck = DialogControl<TButton>(*this, "btnCheck");
-  TButton& btnOk = DialogControl<TButton>(*this, "btnOk");
-  TButton& btnExit = DialogControl<TButton>(*this, "btnExit");
+  TPanel& PanMain = RowControl<TPanel>(*this, "PanMain");
+  TDBGrid& DBGrid4 = RowControl<TDBGrid>(*this, "DBGrid4");
+  TButton& btnAdd = RowControl<TButton>(*this, "btnAdd");
+  TButton& btnModi = RowControl<TButton>(*this, "btnModi");
+  TButton& btnDel = RowControl<TButton>(*this, "btnDel");
+  TButton& btnCheck = RowControl<TButton>(*this, "btnCheck");
+  TButton& btnOk = RowControl<TButton>(*this, "btnOk");
+  TButton& btnExit = RowControl<TButton>(*this, "btnExit");
 
   // Made when the dialog is shown, released when it closes; null otherwise.
   TFormatDBGrid* Formatter() const { return formatter_.get(); }

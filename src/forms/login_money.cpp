@@ -8,7 +8,7 @@
 #include "common/text.h"
 #include "controls/on_screen_keyboard.h"
 #include "forms/config_set.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/proxy_set.h"
 #include "forms/vantrel_form.h"
 #include "forms/web_post.h"
@@ -22,7 +22,7 @@ namespace vantrel {
 
 namespace {
 
-using K = TDialogKind;
+using K = TRowKind;
 
 constexpr std::string_view Title = PromptCaption;
 // The login reply that carries a bank page to post to instead of a session.
@@ -30,23 +30,23 @@ constexpr std::string_view PageReturnCode = "21030";
 
 std::string Trimmed(std::string_view text) { return std::string(Trim(text)); }
 
-const TDialogRow kRows[] = {
+const TControlRow kRows[] = {
     {K::Label, "lblUserID", "PanMore", "交易商号：", 30, 24, 60, 12},
-    {K::Edit, "txtUser", "PanMore", "", 96, 20, 180, 20, 0, dfReadOnly | dfUpper, 15},
+    {K::Edit, "txtUser", "PanMore", "", 96, 20, 180, 20, rfReadOnly | rfUpper, 15, 0},
     {K::Label, "lblPassword", "PanMore", "资金密码：", 30, 54, 60, 12},
-    {K::Edit, "txtPass", "PanMore", "", 96, 50, 148, 20, 1, dfPassword, 10},
-    {K::Button, "btnKey", "PanMore", "键盘", 246, 50, 30, 20, -1, dfFlat, 0, "软键盘"},
-    {K::Label, "Label1", "PanMore", "", 8, 80, 301, 14, -1, dfFixedSize | dfCentre},
-    {K::Panel, "Panel2", "PanMore", "", 0, 100, 317, 183, 2},
-    {K::Button, "btnSet", "Panel2", "设  置", 14, 4, 80, 25, 2, dfHidden},
-    {K::Button, "btnOk", "Panel2", "登  录", 118, 4, 80, 25, 0, dfDefault},
-    {K::Button, "btnExit", "Panel2", "返  回", 222, 4, 80, 25, 1, dfCancel},
-    {K::GroupBox, "Panel1", "Panel2", "", 8, 38, 301, 134, 3},
-    {K::CheckBox, "ChkAuto", "Panel1", "自动选择", 14, 18, 100, 17, 0, dfChecked},
+    {K::Edit, "txtPass", "PanMore", "", 96, 50, 148, 20, rfPassword, 10, 1},
+    {K::Button, "btnKey", "PanMore", "键盘", 246, 50, 30, 20, rfFlat, 0, -1, 0, "软键盘"},
+    {K::Label, "Label1", "PanMore", "", 8, 80, 301, 14, rfFixedSize | rfCentre},
+    {K::Panel, "Panel2", "PanMore", "", 0, 100, 317, 183, 0, 0, 2},
+    {K::Button, "btnSet", "Panel2", "设  置", 14, 4, 80, 25, rfHidden, 0, 2},
+    {K::Button, "btnOk", "Panel2", "登  录", 118, 4, 80, 25, rfDefault, 0, 0},
+    {K::Button, "btnExit", "Panel2", "返  回", 222, 4, 80, 25, rfCancel, 0, 1},
+    {K::GroupBox, "Panel1", "Panel2", "", 8, 38, 301, 134, 0, 0, 3},
+    {K::CheckBox, "ChkAuto", "Panel1", "自动选择", 14, 18, 100, 17, rfChecked, 0, 0},
     {K::Label, "lblMoneyMidAddress", "Panel1", "资金中间件地址：", 14, 52, 96, 12},
-    {K::ComboBox, "txtHost", "Panel1", "", 112, 48, 174, 20, 1, dfDisabled},
-    {K::Button, "btnNetworkSet", "Panel1", "网络配置", 50, 88, 90, 25, 2},
-    {K::Button, "btnProxySet", "Panel1", "代理配置", 160, 88, 90, 25, 3},
+    {K::ComboBox, "txtHost", "Panel1", "", 112, 48, 174, 20, rfDisabled, 0, 1},
+    {K::Button, "btnNetworkSet", "Panel1", "网络配置", 50, 88, 90, 25, 0, 0, 2},
+    {K::Button, "btnProxySet", "Panel1", "代理配置", 160, 88, 90, 25, 0, 0, 3},
 };
 
 }  // namespace
@@ -64,7 +64,7 @@ TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryStat
   // Panel2 runs from below the inputs to the bottom of the tallest dialog: the buttons
   // on top, Panel1 under them, so that the dialog at 200 pixels shows no Panel1.
   Panel2.SetBevelOuter(TBevelCut::None);
-  ApplyDialogRows(*this, kRows);
+  ApplyControlRows(*this, kRows);
 
   OnCreate = [this](TComponent& sender) { FormCreate(sender); };
   OnShow = [this](TComponent& sender) { FormShow(sender); };

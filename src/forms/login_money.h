@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/secret.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
@@ -35,22 +35,22 @@ class TfrmLoginMoney : public TfrmNoneForm {
   ~TfrmLoginMoney() override;
 
   TLibraryState& State;
-  TLabel& lblUserID = DialogControl<TLabel>(*this, "lblUserID");
-  TEdit& txtUser = DialogControl<TEdit>(*this, "txtUser");
-  TLabel& lblPassword = DialogControl<TLabel>(*this, "lblPassword");
-  TEdit& txtPass = DialogControl<TEdit>(*this, "txtPass");
-  TButton& btnKey = DialogControl<TButton>(*this, "btnKey");
-  TLabel& Label1 = DialogControl<TLabel>(*this, "Label1");
-  TPanel& Panel2 = DialogControl<TPanel>(*this, "Panel2");
-  TButton& btnSet = DialogControl<TButton>(*this, "btnSet");
-  TButton& btnOk = DialogControl<TButton>(*this, "btnOk");
-  TButton& btnExit = DialogControl<TButton>(*this, "btnExit");
-  TGroupBox& Panel1 = DialogControl<TGroupBox>(*this, "Panel1");
-  TCheckBox& ChkAuto = DialogControl<TCheckBox>(*this, "ChkAuto");
-  TLabel& lblMoneyMidAddress = DialogControl<TLabel>(*this, "lblMoneyMidAddress");
-  TComboBox& txtHost = DialogControl<TComboBox>(*this, "txtHost");
-  TButton& btnNetworkSet = DialogControl<TButton>(*this, "btnNetworkSet");
-  TButton& btnProxySet = DialogControl<TButton>(*this, "btnProxySet");
+  TLabel& lblUserID = RowControl<TLabel>(*this, "lblUserID");
+  TEdit& txtUser = RowControl<TEdit>(*this, "txtUser");
+  TLabel& lblPassword = RowControl<TLabel>(*this, "lblPassword");
+  TEdit& txtPass = RowControl<TEdit>(*this, "txtPass");
+  TButton& btnKey = RowControl<TButton>(*this, "btnKey");
+  TLabel& Label1 = RowControl<TLabel>(*this, "Label1");
+  TPanel& Panel2 = RowControl<TPanel>(*this, "Panel2");
+  TButton& btnSet = RowControl<TButton>(*this, "btnSet");
+  TButton& btnOk = RowControl<TButton>(*this, "btnOk");
+  TButton& btnExit = RowControl<TButton>(*this, "btnExit");
+  TGroupBox& Panel1 = RowControl<TGroupBox>(*this, "Panel1");
+  TCheckBox& ChkAuto = RowControl<TCheckBox>(*this, "ChkAuto");
+  TLabel& lblMoneyMidAddress = RowControl<TLabel>(*this, "lblMoneyMidAddress");
+  TComboBox& txtHost = RowControl<TComboBox>(*this, "txtHost");
+  TButton& btnNetworkSet = RowControl<TButton>(*this, "btnNetworkSet");
+  TButton& btnProxySet = RowControl<TButton>(*this, "btnProxySet");
 
   // The trader number passed by the opening call.
   std::string TradeNo;

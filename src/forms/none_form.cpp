@@ -279,9 +279,9 @@ void LoadPictures(TImageList& images) {
 }  // namespace
 
 TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name,
-                           std::span<const TDialogRow> controls)
+                           std::span<const TControlRow> controls)
     : TfrmNoneForm(owner, asDialog, std::move(name)) {
-  MakeDialogControls(*this, controls);
+  MakeRowControls(*this, controls);
 }
 
 TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name)

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "ui/component.h"
 #include "ui/form.h"
 #include "ui/image_list.h"
@@ -27,9 +27,9 @@ class TfrmNoneForm : public TForm {
   // `owner` is the native owner window (the host's window handle, 0 for the
   // application's); `name` is the derived form's component name.
   TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name = "frmNoneForm");
-  // A dialog: the frame, then the controls of `controls` made on it (see dialog_rows.h),
+  // A dialog: the frame, then the controls of `controls` made on it (see control_rows.h),
   // before the dialog's own members bind to them.
-  TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name, std::span<const TDialogRow> controls);
+  TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name, std::span<const TControlRow> controls);
 
   // Constructs a form of type F (this one or a derived form constructed with
   // (owner, asDialog, args...)), which raises its OnCreate; with AsDialog the border

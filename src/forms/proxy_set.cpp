@@ -6,7 +6,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "net/password_protection.h"
 #include "ui/backend.h"
 
@@ -14,29 +14,29 @@ namespace vantrel {
 
 namespace {
 
-using K = TDialogKind;
+using K = TRowKind;
 
 constexpr std::string_view Section = "SocksParam";
 constexpr std::string_view Title = PromptCaption;
 
 // The address box and the host box share their place and tab order: one of them shows.
-const TDialogRow kRows[] = {
-    {K::CheckBox, "ChkProxy", "PanMore", "通过以下代理服务器访问", 16, 12, 200, 17, 0},
-    {K::GroupBox, "GroupBox", "PanMore", "代理设置", 12, 36, 374, 186, 1, dfDisabled},
-    {K::RadioButton, "RadSock1", "GroupBox", "SOCK4", 16, 24, 70, 17, 0},
-    {K::RadioButton, "RadSock2", "GroupBox", "SOCK4A", 100, 24, 70, 17, 1},
-    {K::RadioButton, "RadSock3", "GroupBox", "SOCK5", 184, 24, 70, 17, 2},
-    {K::RadioButton, "RadSock4", "GroupBox", "HTTP 1.1", 268, 24, 90, 17, 3},
+const TControlRow kRows[] = {
+    {K::CheckBox, "ChkProxy", "PanMore", "通过以下代理服务器访问", 16, 12, 200, 17, 0, 0, 0},
+    {K::GroupBox, "GroupBox", "PanMore", "代理设置", 12, 36, 374, 186, rfDisabled, 0, 1},
+    {K::RadioButton, "RadSock1", "GroupBox", "SOCK4", 16, 24, 70, 17, 0, 0, 0},
+    {K::RadioButton, "RadSock2", "GroupBox", "SOCK4A", 100, 24, 70, 17, 0, 0, 1},
+    {K::RadioButton, "RadSock3", "GroupBox", "SOCK5", 184, 24, 70, 17, 0, 0, 2},
+    {K::RadioButton, "RadSock4", "GroupBox", "HTTP 1.1", 268, 24, 90, 17, 0, 0, 3},
     {K::Label, "lblSocksHost", "GroupBox", "服务器地址：", 16, 60, 72, 12},
-    {K::IPEdit, "txtServerIP", "GroupBox", "", 92, 54, 152, 25, 4},
-    {K::Edit, "txtServerHost", "GroupBox", "", 92, 56, 152, 21, 4, dfHidden},
+    {K::IPEdit, "txtServerIP", "GroupBox", "", 92, 54, 152, 25, 0, 0, 4},
+    {K::Edit, "txtServerHost", "GroupBox", "", 92, 56, 152, 21, rfHidden, 0, 4},
     {K::Label, "lblSocksPort", "GroupBox", "端口：", 254, 60, 36, 12},
-    {K::SpinEdit, "txtServerPort", "GroupBox", "", 292, 56, 66, 22, 5},
-    {K::CheckBox, "ChkID", "GroupBox", "需要身份验证", 16, 92, 120, 17, 6},
+    {K::SpinEdit, "txtServerPort", "GroupBox", "", 292, 56, 66, 22, 0, 0, 5},
+    {K::CheckBox, "ChkID", "GroupBox", "需要身份验证", 16, 92, 120, 17, 0, 0, 6},
     {K::Label, "lblSocksUsername", "GroupBox", "用户名：", 40, 122, 48, 12},
-    {K::Edit, "txtUser", "GroupBox", "", 92, 118, 152, 21, 7, dfDisabled},
+    {K::Edit, "txtUser", "GroupBox", "", 92, 118, 152, 21, rfDisabled, 0, 7},
     {K::Label, "lblSocksPassword", "GroupBox", "密码：", 52, 152, 36, 12},
-    {K::Edit, "txtPass", "GroupBox", "", 92, 148, 152, 21, 8, dfPassword | dfDisabled},
+    {K::Edit, "txtPass", "GroupBox", "", 92, 148, 152, 21, rfPassword | rfDisabled, 0, 8},
     {K::Button, "btnOk", "PanStatu", "应  用", 222, 6, 75, 25},
     {K::Button, "btnExit", "PanStatu", "返  回", 308, 6, 75, 25},
 };
@@ -47,7 +47,7 @@ TfrmProxySet::TfrmProxySet(std::uintptr_t owner, bool asDialog, TNetState& net)
     : TfrmNoneForm(owner, asDialog, "frmProxySet", kRows), Net(net) {
   SetDialogFrame(406, 297, 36);
 
-  ApplyDialogRows(*this, kRows);
+  ApplyControlRows(*this, kRows);
 
   OnCreate = [this](TComponent& sender) { FormCreate(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };

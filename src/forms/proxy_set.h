@@ -13,7 +13,7 @@
 #include <string>
 
 #include "controls/ip_edit.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/none_form.h"
 #include "net/socks_param.h"
 
@@ -26,25 +26,25 @@ class TfrmProxySet : public TfrmNoneForm {
 
   TNetState& Net;
 
-  TCheckBox& ChkProxy = DialogControl<TCheckBox>(*this, "ChkProxy");
-  TGroupBox& GroupBox = DialogControl<TGroupBox>(*this, "GroupBox");
-  TRadioButton& RadSock1 = DialogControl<TRadioButton>(*this, "RadSock1");
-  TRadioButton& RadSock2 = DialogControl<TRadioButton>(*this, "RadSock2");
-  TRadioButton& RadSock3 = DialogControl<TRadioButton>(*this, "RadSock3");
-  TRadioButton& RadSock4 = DialogControl<TRadioButton>(*this, "RadSock4");
-  TLabel& lblSocksHost = DialogControl<TLabel>(*this, "lblSocksHost");
-  TIPEdit& txtServerIP = DialogControl<TIPEdit>(*this, "txtServerIP");
+  TCheckBox& ChkProxy = RowControl<TCheckBox>(*this, "ChkProxy");
+  TGroupBox& GroupBox = RowControl<TGroupBox>(*this, "GroupBox");
+  TRadioButton& RadSock1 = RowControl<TRadioButton>(*this, "RadSock1");
+  TRadioButton& RadSock2 = RowControl<TRadioButton>(*this, "RadSock2");
+  TRadioButton& RadSock3 = RowControl<TRadioButton>(*this, "RadSock3");
+  TRadioButton& RadSock4 = RowControl<TRadioButton>(*this, "RadSock4");
+  TLabel& lblSocksHost = RowControl<TLabel>(*this, "lblSocksHost");
+  TIPEdit& txtServerIP = RowControl<TIPEdit>(*this, "txtServerIP");
   TEdit& txtServerHost =
-      DialogControl<TEdit>(*this, "txtServerHost");  // in place of txtServerIP for a host the box cannot hold
-  TLabel& lblSocksPort = DialogControl<TLabel>(*this, "lblSocksPort");
-  TSpinEdit& txtServerPort = DialogControl<TSpinEdit>(*this, "txtServerPort");
-  TCheckBox& ChkID = DialogControl<TCheckBox>(*this, "ChkID");
-  TLabel& lblSocksUsername = DialogControl<TLabel>(*this, "lblSocksUsername");
-  TEdit& txtUser = DialogControl<TEdit>(*this, "txtUser");
-  TLabel& lblSocksPassword = DialogControl<TLabel>(*this, "lblSocksPassword");
-  TEdit& txtPass = DialogControl<TEdit>(*this, "txtPass");
-  TButton& btnOk = DialogControl<TButton>(*this, "btnOk");
-  TButton& btnExit = DialogControl<TButton>(*this, "btnExit");
+      RowControl<TEdit>(*this, "txtServerHost");  // in place of txtServerIP for a host the box cannot hold
+  TLabel& lblSocksPort = RowControl<TLabel>(*this, "lblSocksPort");
+  TSpinEdit& txtServerPort = RowControl<TSpinEdit>(*this, "txtServerPort");
+  TCheckBox& ChkID = RowControl<TCheckBox>(*this, "ChkID");
+  TLabel& lblSocksUsername = RowControl<TLabel>(*this, "lblSocksUsername");
+  TEdit& txtUser = RowControl<TEdit>(*this, "txtUser");
+  TLabel& lblSocksPassword = RowControl<TLabel>(*this, "lblSocksPassword");
+  TEdit& txtPass = RowControl<TEdit>(*this, "txtPass");
+  TButton& btnOk = RowControl<TButton>(*this, "btnOk");
+  TButton& btnExit = RowControl<TButton>(*this, "btnExit");
 
   void FormCreate(TComponent& Sender);
   void ChkProxyClick(TComponent& Sender);

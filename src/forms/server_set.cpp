@@ -5,14 +5,14 @@
 #include <string>
 
 #include "common/text.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "ui/backend.h"
 
 namespace vantrel {
 
 namespace {
 
-using K = TDialogKind;
+using K = TRowKind;
 
 constexpr std::string_view Title = PromptCaption;
 constexpr int PortMaxLength = 10;
@@ -20,18 +20,17 @@ constexpr int PortMaxLength = 10;
 // Labels right-aligned, ending 8 pixels before their boxes at 104; the hint right of the
 // address box.
 constexpr int BoxLeft = 104, LabelLeft = 16, LabelW = BoxLeft - 8 - LabelLeft;
-const TDialogRow kRows[] = {
-    {K::Label, "lblServerName", "PanMore", "服务器名称", LabelLeft, 32, LabelW, 12, -1,
-     dfFixedSize | dfRight},
-    {K::Edit, "txtServerName", "PanMore", "", BoxLeft, 28, 180, 21, 0},
-    {K::Label, "lblServerIP", "PanMore", "服务器地址", LabelLeft, 66, LabelW, 12, -1, dfFixedSize | dfRight},
-    {K::Edit, "txtServerIP", "PanMore", "", BoxLeft, 62, 180, 21, 1},
+const TControlRow kRows[] = {
+    {K::Label, "lblServerName", "PanMore", "服务器名称", LabelLeft, 32, LabelW, 12, rfFixedSize | rfRight},
+    {K::Edit, "txtServerName", "PanMore", "", BoxLeft, 28, 180, 21, 0, 0, 0},
+    {K::Label, "lblServerIP", "PanMore", "服务器地址", LabelLeft, 66, LabelW, 12, rfFixedSize | rfRight},
+    {K::Edit, "txtServerIP", "PanMore", "", BoxLeft, 62, 180, 21, 0, 0, 1},
     {K::Label, "lblIPHint", "PanMore", "IP地址或域名", BoxLeft + 180 + 8, 66, 72, 12},
-    {K::Label, "lblPort", "PanMore", "端  口", LabelLeft, 100, LabelW, 12, -1, dfFixedSize | dfRight},
-    {K::Edit, "txtPort", "PanMore", "", BoxLeft, 96, 80, 21, 2, 0, PortMaxLength},
-    {K::CheckBox, "chkNext", "PanStatu", "添加下一个", 16, 11, 96, 17, 0},
-    {K::Button, "btnOk", "PanStatu", "应  用", 214, 7, 75, 25, 1},
-    {K::Button, "btnExit", "PanStatu", "返  回", 300, 7, 75, 25, 2},
+    {K::Label, "lblPort", "PanMore", "端  口", LabelLeft, 100, LabelW, 12, rfFixedSize | rfRight},
+    {K::Edit, "txtPort", "PanMore", "", BoxLeft, 96, 80, 21, 0, PortMaxLength, 2},
+    {K::CheckBox, "chkNext", "PanStatu", "添加下一个", 16, 11, 96, 17, 0, 0, 0},
+    {K::Button, "btnOk", "PanStatu", "应  用", 214, 7, 75, 25, 0, 0, 1},
+    {K::Button, "btnExit", "PanStatu", "返  回", 300, 7, 75, 25, 0, 0, 2},
 };
 
 // What a string field of the list holds (0: no limit, as for a box).
@@ -50,7 +49,7 @@ TfrmConfig::TfrmConfig(std::uintptr_t owner, bool asDialog)
   TFont red = PanMore.Font();
   red.Color = clRed;
   lblIPHint.SetFont(red);
-  ApplyDialogRows(*this, kRows);
+  ApplyControlRows(*this, kRows);
   txtPort.SetNumeric(TNumericKind::Integer);
   txtPort.SetAllowNegative(false);
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "common/record_set.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/none_form.h"
 
 namespace vantrel {
@@ -25,16 +25,16 @@ class TfrmConfig : public TfrmNoneForm {
  public:
   explicit TfrmConfig(std::uintptr_t owner = 0, bool asDialog = true);
 
-  TLabel& lblServerName = DialogControl<TLabel>(*this, "lblServerName");
-  TEdit& txtServerName = DialogControl<TEdit>(*this, "txtServerName");
-  TLabel& lblServerIP = DialogControl<TLabel>(*this, "lblServerIP");
-  TEdit& txtServerIP = DialogControl<TEdit>(*this, "txtServerIP");
-  TLabel& lblIPHint = DialogControl<TLabel>(*this, "lblIPHint");
-  TLabel& lblPort = DialogControl<TLabel>(*this, "lblPort");
-  TEdit& txtPort = DialogControl<TEdit>(*this, "txtPort");  // digits only, at most 10, may stay empty
-  TCheckBox& chkNext = DialogControl<TCheckBox>(*this, "chkNext");
-  TButton& btnOk = DialogControl<TButton>(*this, "btnOk");
-  TButton& btnExit = DialogControl<TButton>(*this, "btnExit");
+  TLabel& lblServerName = RowControl<TLabel>(*this, "lblServerName");
+  TEdit& txtServerName = RowControl<TEdit>(*this, "txtServerName");
+  TLabel& lblServerIP = RowControl<TLabel>(*this, "lblServerIP");
+  TEdit& txtServerIP = RowControl<TEdit>(*this, "txtServerIP");
+  TLabel& lblIPHint = RowControl<TLabel>(*this, "lblIPHint");
+  TLabel& lblPort = RowControl<TLabel>(*this, "lblPort");
+  TEdit& txtPort = RowControl<TEdit>(*this, "txtPort");  // digits only, at most 10, may stay empty
+  TCheckBox& chkNext = RowControl<TCheckBox>(*this, "chkNext");
+  TButton& btnOk = RowControl<TButton>(*this, "btnOk");
+  TButton& btnExit = RowControl<TButton>(*this, "btnExit");
 
   // Binds the editor to the list's record set before it is shown: EditMode changes the
   // current record (the boxes filled from it), otherwise new records are appended.

@@ -11,7 +11,7 @@
 #include "common/ini_file.h"
 #include "common/paths.h"
 #include "common/text.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "servers/server_list.h"
 #include "ui/backend.h"
 
@@ -22,18 +22,18 @@ namespace {
 constexpr std::string_view Title = PromptCaption;
 constexpr TColor GridColor = 0x808040;
 
-using K = TDialogKind;
+using K = TRowKind;
 
 // The grid fills the dialog (its row gives no bounds: the alignment lays it out); the
 // buttons right-aligned in the bar ending at `right`, 6 pixels apart: 测试, 中断, 返回
 // (unknown while the controls are made: their bounds are applied once the bar is sized).
 constexpr std::size_t GridRows = 1;
-std::array<TDialogRow, 4> Rows(int right) {
+std::array<TControlRow, 4> Rows(int right) {
   return {{
       {K::StringGrid, "SGrid", "PanMore"},
-      {K::Button, "btnStart", "PanStatu", "测  试", right - 3 * 75 - 2 * 6, 5, 75, 25, 0, dfDefault},
-      {K::Button, "btnStop", "PanStatu", "中  断", right - 2 * 75 - 6, 5, 75, 25, 1, dfDisabled},
-      {K::Button, "btnExit", "PanStatu", "返  回", right - 75, 5, 75, 25, 2},
+      {K::Button, "btnStart", "PanStatu", "测  试", right - 3 * 75 - 2 * 6, 5, 75, 25, rfDefault, 0, 0},
+      {K::Button, "btnStop", "PanStatu", "中  断", right - 2 * 75 - 6, 5, 75, 25, rfDisabled, 0, 1},
+      {K::Button, "btnExit", "PanStatu", "返  回", right - 75, 5, 75, 25, 0, 0, 2},
   }};
 }
 
@@ -60,7 +60,7 @@ TfrmTestSpeed::TfrmTestSpeed(std::uintptr_t owner, bool asDialog, TNetState& net
   SGrid.SetTabOrder(0);
 
   const auto rows = Rows(PanStatu.ClientWidth() - 8);
-  ApplyDialogRows(*this, std::span(rows).subspan(GridRows));
+  ApplyControlRows(*this, std::span(rows).subspan(GridRows));
 
   OnCreate = [this](TComponent& sender) { FormCreate(sender); };
   OnClose = [this](TComponent& sender, TCloseAction& action) { FormClose(sender, action); };

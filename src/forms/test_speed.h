@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/none_form.h"
 #include "servers/host_check.h"
 #include "ui/string_grid.h"
@@ -30,10 +30,10 @@ class TfrmTestSpeed : public TfrmNoneForm {
   ~TfrmTestSpeed() override;  // releases Checker, which stops a run still going
 
   TNetState& Net;
-  TStringGrid& SGrid = DialogControl<TStringGrid>(*this, "SGrid");
-  TButton& btnStart = DialogControl<TButton>(*this, "btnStart");
-  TButton& btnStop = DialogControl<TButton>(*this, "btnStop");
-  TButton& btnExit = DialogControl<TButton>(*this, "btnExit");
+  TStringGrid& SGrid = RowControl<TStringGrid>(*this, "SGrid");
+  TButton& btnStart = RowControl<TButton>(*this, "btnStart");
+  TButton& btnStop = RowControl<TButton>(*this, "btnStop");
+  TButton& btnExit = RowControl<TButton>(*this, "btnExit");
 
   // Owned; made by FormCreate.
   THostRespondCheck* Checker() const { return checker_.get(); }

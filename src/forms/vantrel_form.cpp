@@ -79,7 +79,7 @@ void TfrmVantrel::WireEvents() {
 
   // Key navigation on every input of the pages.
   for (const TControlRow& row : VantrelControlRows()) {
-    if (row.Kind != TRowKind::Edit && row.Kind != TRowKind::Combo && row.Kind != TRowKind::Date) continue;
+    if (row.Kind != TRowKind::Edit && row.Kind != TRowKind::ComboBox && row.Kind != TRowKind::Date) continue;
     auto* control = Find<TControl>(row.Name);
     control->OnKeyDown = [this](TComponent& sender, TKeyCode& key, TShiftState shift) {
       txtBankNo1KeyDown(sender, key, shift);
@@ -400,7 +400,7 @@ TDBGrid& TfrmVantrel::GridOfPage(int pageIndex) {
 std::vector<TDBGrid*> TfrmVantrel::Grids() {
   std::vector<TDBGrid*> grids;
   for (const TControlRow& row : VantrelControlRows())
-    if (row.Kind == TRowKind::Grid) grids.push_back(&Ctl<TDBGrid>(row.Name));
+    if (row.Kind == TRowKind::DBGrid) grids.push_back(&Ctl<TDBGrid>(row.Name));
   return grids;
 }
 

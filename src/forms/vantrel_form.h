@@ -26,7 +26,7 @@
 
 #include "common/secret.h"
 #include "controls/format_db_grid.h"
-#include "forms/dialog_rows.h"
+#include "forms/control_rows.h"
 #include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
@@ -53,7 +53,7 @@ class TfrmVantrel : public TfrmNoneForm {
 
   template <class T>
   T& Ctl(std::string_view name) {
-    return DialogControl<T>(*this, name);
+    return RowControl<T>(*this, name);
   }
 
  public:

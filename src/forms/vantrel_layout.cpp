@@ -1,5 +1,6 @@
 #include "forms/vantrel_layout.h"
 
+#include <algorithm>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -22,9 +23,6 @@ namespace {
 using K = TRowKind;
 using namespace metrics;
 
-// The base form's image list, whose pictures the tool bars show.
-constexpr std::string_view FormImages = "ilImages";
-
 const TControlRow kTopRows[] = {
     {K::Panel, "PanelUp", "PanMore", "", 0, 0, 782, 176, rfAlignTop | rfBare},
     {K::Pages, "PageControl", "PanelUp", "", 0, 0, 782, 176, rfAlignClient},
@@ -32,20 +30,20 @@ const TControlRow kTopRows[] = {
 
 const TControlRow kBottomRows[] = {
     // --- the result area: one grid shown at a time
-    {K::Grid, "DBMoreGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient},
-    {K::Grid, "DBInMoreGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
-    {K::Grid, "DBMoneyGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
-    {K::Grid, "DBCardMoneyGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
-    {K::Grid, "DBRateMoreGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
-    {K::Grid, "DBMarketGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
+    {K::DBGrid, "DBMoreGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient},
+    {K::DBGrid, "DBInMoreGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
+    {K::DBGrid, "DBMoneyGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
+    {K::DBGrid, "DBCardMoneyGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
+    {K::DBGrid, "DBRateMoreGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
+    {K::DBGrid, "DBMarketGrid", "PanMore", "", 0, 176, 782, 300, rfAlignClient | rfHidden},
 
     // --- the status strip
     {K::TabStrip, "RTBIOKind", "PanStatu", "", 0, 0, 193, 19, rfAlignLeft},
     {K::Panel, "PanTips", "PanStatu", "", 193, 0, 509, 19, rfAlignClient | rfBold | rfBare},
-    {K::Button, "btnMove1", "PanStatu", "|<", 702, 0, 20, 19, rfAlignRight | rfFlat, 0, 0},
-    {K::Button, "btnMove2", "PanStatu", "<", 722, 0, 20, 19, rfAlignRight | rfFlat, 0, 1},
-    {K::Button, "btnMove3", "PanStatu", ">", 742, 0, 20, 19, rfAlignRight | rfFlat, 0, 2},
-    {K::Button, "btnMove4", "PanStatu", ">|", 762, 0, 20, 19, rfAlignRight | rfFlat, 0, 3},
+    {K::Button, "btnMove1", "PanStatu", "|<", 702, 0, 20, 19, rfAlignRight | rfFlat, 0, -1, 0},
+    {K::Button, "btnMove2", "PanStatu", "<", 722, 0, 20, 19, rfAlignRight | rfFlat, 0, -1, 1},
+    {K::Button, "btnMove3", "PanStatu", ">", 742, 0, 20, 19, rfAlignRight | rfFlat, 0, -1, 2},
+    {K::Button, "btnMove4", "PanStatu", ">|", 762, 0, 20, 19, rfAlignRight | rfFlat, 0, -1, 3},
 };
 
 // The blocks that pages share, made from a page's names.
@@ -64,7 +62,7 @@ void AddAccount(std::vector<TControlRow>& rows, const TVantrelPage& page) {
       {K::Label, a.BankIdLabel, sheet, "银行编号", HiddenX, R0 + LabelDy, LabelW, LabelH, rfHidden});
   rows.push_back({K::Edit, a.BankId, sheet, "", HiddenX, R1, 40, InputH, rfHiddenOff, 25});
   if (!a.Currency.empty())
-    rows.push_back({K::Combo, a.Currency, sheet, "", HiddenX, R2, 40, InputH, rfHiddenOff});
+    rows.push_back({K::ComboBox, a.Currency, sheet, "", HiddenX, R2, 40, InputH, rfHiddenOff | rfList});
 }
 
 void AddFundsPassword(std::vector<TControlRow>& rows, const TVantrelPage& page) {
@@ -73,7 +71,7 @@ void AddFundsPassword(std::vector<TControlRow>& rows, const TVantrelPage& page) 
   if (f.Input.empty()) return;
   const int top = f.Top;
   rows.push_back({K::Label, f.Label, sheet, "资金密码", L1, top + LabelDy, LabelW, LabelH});
-  rows.push_back({K::Edit, f.Input, sheet, "", I1, top, InputW - KeyW - 2, InputH, rfPassword});
+  rows.push_back({K::Edit, f.Input, sheet, "", I1, top, InputW - KeyW - 2, InputH, rfPasswordInput});
   rows.push_back({K::Button, f.Key, sheet, "键盘", I1 + InputW - KeyW, top, KeyW, InputH, rfKey});
   rows.push_back({K::Label, f.Marker, sheet, "*", I1 + InputW + 3, top + LabelDy, 8, LabelH});
   rows.push_back({K::Label, f.Limit, sheet, "(密码最大只能输入%d位)", L2, top + LabelDy, 200, LabelH});
@@ -86,7 +84,7 @@ void AddBankPassword(std::vector<TControlRow>& rows, const TVantrelPage& page) {
   rows.push_back(
       {K::Panel, b.Panel, page.Sheet, "", 4, page.FundsPassword.Top - 2, 466, 24, rfHidden | rfBare});
   rows.push_back({K::Label, b.Label, b.Panel, "银行密码", L1 - 4, 2 + LabelDy, LabelW, LabelH});
-  rows.push_back({K::Edit, b.Input, b.Panel, "", I1 - 4, 2, InputW - KeyW - 2, InputH, rfPassword});
+  rows.push_back({K::Edit, b.Input, b.Panel, "", I1 - 4, 2, InputW - KeyW - 2, InputH, rfPasswordInput});
   rows.push_back({K::Button, b.Key, b.Panel, "键盘", I1 - 4 + InputW - KeyW, 2, KeyW, InputH, rfKey});
   rows.push_back({K::Label, b.Limit, b.Panel, "(密码最大只能输入%d位)", L2 - 4, 2 + LabelDy, 200, LabelH});
 }
@@ -134,130 +132,17 @@ const TComboItemsRow kComboRows[] = {
     {"txtIO8", {"1.他行现金", "2.他行转账"}, {"1", "2"}, 0},
 };
 
-TAlign AlignOf(TRowFlags flags) {
-  if (flags & rfAlignTop) return TAlign::Top;
-  if (flags & rfAlignBottom) return TAlign::Bottom;
-  if (flags & rfAlignLeft) return TAlign::Left;
-  if (flags & rfAlignRight) return TAlign::Right;
-  if (flags & rfAlignClient) return TAlign::Client;
-  return TAlign::None;
-}
+void DesignToolBar(TToolBar& bar) { bar.SetButtonSize(ToolW, ToolH); }
 
-TControl& MakeRow(TForm& form, TControl& parent, const TControlRow& row) {
-  std::string name(row.Name);
-  switch (row.Kind) {
-    case K::Panel: {
-      auto& panel = form.Make<TPanel>(parent, name);
-      if (row.Flags & rfBare) panel.SetBevelOuter(TBevelCut::None);
-      if (row.Flags & rfBold) {
-        TFont font = panel.Font();
-        font.Style |= fsBold;
-        panel.SetFont(font);
-      }
-      return panel;
-    }
-    case K::Label:
-      return form.Make<TLabel>(parent, name);
-    case K::Edit: {
-      auto& edit = form.Make<TEdit>(parent, name);
-      edit.SetReadOnly((row.Flags & rfReadOnly) != 0);
-      if (row.MaxLength > 0) edit.SetMaxLength(row.MaxLength);
-      if (row.Flags & rfPassword) {
-        edit.SetPasswordChar(U'*');
-        edit.SetImeDisabled(true);
-        // Pasted text would pass by the key filter and its mask.
-        edit.SetPasteRefused(true);
-      }
-      if (row.Flags & rfPicker) edit.SetButtonVisible(true);
-      if (row.Flags & rfAmount) {
-        edit.SetNumeric(TNumericKind::Float);
-        edit.SetDisplayFormat("0.00");
-        edit.SetAllowNegative(false);
-      }
-      return edit;
-    }
-    case K::Button: {
-      auto& button = form.Make<TButton>(parent, name);
-      if (row.Flags & rfFlat) {
-        button.SetFlat(true);
-        button.SetTabStop(false);
-      }
-      return button;
-    }
-    case K::Combo: {
-      auto& combo = form.Make<TComboBox>(parent, name);
-      combo.SetStyle(TComboStyle::DropDownList);
-      // A stray wheel turn must not change a direction or a currency.
-      combo.SetIgnoreWheel(true);
-      return combo;
-    }
-    case K::Pages: {
-      auto& pages = form.Make<TPageControl>(parent, name);
-      pages.SetTabPosition(TTabPosition::Bottom);
-      pages.SetTabHeight(20);
-      return pages;
-    }
-    case K::Sheet:
-      return form.Make<TTabSheet>(parent, name);
-    case K::Date:
-      return form.Make<TDatePicker>(parent, name);
-    case K::Rich: {
-      auto& rich = form.Make<TRichEdit>(parent, name);
-      rich.SetReadOnly(true);
-      rich.SetScrollBars(TScrollBars::Vertical);
-      rich.SetHasBorder(false);
-      TFont font;
-      font.Name = "宋体";
-      font.SetSize(9);
-      font.Charset = charset::Gb2312;
-      font.Color = clWindowText;
-      rich.SetDefAttributes(font);
-      rich.SetFont(font);
-      return rich;
-    }
-    case K::Grid:
-      return form.Make<TDBGrid>(parent, name);
-    case K::TabStrip:
-      return form.Make<TDirectionTabs>(parent, name);
-    case K::MoneyPanel: {
-      auto& panel = form.Make<TAmountPanel>(parent, name);
-      panel.SetStartPos(AmountStart);
-      panel.SetLineSpace(AmountSpace);
-      panel.SetLineNum(AmountColumns);
-      panel.SetTitleStr(
-          {"金额", "千", "百", "十", "亿", "千", "百", "十", "万", "千", "百", "十", "元", "角", "分"});
-      panel.SetTitleColor({"clYellow", "clLime", "clWhite", "clWhite", "clLime", "clLime", "clWhite",
-                           "clWhite", "clLime", "clWhite", "clWhite", "clLime", "clWhite", "clWhite",
-                           "clWhite"});
-      return panel;
-    }
-    case K::ToolBar: {
-      auto& bar = form.Make<TToolBar>(parent, name);
-      auto* images = dynamic_cast<TImageList*>(form.FindComponent(FormImages));
-      if (images == nullptr)
-        throw std::logic_error("no image list " + std::string(FormImages) + " for " + name);
-      bar.SetImages(images);
-      bar.SetButtonSize(ToolW, ToolH);
-      return bar;
-    }
-    case K::ToolButton: {
-      auto& button = form.Make<TToolButton>(parent, name);
-      button.SetImageIndex(row.ImageIndex);
-      if (row.Flags & (rfToggle | rfGrouped)) {
-        button.SetStyle(TToolButtonStyle::Check);
-        button.SetGrouped((row.Flags & rfGrouped) != 0);
-        button.SetAllowAllUp((row.Flags & rfGrouped) == 0);
-        button.SetDown((row.Flags & rfDown) != 0);
-      }
-      return button;
-    }
-    case K::ToolSpacer: {
-      auto& spacer = form.Make<TToolButton>(parent, name);
-      spacer.SetStyle(TToolButtonStyle::Divider);
-      return spacer;
-    }
-  }
-  throw std::logic_error("unknown row kind of " + name);
+// Fourteen digit columns with their place names, the unit places in green.
+void DesignAmountPanel(TAmountPanel& panel) {
+  panel.SetStartPos(AmountStart);
+  panel.SetLineSpace(AmountSpace);
+  panel.SetLineNum(AmountColumns);
+  panel.SetTitleStr(
+      {"金额", "千", "百", "十", "亿", "千", "百", "十", "万", "千", "百", "十", "元", "角", "分"});
+  panel.SetTitleColor({"clYellow", "clLime", "clWhite", "clWhite", "clLime", "clLime", "clWhite", "clWhite",
+                       "clLime", "clWhite", "clWhite", "clLime", "clWhite", "clWhite", "clWhite"});
 }
 
 }  // namespace
@@ -266,23 +151,18 @@ std::span<const TControlRow> VantrelControlRows() { return Rows(); }
 std::span<const TComboItemsRow> VantrelComboRows() { return kComboRows; }
 
 void BuildVantrelLayout(TForm& form) {
+  MakeRowControls(form, Rows());
   for (const TControlRow& row : Rows()) {
-    auto* parent = dynamic_cast<TControl*>(form.FindComponent(row.Parent));
-    if (parent == nullptr)
-      throw std::logic_error("no parent " + std::string(row.Parent) + " for " + std::string(row.Name));
-    if (form.FindComponent(row.Name) != nullptr) throw std::logic_error("a second " + std::string(row.Name));
-    TControl& control = MakeRow(form, *parent, row);
-    if (row.Kind != K::Sheet) control.SetBounds(row.Left, row.Top, row.Width, row.Height);
-    control.SetCaption(std::string(row.Caption));
-    control.SetTag(row.Tag);
-    if (!row.Hint.empty()) {
-      control.SetHint(std::string(row.Hint));
-      control.SetShowHint(true);
-    }
-    if (row.Flags & rfHidden) control.SetVisible(false);
-    if (row.Flags & rfDisabled) control.SetEnabled(false);
-    control.SetTabOrder(static_cast<int>(parent->Controls().size()) - 1);
-    if (const TAlign align = AlignOf(row.Flags); align != TAlign::None) control.SetAlign(align);
+    if (row.Kind == K::ToolBar) DesignToolBar(RowControl<TToolBar>(form, row.Name));
+    if (row.Kind == K::MoneyPanel) DesignAmountPanel(RowControl<TAmountPanel>(form, row.Name));
+  }
+  ApplyControlRows(form, Rows());
+  // Each control's place in its parent's tab order is its place in the rows, labels too.
+  for (const TControlRow& row : Rows()) {
+    TControl& control = RowControl<TControl>(form, row.Name);
+    const auto& siblings = control.Parent()->Controls();
+    control.SetTabOrder(
+        static_cast<int>(std::find(siblings.begin(), siblings.end(), &control) - siblings.begin()));
   }
   for (const TComboItemsRow& row : kComboRows) {
     auto* combo = form.Find<TComboBox>(row.Name);

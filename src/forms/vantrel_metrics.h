@@ -26,5 +26,7 @@ inline constexpr int HiddenX = 730;
 
 inline constexpr TRowFlags rfHiddenOff = rfHidden | rfDisabled;
 inline constexpr TRowFlags rfKey = rfFlat;
+// Pasted text would pass by the key filter and the mask of a password input.
+inline constexpr TRowFlags rfPasswordInput = rfPassword | rfNoPaste;
 
 }  // namespace vantrel::metrics

@@ -17,9 +17,9 @@ using Names = const std::string_view[];
 
 // --- page 0: transfer in and out
 const TControlRow kTransferBefore[] = {
-    {K::Combo, "txtMoneyType1", "TabSheet1", "", HiddenX, R3, 40, InputH, rfHiddenOff},
+    {K::ComboBox, "txtMoneyType1", "TabSheet1", "", HiddenX, R3, 40, InputH, rfHiddenOff | rfList},
     {K::Label, "lblIO1", "TabSheet1", "入金/出金", L1, R1 + LabelDy, LabelW, LabelH},
-    {K::Combo, "txtIO1", "TabSheet1", "", I1, R1, InputW, InputH},
+    {K::ComboBox, "txtIO1", "TabSheet1", "", I1, R1, InputW, InputH, rfList},
     {K::Label, "lblMoney1", "TabSheet1", "划转金额", L2, R1 + LabelDy, LabelW, LabelH},
     {K::Edit, "txtMoney1", "TabSheet1", "", I2, R1, InputW2, InputH, rfAmount, 12},
     {K::MoneyPanel, "QxMoneyPanel", "TabSheet1", "", L3 - 4, R1, AmountW, 56},
@@ -40,14 +40,14 @@ const TControlRow kDetailsAfter[] = {
 // --- page 2: change of funds password
 const TControlRow kPasswordBefore[] = {
     {K::Label, "lblOldPass", "TabSheet3", "旧密码", L1, R1 + LabelDy, LabelW, LabelH},
-    {K::Edit, "txtOldPass", "TabSheet3", "", I1, R1, InputW - KeyW - 2, InputH, rfPassword, 10},
+    {K::Edit, "txtOldPass", "TabSheet3", "", I1, R1, InputW - KeyW - 2, InputH, rfPasswordInput, 10},
     {K::Button, "btnKey2", "TabSheet3", "键盘", I1 + InputW - KeyW, R1, KeyW, InputH, rfKey},
     {K::Label, "lblNewPass1", "TabSheet3", "新密码", L1, R2 + LabelDy, LabelW, LabelH},
-    {K::Edit, "txtNewPass1", "TabSheet3", "", I1, R2, InputW - KeyW - 2, InputH, rfPassword},
+    {K::Edit, "txtNewPass1", "TabSheet3", "", I1, R2, InputW - KeyW - 2, InputH, rfPasswordInput},
     {K::Button, "btnKey3", "TabSheet3", "键盘", I1 + InputW - KeyW, R2, KeyW, InputH, rfKey},
     {K::Label, "lblMTPass2", "TabSheet3", "(新密码只能输入%d位以内数字)", L2, R2 + LabelDy, 220, LabelH},
     {K::Label, "lblNewPass2", "TabSheet3", "确认新密码", L1, R3 + LabelDy, LabelW, LabelH},
-    {K::Edit, "txtNewPass2", "TabSheet3", "", I1, R3, InputW - KeyW - 2, InputH, rfPassword},
+    {K::Edit, "txtNewPass2", "TabSheet3", "", I1, R3, InputW - KeyW - 2, InputH, rfPasswordInput},
     {K::Button, "btnKey4", "TabSheet3", "键盘", I1 + InputW - KeyW, R3, KeyW, InputH, rfKey},
 };
 const TControlRow kPasswordAfter[] = {
@@ -74,7 +74,7 @@ const TControlRow kBankFundsAfter[] = {
 // --- page 5: foreign exchange
 const TControlRow kExchangeBefore[] = {
     {K::Label, "lblRate6", "TabSheet7", "购汇/结汇", L1, R1 + LabelDy, LabelW, LabelH},
-    {K::Combo, "txtRate6", "TabSheet7", "", I1, R1, InputW, InputH},
+    {K::ComboBox, "txtRate6", "TabSheet7", "", I1, R1, InputW, InputH, rfList},
     {K::Label, "lblMoney6", "TabSheet7", "金额", L2, R1 + LabelDy, LabelW, LabelH},
     {K::Edit, "txtMoney6", "TabSheet7", "", I2, R1, InputW2, InputH, rfAmount, 12},
 };
@@ -93,7 +93,7 @@ const TControlRow kMarketAfter[] = {
 // --- page 7: deposit registration application
 const TControlRow kDepositAfter[] = {
     {K::Label, "lblIO8", "TabSheet9", "入金方式", L3, R1 + LabelDy, LabelW, LabelH},
-    {K::Combo, "txtIO8", "TabSheet9", "", I3, R1, InputW2, InputH},
+    {K::ComboBox, "txtIO8", "TabSheet9", "", I3, R1, InputW2, InputH, rfList},
     {K::Label, "lblMoney8", "TabSheet9", "划转金额", L1, R2 + LabelDy, LabelW, LabelH},
     {K::Edit, "txtMoney8", "TabSheet9", "", I1, R2, InputW, InputH, rfAmount, 10},
     {K::Label, "lblRelName", "TabSheet9", "汇款姓名", L2, R2 + LabelDy, LabelW, LabelH},
@@ -112,22 +112,24 @@ const TControlRow kDepositAfter[] = {
 // --- page 8: the operation log, its tool bar above the pane
 const TControlRow kLogAfter[] = {
     {K::ToolBar, "ToolbarLogs", "TabSheet6", "", 0, 0, 774, 26, rfAlignTop},
-    {K::ToolButton, "btnLogSave", "ToolbarLogs", "", 0, 0, ToolW, ToolH, 0, 0, 0, "保存", 0},
-    {K::ToolButton, "btnLogCopy", "ToolbarLogs", "", 23, 0, ToolW, ToolH, 0, 0, 1, "复制", 1},
-    {K::ToolButton, "btnLogB", "ToolbarLogs", "", 46, 0, ToolW, ToolH, rfToggle, 0, 2, "粗体", 8},
-    {K::ToolButton, "btnLogI", "ToolbarLogs", "", 69, 0, ToolW, ToolH, rfToggle, 0, 3, "斜体", 9},
-    {K::ToolButton, "btnLogU", "ToolbarLogs", "", 92, 0, ToolW, ToolH, rfToggle, 0, 4, "下划线", 10},
+    {K::ToolButton, "btnLogSave", "ToolbarLogs", "", 0, 0, ToolW, ToolH, 0, 0, -1, 0, "保存", 0},
+    {K::ToolButton, "btnLogCopy", "ToolbarLogs", "", 23, 0, ToolW, ToolH, 0, 0, -1, 1, "复制", 1},
+    {K::ToolButton, "btnLogB", "ToolbarLogs", "", 46, 0, ToolW, ToolH, rfToggle, 0, -1, 2, "粗体", 8},
+    {K::ToolButton, "btnLogI", "ToolbarLogs", "", 69, 0, ToolW, ToolH, rfToggle, 0, -1, 3, "斜体", 9},
+    {K::ToolButton, "btnLogU", "ToolbarLogs", "", 92, 0, ToolW, ToolH, rfToggle, 0, -1, 4, "下划线", 10},
     {K::ToolSpacer, "sepLogU", "ToolbarLogs", "", 115, 0, SpacerW, ToolH},
-    {K::ToolButton, "btnLogLeft", "ToolbarLogs", "", 123, 0, ToolW, ToolH, rfGrouped | rfDown, 0, 5, "左对齐",
-     11},
-    {K::ToolButton, "btnLogMid", "ToolbarLogs", "", 146, 0, ToolW, ToolH, rfGrouped, 0, 6, "居中", 12},
-    {K::ToolButton, "btnLogRight", "ToolbarLogs", "", 169, 0, ToolW, ToolH, rfGrouped, 0, 7, "右对齐", 13},
-    {K::ToolButton, "btnLogICO", "ToolbarLogs", "", 192, 0, ToolW, ToolH, rfToggle, 0, 8, "定义标头", 103},
+    {K::ToolButton, "btnLogLeft", "ToolbarLogs", "", 123, 0, ToolW, ToolH, rfGrouped | rfDown, 0, -1, 5,
+     "左对齐", 11},
+    {K::ToolButton, "btnLogMid", "ToolbarLogs", "", 146, 0, ToolW, ToolH, rfGrouped, 0, -1, 6, "居中", 12},
+    {K::ToolButton, "btnLogRight", "ToolbarLogs", "", 169, 0, ToolW, ToolH, rfGrouped, 0, -1, 7, "右对齐",
+     13},
+    {K::ToolButton, "btnLogICO", "ToolbarLogs", "", 192, 0, ToolW, ToolH, rfToggle, 0, -1, 8, "定义标头",
+     103},
     {K::ToolSpacer, "sepLogICO", "ToolbarLogs", "", 215, 0, SpacerW, ToolH},
-    {K::ToolButton, "btnLogFont", "ToolbarLogs", "", 223, 0, ToolW, ToolH, 0, 0, 9, "字体/字号", 101},
-    {K::ToolButton, "btnLogColor", "ToolbarLogs", "", 246, 0, ToolW, ToolH, 0, 0, 10, "背景色", 81},
+    {K::ToolButton, "btnLogFont", "ToolbarLogs", "", 223, 0, ToolW, ToolH, 0, 0, -1, 9, "字体/字号", 101},
+    {K::ToolButton, "btnLogColor", "ToolbarLogs", "", 246, 0, ToolW, ToolH, 0, 0, -1, 10, "背景色", 81},
     {K::ToolSpacer, "sepLogColor", "ToolbarLogs", "", 269, 0, SpacerW, ToolH},
-    {K::ToolButton, "btnLogClear", "ToolbarLogs", "", 277, 0, ToolW, ToolH, 0, 0, 11, "清空", 147},
+    {K::ToolButton, "btnLogClear", "ToolbarLogs", "", 277, 0, ToolW, ToolH, 0, 0, -1, 11, "清空", 147},
     {K::ToolSpacer, "sepLogClear", "ToolbarLogs", "", 300, 0, SpacerW, ToolH},
     {K::Rich, "RichLogs", "TabSheet6", "", 0, 26, 774, 124, rfAlignClient},
 };
