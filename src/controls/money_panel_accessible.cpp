@@ -30,7 +30,11 @@ TAccItem TQxMoneyPanelAccessible::Item(const TAccPath& path) const {
   std::vector<std::string> digits;
   for (char c : panel_.ShownDigits()) digits.emplace_back(1, c);
   item.Value = Joined(digits);
-  if (panel_.ConvertToChinese()) item.Value += " " + Joined(panel_.ColumnTexts());
+  if (panel_.ConvertToChinese()) {
+    const std::string numerals = Joined(panel_.ColumnTexts());
+    item.Value.push_back(' ');
+    item.Value.append(numerals);
+  }
   item.Bounds = panel_.ClientRect();
   item.States = (panel_.VisibleChain() ? 0 : asInvisible) | (panel_.EnabledChain() ? 0 : asUnavailable);
   return item;
