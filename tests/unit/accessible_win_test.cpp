@@ -1,0 +1,250 @@
+// The painted controls of the funds form as screen readers and automation tools read them:
+// AccessibleObjectFromWindow on each control's window, as a tool in the trader's session
+// does, after the trader has driven the form with the mouse and the keyboard.
+
+#include <windows.h>
+// (needs the types of windows.h)
+#include <commctrl.h>
+#include <gtest/gtest.h>
+#include <oleacc.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/file_system.h"
+#include "common/record_set.h"
+#include "common/wide_text.h"
+#include "controls/on_screen_keyboard.h"
+#include "desktop_lock_win.h"
+#include "forms/library_state.h"
+#include "forms/vantrel_form.h"
+#include "message_pump_win.h"
+#include "protocol/requests_session.h"
+#include "test_support.h"
+#include "ui/application.h"
+#include "vantrel-middleware/middleware_server.h"
+#include "vantrel-middleware/scenario.h"
+#include "win32/com_ref.h"
+#include "win32/com_scope.h"
+#include "win32/win32_backend.h"
+
+namespace vantrel {
+namespace {
+
+using TAcc = TComRef<IAccessible>;
+
+VARIANT Child(LONG id) {
+  VARIANT v;
+  VariantInit(&v);
+  v.vt = VT_I4;
+  v.lVal = id;
+  return v;
+}
+
+std::string Taken(HRESULT hr, BSTR text) {
+  std::string out = SUCCEEDED(hr) && text ? NarrowToUtf8(std::wstring(text, SysStringLen(text))) : "";
+  SysFreeString(text);
+  return out;
+}
+std::string Name(const TAcc& acc, LONG id = CHILDID_SELF) {
+  BSTR text = nullptr;
+  const HRESULT hr = acc->get_accName(Child(id), &text);
+  return Taken(hr, text);
+}
+std::string Value(const TAcc& acc, LONG id = CHILDID_SELF) {
+  BSTR text = nullptr;
+  const HRESULT hr = acc->get_accValue(Child(id), &text);
+  return Taken(hr, text);
+}
+
+LONG Role(const TAcc& acc, LONG id = CHILDID_SELF) {
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(acc->get_accRole(Child(id), &v), S_OK);
+  return v.vt == VT_I4 ? v.lVal : -1;
+}
+LONG State(const TAcc& acc, LONG id = CHILDID_SELF) {
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(acc->get_accState(Child(id), &v), S_OK);
+  return v.vt == VT_I4 ? v.lVal : 0;
+}
+LONG ChildCount(const TAcc& acc) {
+  LONG n = -1;
+  EXPECT_EQ(acc->get_accChildCount(&n), S_OK);
+  return n;
+}
+// A child that is an object of its own (a grid row).
+TAcc ChildObject(const TAcc& acc, LONG id) {
+  TComRef<IDispatch> dispatch;
+  EXPECT_EQ(acc->get_accChild(Child(id), reinterpret_cast<IDispatch**>(dispatch.Put())), S_OK);
+  return dispatch.As<IAccessible>(IID_IAccessible);
+}
+
+// What a tool calls first; oleacc as the system has it (the library does not link it).
+TAcc ClientObjectOf(HWND wnd) {
+  static const auto fromWindow = reinterpret_cast<decltype(&AccessibleObjectFromWindow)>(
+      reinterpret_cast<void*>(GetProcAddress(LoadLibraryW(L"oleacc.dll"), "AccessibleObjectFromWindow")));
+  TAcc acc;
+  if (!fromWindow) {
+    ADD_FAILURE() << "oleacc has no AccessibleObjectFromWindow";
+    return acc;
+  }
+  EXPECT_EQ(fromWindow(wnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible, acc.Put()), S_OK);
+  return acc;
+}
+
+class AccessibleWin : public ::testing::Test {
+  testwin::TDesktopLock desktopLock_;  // first: held while the windows live
+ protected:
+  void SetUp() override {
+    sim = std::make_unique<middleware::TMiddlewareServer>(
+        middleware::ParseScenario(std::string(middleware::ShippedScenarioText()), "test"),
+        middleware::TServerOptions{});
+    sim->Start();
+    TBankLogin login(state.Session);
+    login.Paras.Host = "127.0.0.1";
+    login.Paras.Port = sim->Port();
+    login.Paras.CustTradeID = "A001";
+    login.Paras.CustMoneyPwd = "123456";
+    ASSERT_TRUE(login.Execute()) << login.LastMsg;
+    state.Session.SessionDataSet.CopyFrom(login.DataSet);
+    state.Forms.CurrentBank.MoneyPass = "123456";
+    WriteFileAtomic(home.Path() + "Bank.ini",
+                    ReadWholeFile(std::string(VANTREL_SOURCE_DIR) + "/config/Bank.ini").value());
+
+    form = TfrmNoneForm::Create<TfrmVantrel>(0, true, state);
+    form->SetTradeNo("A001");
+    form->ShowForm();
+    Pump();
+  }
+  void TearDown() override {
+    if (SoftKeyboard() != nullptr) SoftKeyboard()->Close();
+    Pump();
+    Application().FreeReleasedForms();
+    form.reset();
+  }
+
+  void Pump() { testwin::Pump(backend); }
+  bool PumpUntil(const std::function<bool()>& condition) { return testwin::PumpUntil(backend, condition); }
+  HWND Wnd(const TControl& control) {
+    HWND wnd = backend.WindowOf(control);
+    EXPECT_NE(wnd, nullptr) << control.Name();
+    return wnd;
+  }
+
+  // A left click at a client point of the window, as the mouse gives it.
+  void ClickAt(HWND wnd, int x, int y) {
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageW(wnd, WM_MOUSEMOVE, 0, at);
+    PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(wnd, WM_LBUTTONUP, 0, at);
+    Pump();
+  }
+  void Click(const TControl& control) {
+    HWND wnd = Wnd(control);
+    RECT r{};
+    GetClientRect(wnd, &r);
+    ClickAt(wnd, r.right / 2, r.bottom / 2);
+  }
+  void Type(const TControl& edit, const std::wstring& text) {
+    Click(edit);
+    for (wchar_t ch : text) PostMessageW(Wnd(edit), WM_CHAR, ch, 1);
+    Pump();
+  }
+  // The page tab `index` of the funds form's page control, clicked.
+  void ClickPage(int index) {
+    HWND tabs = Wnd(form->PageControl);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&r)));
+    ClickAt(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_TRUE(PumpUntil([&] { return form->PageControl.ActivePageIndex() == index; }));
+  }
+  void QueryDetails() {
+    ClickPage(1);
+    Click(form->btnOk2);
+    ASSERT_TRUE(PumpUntil([&] {
+      const TRecordSet* set = form->DBMoreGrid.DataSet();
+      return set != nullptr && set->Active() && set->RecordCount() > 0;
+    }));
+  }
+
+  TComScope com;
+  TempDir home;
+  TPathsScope paths{home.Path()};
+  TWin32Backend backend;
+  TWin32Installation installed{backend};
+  TLibraryState state;
+  std::unique_ptr<middleware::TMiddlewareServer> sim;
+  std::unique_ptr<TfrmVantrel> form;
+};
+
+TEST_F(AccessibleWin, TheDetailsGridIsATableOfTheHeaderTheRecordsAndTheSums) {
+  QueryDetails();
+  TDBGrid& grid = form->DBMoreGrid;
+  const int rows = grid.DataSet()->RecordCount();
+  const TAcc table = ClientObjectOf(Wnd(grid));
+  ASSERT_TRUE(table);
+  EXPECT_EQ(Role(table), ROLE_SYSTEM_TABLE);
+  EXPECT_EQ(Name(table), "DBMoreGrid");
+  std::vector<int> columns;
+  for (int c = 0; c < grid.ColumnCount(); ++c)
+    if (grid.Column(c).Visible) columns.push_back(c);
+  ASSERT_FALSE(columns.empty());
+  ASSERT_GT(grid.FooterRowCount, 0);
+  ASSERT_EQ(ChildCount(table), rows + 2);
+
+  const TAcc header = ChildObject(table, 1);
+  ASSERT_TRUE(header);
+  EXPECT_EQ(Role(header), ROLE_SYSTEM_ROW);
+  ASSERT_EQ(ChildCount(header), static_cast<LONG>(columns.size()));
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    EXPECT_EQ(Role(header, static_cast<LONG>(i + 1)), ROLE_SYSTEM_COLUMNHEADER);
+    EXPECT_EQ(Name(header, static_cast<LONG>(i + 1)), grid.Column(columns[i]).Title.Caption);
+  }
+  for (int r = 0; r < rows; ++r) {
+    SCOPED_TRACE(r);
+    const TAcc row = ChildObject(table, r + 2);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(Role(row), ROLE_SYSTEM_ROW);
+    ASSERT_EQ(ChildCount(row), static_cast<LONG>(columns.size()));
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const LONG id = static_cast<LONG>(i + 1);
+      EXPECT_EQ(Role(row, id), ROLE_SYSTEM_CELL);
+      EXPECT_EQ(Name(row, id), grid.Column(columns[i]).Title.Caption);
+      EXPECT_EQ(Value(row, id), grid.CellDisplayText(columns[i], r));
+    }
+  }
+  // The record set's own texts where the grid shows them as stored, the amounts as yuan.
+  const TAcc first = ChildObject(table, 2);
+  const auto valueOf = [&](const std::string& field) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+      if (grid.Column(columns[i]).FieldName == field) return Value(first, static_cast<LONG>(i + 1));
+    return std::string("(no column)");
+  };
+  grid.DataSet()->First();
+  Pump();
+  EXPECT_EQ(valueOf("CompWaterID"), grid.DataSet()->FieldByName("CompWaterID").AsString());
+  EXPECT_EQ(valueOf("ChangeMoney"), grid.DataSet()->FieldByName("ChangeMoney").AsString());
+
+  // The sums row last, named by its first cell.
+  const TAcc sums = ChildObject(table, rows + 2);
+  ASSERT_TRUE(sums);
+  EXPECT_EQ(Name(sums), grid.FooterText(columns.front()));
+  EXPECT_EQ(Value(sums, 1), grid.FooterText(columns.front()));
+
+  // The current row is the selection.
+  VARIANT selection;
+  VariantInit(&selection);
+  ASSERT_EQ(table->get_accSelection(&selection), S_OK);
+  ASSERT_EQ(selection.vt, VT_DISPATCH);
+  TComRef<IDispatch> selected(selection.pdispVal);
+  const TAcc selectedRow = selected.As<IAccessible>(IID_IAccessible);
+  EXPECT_TRUE(State(selectedRow) & STATE_SYSTEM_SELECTED);
+  EXPECT_EQ(Name(selectedRow), Name(first));
+}
+
+}  // namespace
+}  // namespace vantrel
