@@ -246,5 +246,117 @@ TEST_F(AccessibleWin, TheDetailsGridIsATableOfTheHeaderTheRecordsAndTheSums) {
   EXPECT_EQ(Name(selectedRow), Name(first));
 }
 
+TEST_F(AccessibleWin, TheDirectionStripsTabsAreSelectedByTheirDefaultActionAsByAClick) {
+  QueryDetails();
+  TRedTabSet& strip = form->RTBIOKind;
+  const TAcc list = ClientObjectOf(Wnd(strip));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(Role(list), ROLE_SYSTEM_PAGETABLIST);
+  ASSERT_EQ(ChildCount(list), 3);
+  ASSERT_EQ(strip.TabIndex(), 0);
+  for (LONG id = 1; id <= 3; ++id) {
+    EXPECT_EQ(Role(list, id), ROLE_SYSTEM_PAGETAB);
+    EXPECT_EQ(Name(list, id), strip.Tabs()[id - 1]);
+    EXPECT_EQ((State(list, id) & STATE_SYSTEM_SELECTED) != 0, id == 1) << id;
+  }
+  EXPECT_EQ(Name(list, 2), "入金");
+
+  // A tool picks "入金": the strip selects it and the details show the deposits only.
+  ASSERT_EQ(list->accDoDefaultAction(Child(2)), S_OK);
+  Pump();
+  EXPECT_EQ(strip.TabIndex(), 1);
+  EXPECT_FALSE(State(list, 1) & STATE_SYSTEM_SELECTED);
+  EXPECT_TRUE(State(list, 2) & STATE_SYSTEM_SELECTED);
+  TRecordSet& details = *form->DBMoreGrid.DataSet();
+  ASSERT_GT(details.RecordCount(), 0);
+  for (details.First(); !details.Eof(); details.Next())
+    EXPECT_EQ(details.FieldByName("TradeType").AsString(), "1");
+  EXPECT_EQ(ChildCount(ClientObjectOf(Wnd(form->DBMoreGrid))), details.RecordCount() + 2);
+  EXPECT_EQ(list->accDoDefaultAction(Child(4)), E_INVALIDARG);
+}
+
+TEST_F(AccessibleWin, TheMoneyPanelReadsTheAmountTypedIntoTheAmountBox) {
+  TQxMoneyPanel& panel = form->QxMoneyPanel;
+  Type(form->txtMoney1, L"100");
+  ASSERT_EQ(form->txtMoney1.Text(), "100");
+  const TAcc amount = ClientObjectOf(Wnd(panel));
+  ASSERT_TRUE(amount);
+  EXPECT_EQ(Role(amount), ROLE_SYSTEM_STATICTEXT);
+  EXPECT_EQ(Name(amount), "金额");
+  EXPECT_EQ(Value(amount), panel.ConvertToChinese() ? "100.00 壹零零.零零" : "100.00");
+  EXPECT_EQ(ChildCount(amount), 0);
+}
+
+TEST_F(AccessibleWin, AKeyOfTheOnScreenKeyboardTypesThroughItsDefaultAction) {
+  Click(form->btnKey1);
+  TfFormSK* kb = SoftKeyboard();
+  ASSERT_NE(kb, nullptr);
+  Pump();
+  ASSERT_EQ(form->ActiveControl(), &form->txtMoneyPass1);
+  const TAcc keys = ClientObjectOf(Wnd(*kb));
+  ASSERT_TRUE(keys);
+  EXPECT_EQ(Role(keys), ROLE_SYSTEM_GROUPING);
+  ASSERT_EQ(ChildCount(keys), TfFormSK::KeyCount + 3);
+  LONG seven = 0;
+  for (LONG id = 1; id <= ChildCount(keys); ++id) {
+    EXPECT_EQ(Role(keys, id), ROLE_SYSTEM_PUSHBUTTON);
+    EXPECT_FALSE(Name(keys, id).empty()) << id;
+    if (Name(keys, id) == "7") seven = id;
+  }
+  ASSERT_NE(seven, 0);
+  ASSERT_EQ(keys->accDoDefaultAction(Child(seven)), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return TfrmVantrel::UnmaskPassword(form->txtMoneyPass1.Text()) == "7"; }));
+
+  // The key's own window is the same push button.
+  TSoftKeyButton* key = nullptr;
+  for (int code = 1; code <= TfFormSK::KeyCount; ++code)
+    if (kb->Btn(code).Caption() == "8") key = &kb->Btn(code);
+  ASSERT_NE(key, nullptr);
+  const TAcc eight = ClientObjectOf(Wnd(*key));
+  EXPECT_EQ(Role(eight), ROLE_SYSTEM_PUSHBUTTON);
+  EXPECT_EQ(Name(eight), "8");
+  ASSERT_EQ(eight->accDoDefaultAction(Child(CHILDID_SELF)), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return TfrmVantrel::UnmaskPassword(form->txtMoneyPass1.Text()) == "78"; }));
+
+  // The password input tells its role, never what it holds.
+  const TAcc password = ClientObjectOf(Wnd(form->txtMoneyPass1));
+  ASSERT_TRUE(password);
+  for (const std::string& told : {Name(password), Value(password)}) {
+    EXPECT_EQ(told.find("78"), std::string::npos) << told;
+    EXPECT_EQ(told.find(form->txtMoneyPass1.Text()), std::string::npos);
+  }
+  EXPECT_TRUE(State(password) & STATE_SYSTEM_PROTECTED);
+}
+
+TEST_F(AccessibleWin, TheObjectsOfAClosedFormAnswerThatTheirControlIsGone) {
+  QueryDetails();
+  ClickPage(0);
+  Click(form->btnKey1);
+  ASSERT_NE(SoftKeyboard(), nullptr);
+  Pump();
+  std::vector<TAcc> objects{ClientObjectOf(Wnd(form->DBMoreGrid)), ClientObjectOf(Wnd(form->RTBIOKind)),
+                            ClientObjectOf(Wnd(form->QxMoneyPanel)), ClientObjectOf(Wnd(*SoftKeyboard()))};
+  objects.push_back(ChildObject(objects[0], 2));  // a row
+  for (const TAcc& acc : objects) ASSERT_TRUE(acc);
+  SoftKeyboard()->Close();
+  Pump();
+  Application().FreeReleasedForms();
+  form.reset();
+  Pump();
+  for (const TAcc& acc : objects) {
+    LONG n = 0;
+    EXPECT_EQ(acc->get_accChildCount(&n), CO_E_OBJNOTCONNECTED);
+    BSTR name = nullptr;
+    EXPECT_EQ(acc->get_accName(Child(CHILDID_SELF), &name), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(name, nullptr);
+    VARIANT role;
+    VariantInit(&role);
+    EXPECT_EQ(acc->get_accRole(Child(CHILDID_SELF), &role), CO_E_OBJNOTCONNECTED);
+    EXPECT_EQ(acc->accDoDefaultAction(Child(1)), CO_E_OBJNOTCONNECTED);
+    LONG x = 0, y = 0, w = 0, h = 0;
+    EXPECT_EQ(acc->accLocation(&x, &y, &w, &h, Child(CHILDID_SELF)), CO_E_OBJNOTCONNECTED);
+  }
+}
+
 }  // namespace
 }  // namespace vantrel
