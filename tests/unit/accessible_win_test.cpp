@@ -358,5 +358,63 @@ TEST_F(AccessibleWin, TheObjectsOfAClosedFormAnswerThatTheirControlIsGone) {
   }
 }
 
+struct THeardEvent {
+  DWORD Event;
+  HWND Wnd;
+  LONG Object;
+  LONG Child;
+  bool operator==(const THeardEvent&) const = default;
+};
+std::vector<THeardEvent>& HeardEvents() {
+  static std::vector<THeardEvent> heard;
+  return heard;
+}
+void CALLBACK HearEvent(HWINEVENTHOOK, DWORD event, HWND wnd, LONG object, LONG child, DWORD, DWORD) {
+  HeardEvents().push_back({event, wnd, object, child});
+}
+
+TEST_F(AccessibleWin, FocusSelectionAndValueChangesAreToldToTools) {
+  QueryDetails();
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_VALUECHANGE, nullptr, HearEvent,
+                                             GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  TDBGrid& grid = form->DBMoreGrid;
+  ASSERT_GE(grid.DataSet()->RecordCount(), 2);
+  struct TCase {
+    const char* What;
+    std::function<void()> Do;
+    HWND Wnd;
+    DWORD Event;
+    LONG Child;
+  };
+  const std::optional<TRect> secondRow = grid.CellRect(0, 1);
+  ASSERT_TRUE(secondRow);
+  const TCase cases[] = {
+      {"a click on the second row selects it", [&] { ClickAt(Wnd(grid), secondRow->Left + 4, secondRow->Top + 4); },
+       Wnd(grid), EVENT_OBJECT_SELECTION, 3},
+      {"and focuses it, the grid having the focus", [] {}, Wnd(grid), EVENT_OBJECT_FOCUS, 3},
+      {"a tab picked by a tool",
+       [&] { ClientObjectOf(Wnd(form->RTBIOKind))->accDoDefaultAction(Child(3)); }, Wnd(form->RTBIOKind),
+       EVENT_OBJECT_SELECTION, 3},
+      {"an amount typed",
+       [&] {
+         ClickPage(0);
+         Type(form->txtMoney1, L"5");
+       },
+       Wnd(form->QxMoneyPanel), EVENT_OBJECT_VALUECHANGE, CHILDID_SELF},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    c.Do();
+    const THeardEvent expected{c.Event, c.Wnd, OBJID_CLIENT, c.Child};
+    EXPECT_TRUE(PumpUntil([&] {
+      for (const THeardEvent& e : HeardEvents())
+        if (e == expected) return true;
+      return false;
+    }));
+  }
+  UnhookWinEvent(hook);
+}
+
 }  // namespace
 }  // namespace vantrel
