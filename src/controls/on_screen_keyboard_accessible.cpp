@@ -34,7 +34,7 @@ std::string GlyphName(const TSoftKeyButton& key) {
 TAccItem TSoftKeyAccessible::KeyItem(const TSoftKeyButton& key, bool inKeyboard) {
   TAccItem item;
   item.Role = TAccRole::PushButton;
-  item.Name = key.Caption().empty() ? GlyphName(key) : key.Caption();
+  item.Name = key.Caption().empty() ? GlyphName(key) : ShownCaption(key.Caption());
   item.States = (key.Latched() || key.Pressed() ? asPressed : 0) | (key.VisibleChain() ? 0 : asInvisible) |
                 (key.EnabledChain() ? 0 : asUnavailable);
   item.Bounds = inKeyboard ? key.BoundsRect() : key.ClientRect();

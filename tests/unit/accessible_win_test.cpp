@@ -390,12 +390,12 @@ TEST_F(AccessibleWin, FocusSelectionAndValueChangesAreToldToTools) {
   const std::optional<TRect> secondRow = grid.CellRect(0, 1);
   ASSERT_TRUE(secondRow);
   const TCase cases[] = {
-      {"a click on the second row selects it", [&] { ClickAt(Wnd(grid), secondRow->Left + 4, secondRow->Top + 4); },
-       Wnd(grid), EVENT_OBJECT_SELECTION, 3},
-      {"and focuses it, the grid having the focus", [] {}, Wnd(grid), EVENT_OBJECT_FOCUS, 3},
-      {"a tab picked by a tool",
-       [&] { ClientObjectOf(Wnd(form->RTBIOKind))->accDoDefaultAction(Child(3)); }, Wnd(form->RTBIOKind),
+      {"a click on the second row selects it",
+       [&] { ClickAt(Wnd(grid), secondRow->Left + 4, secondRow->Top + 4); }, Wnd(grid),
        EVENT_OBJECT_SELECTION, 3},
+      {"and focuses it, the grid having the focus", [] {}, Wnd(grid), EVENT_OBJECT_FOCUS, 3},
+      {"a tab picked by a tool", [&] { ClientObjectOf(Wnd(form->RTBIOKind))->accDoDefaultAction(Child(3)); },
+       Wnd(form->RTBIOKind), EVENT_OBJECT_SELECTION, 3},
       {"an amount typed",
        [&] {
          ClickPage(0);
