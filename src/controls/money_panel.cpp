@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "controls/money_panel_accessible.h"
+
 namespace vantrel {
 
 namespace {
@@ -54,6 +56,7 @@ TQxMoneyPanel::TQxMoneyPanel(TForm& owner, std::string name)
 void TQxMoneyPanel::SetMoney(TCurrency money) {
   money_ = money;
   Invalidate();
+  Changed(TProp::Value);  // for accessibility tools
 }
 
 void TQxMoneyPanel::SetMoneyColor(TColor color) {
@@ -92,6 +95,11 @@ void TQxMoneyPanel::SetLineNum(int columns) {
 void TQxMoneyPanel::SetConvertToChinese(bool on) {
   convertToChinese_ = on;
   Invalidate();
+  Changed(TProp::Value);
+}
+
+std::unique_ptr<IAccessibleTree> TQxMoneyPanel::MakeAccessibleTree() {
+  return std::make_unique<TQxMoneyPanelAccessible>(*this);
 }
 
 void TQxMoneyPanel::SetLineColor1(TColor color) {
@@ -145,7 +153,7 @@ void TQxMoneyPanel::BoundsChanged(bool resized) {
   TPaintedControl::BoundsChanged(resized);
 }
 
-std::vector<std::string> TQxMoneyPanel::ColumnTexts() const {
+std::string TQxMoneyPanel::ShownDigits() const {
   const auto columns = static_cast<std::size_t>(lineNum_);
   // Two decimals, right-aligned in one character more than the columns (the point),
   // without the point; an amount too wide loses its highest places.
@@ -153,7 +161,12 @@ std::vector<std::string> TQxMoneyPanel::ColumnTexts() const {
   if (text.size() < columns + 1) text.insert(0, columns + 1 - text.size(), ' ');
   std::erase(text, '.');
   if (text.size() > columns) text.erase(0, text.size() - columns);
+  return text;
+}
 
+std::vector<std::string> TQxMoneyPanel::ColumnTexts() const {
+  const auto columns = static_cast<std::size_t>(lineNum_);
+  const std::string text = ShownDigits();
   std::vector<std::string> out;
   out.reserve(columns);
   for (char c : text) {

@@ -10,6 +10,7 @@
 // digits with the decimal point after the units column. The caption is never drawn.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,11 +70,16 @@ class TQxMoneyPanel final : public TPaintedControl {
   // What each digit column shows, leftmost first: a digit, a minus sign or a blank; with
   // ConvertToChinese a formal numeral or a blank (also for the minus sign).
   std::vector<std::string> ColumnTexts() const;
+  // The characters of the columns before any numerals replace them: digits, blanks, a
+  // minus sign.
+  std::string ShownDigits() const;
   // The cell of digit column `column` (0: the leftmost) in the lower half, where its text
   // is centred.
   TRect DigitRect(int column) const;
 
   void Paint(TCanvas& canvas) override;
+  // A static text of the amount as shown.
+  std::unique_ptr<IAccessibleTree> MakeAccessibleTree() override;
 
  protected:
   void BoundsChanged(bool resized) override;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "controls/on_screen_keyboard_accessible.h"
 #include "ui/application.h"
 
 namespace vantrel {
@@ -407,6 +408,14 @@ void TfFormSK::PressKey(const TSoftKeyButton& button) {
   backend.InjectKey(*focused, {TKeyInjection::TKind::Char, ch, keyData}, false);
   if (!stroke || !Alive(target, focused)) return;
   backend.InjectKey(*focused, {TKeyInjection::TKind::KeyUp, stroke->Key, keyData, stroke->Shift}, false);
+}
+
+std::unique_ptr<IAccessibleTree> TSoftKeyButton::MakeAccessibleTree() {
+  return std::make_unique<TSoftKeyAccessible>(*this);
+}
+
+std::unique_ptr<IAccessibleTree> TfFormSK::MakeAccessibleTree() {
+  return std::make_unique<TSoftKeyboardAccessible>(*this);
 }
 
 void TfFormSK::KeyClick(TComponent& sender) { PressKey(static_cast<TSoftKeyButton&>(sender)); }

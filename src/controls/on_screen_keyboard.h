@@ -17,6 +17,7 @@
 // not Left): only the Ins and Del keys send Insert and Delete.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,8 @@ class TSoftKeyButton final : public TPaintedControl {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseMove(TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // A push button of the key.
+  std::unique_ptr<IAccessibleTree> MakeAccessibleTree() override;
 
  protected:
   void TextChanged() override { Invalidate(); }
@@ -120,6 +123,9 @@ class TfFormSK final : public TForm {
   std::string KeyText(const TControl& button) const;
   // What a click on a character or special key does (not Caps, Shift, Esc).
   void PressKey(const TSoftKeyButton& button);
+
+  // A grouping of the keys.
+  std::unique_ptr<IAccessibleTree> MakeAccessibleTree() override;
 
  private:
   TSoftKeyButton& MakeKey(int code, int left, int top, int width,

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "controls/red_tab_set_accessible.h"
+
 namespace vantrel {
 
 // --- TTabList ------------------------------------------------------------------------------------
@@ -111,8 +113,13 @@ void TRedTabSet::SetTabIndex(int index) {
   if (!allow) return;
   tabIndex_ = index;
   BringSelectedIntoView();
+  Changed(TProp::ItemIndex);  // the selected tab, for accessibility tools
   Click();
   Repaint();
+}
+
+std::unique_ptr<IAccessibleTree> TRedTabSet::MakeAccessibleTree() {
+  return std::make_unique<TRedTabSetAccessible>(*this);
 }
 
 void TRedTabSet::SetStyle(TTabStyle style) {

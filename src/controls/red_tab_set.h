@@ -11,6 +11,7 @@
 // and one at either end.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -173,6 +174,8 @@ class TRedTabSet : public TPaintedControl, public ITabStrip {
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
   bool DialogChar(char32_t ch) override;
+  // A page tab list of the tabs.
+  std::unique_ptr<IAccessibleTree> MakeAccessibleTree() override;
 
  protected:
   void BoundsChanged(bool resized) override;

@@ -13,11 +13,13 @@
 // HandleException (the headless backend rethrows, the Win32 one logs).
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "ui/accessible.h"
 #include "ui/component.h"
 #include "ui/font.h"
 #include "ui/ui_types.h"
@@ -239,6 +241,11 @@ class TControl : public TComponent {
   // A dialog character (an accelerator) offered by the form when the focused control
   // does not take characters; true when taken.
   virtual bool DialogChar(char32_t ch);
+
+  // --- Accessibility
+  // The tree that tells screen readers what a control painting itself shows, made fresh
+  // for the backend's accessible object; null for controls the platform describes itself.
+  virtual std::unique_ptr<IAccessibleTree> MakeAccessibleTree() { return nullptr; }
 
   // The key and mouse steps of the key chain (TForm drives them); overridable by own
   // components, which call the base to raise the events.

@@ -8,6 +8,7 @@
 #include "common/file_system.h"
 #include "common/record_set.h"
 #include "ui/application.h"
+#include "ui/db_grid_accessible.h"
 #include "ui/display_format.h"
 
 namespace vantrel {
@@ -519,6 +520,18 @@ std::optional<TRect> TDBGrid::CellRect(int column, int viewRow) const {
   return std::nullopt;
 }
 
+std::optional<TRect> TDBGrid::FixedCellRect(int column, bool footer) const {
+  if (column < 0 || column >= ColumnCount()) return std::nullopt;
+  TLayout l = Layout();
+  const int top = footer ? l.DataBottom : l.TitleTop;
+  const int bottom = footer ? l.FooterBottom : l.DataTop;
+  if (bottom <= top) return std::nullopt;
+  for (const TSpan& s : Spans(l)) {
+    if (s.Column == column) return TRect{s.Left, top, s.Right, bottom};
+  }
+  return std::nullopt;
+}
+
 // --- texts -------------------------------------------------------------------------------
 
 std::string_view TDBGrid::RawText(int column, int viewRow) const {
@@ -925,6 +938,7 @@ void TDBGrid::DataChanged() {
     SetTopRow(topRow_);
     ScrollCurrentIntoView();
     Invalidate();
+    Changed(TProp::Items);  // other rows, for accessibility tools
   } catch (...) {
     // A viewer must not throw into the record set; the next paint shows what it can.
   }
@@ -939,9 +953,14 @@ void TDBGrid::CurrentMoved() {
   try {
     ScrollCurrentIntoView();
     Invalidate();
+    Changed(TProp::ItemIndex);  // the selected row, for accessibility tools
     if (OnCellChanged) OnCellChanged(*this);
   } catch (...) {
   }
+}
+
+std::unique_ptr<IAccessibleTree> TDBGrid::MakeAccessibleTree() {
+  return std::make_unique<TDBGridAccessible>(*this);
 }
 
 void TDBGrid::LayoutChanged() {

@@ -172,6 +172,10 @@ class TDBGrid : public TPaintedControl, public TDataViewer {
   // bottom edge counts), with the grid lines on its right and bottom edge; the rectangle
   // given to OnDrawColumnCell is this one without those lines.
   std::optional<TRect> CellRect(int column, int viewRow) const;
+  // The same for a column's title cell (footer: its footer cell), while shown.
+  std::optional<TRect> FixedCellRect(int column, bool footer) const;
+  // The view row of the record set's current row, -1 without one.
+  int CurrentViewRow() const { return CurrentRow(); }
 
   // The text a data cell shows: the pick-list text for a code column, the display format
   // applied to numbers, else the field's text. Empty when the column has no field.
@@ -221,6 +225,8 @@ class TDBGrid : public TPaintedControl, public TDataViewer {
   void DataChanged() override;
   void CurrentMoved() override;
   void LayoutChanged() override;
+  // A table of the header row, one row per view row and the footer row.
+  std::unique_ptr<IAccessibleTree> MakeAccessibleTree() override;
 
   void KeyDown(TKeyCode& key, TShiftState shift) override;
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;

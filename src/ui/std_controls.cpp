@@ -115,12 +115,7 @@ void TLabel::FontChanged() { AdjustSize(); }
 void TLabel::AdjustSize() {
   if (!autoSize_) return;
   // "&x" shows as an underlined x: the ampersand takes no room.
-  std::string shown;
-  const std::string& caption = Caption();
-  for (std::size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    shown.push_back(caption[i]);
-  }
+  const std::string shown = ShownCaption(Caption());
   TSize extent = Application().Backend().TextExtent(Font(), shown);
   if (extent.Height == 0) extent.Height = std::abs(Font().Height);
   if (wordWrap_) {

@@ -304,6 +304,15 @@ bool IsAccelerator(char32_t ch, std::string_view caption) {
   return accelerator != 0 && ch != 0 && fold(ch) == fold(accelerator);
 }
 
+std::string ShownCaption(std::string_view caption) {
+  std::string shown;
+  for (std::size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    shown.push_back(caption[i]);
+  }
+  return shown;
+}
+
 std::vector<int> MessageBoxButtons(unsigned flags) {
   switch (flags & mb::ButtonMask) {
     case mb::OkCancel:

@@ -196,6 +196,8 @@ char32_t CharOfControlKey(TKeyCode key);
 char32_t AcceleratorOf(std::string_view caption);
 // Whether typing `ch` picks the caption's accelerator; ASCII letters match in either case.
 bool IsAccelerator(char32_t ch, std::string_view caption);
+// The caption as it shows: each "&" that marks the next character dropped.
+std::string ShownCaption(std::string_view caption);
 
 // --- Forms and dialogs -------------------------------------------------------------------
 

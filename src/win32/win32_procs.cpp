@@ -350,6 +350,9 @@ LRESULT CALLBACK FormWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wp) == wnd && HandleCursor(form, lp)) return TRUE;
         return DefWindowProcW(wnd, msg, wp, lp);
+      case WM_GETOBJECT:
+        if (TNativePeer* peer = b->PeerOf(form); peer && peer->AnswerGetObject(wp, lp, result)) return result;
+        return DefWindowProcW(wnd, msg, wp, lp);
       default:
         if (HandleMouse(*b, wnd, form, false, msg, wp, lp)) return 0;
         return DefWindowProcW(wnd, msg, wp, lp);
@@ -392,6 +395,9 @@ LRESULT CALLBACK OwnWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       }
       case WM_SETCURSOR:
         if (reinterpret_cast<HWND>(wp) == wnd && HandleCursor(*control, lp)) return TRUE;
+        return DefWindowProcW(wnd, msg, wp, lp);
+      case WM_GETOBJECT:
+        if (peer->AnswerGetObject(wp, lp, result)) return result;
         return DefWindowProcW(wnd, msg, wp, lp);
       default:
         if (peer->Message(msg, wp, lp, result)) return result;

@@ -24,6 +24,7 @@
 
 #include <windows.h>
 // (needs the types of windows.h)
+#include <oleacc.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -1331,6 +1332,34 @@ void ScenarioOpsCut() {
 
 // The query pages fill their grids from the middleware: transfer details (page 1), bank
 // custody balance (page 3), bank funds balance (page 4) and market funds (page 6).
+// The details grid as a screen reader in another process reads it: a table of the header
+// row (the titles of Bank.ini), one row per record and the sums row; the market serials of
+// A001's transfers in the shipped scenario, in the grid's order.
+void ExpectDetailsReadable(HWND grid) {
+  const std::vector<std::wstring> serials{L"2024012900000101", L"2024013000000117"};
+  const std::optional<TAccessibleNode> table = ReadAccessible(grid);
+  Expect(table.has_value(), "DBMoreGrid gives no accessible object");
+  Expect(table->Role == ROLE_SYSTEM_TABLE && table->Name == L"DBMoreGrid",
+         "DBMoreGrid's accessible object is no table named DBMoreGrid");
+  Expect(table->Children.size() == serials.size() + 2,
+         "DBMoreGrid's table has " + std::to_string(table->Children.size()) + " rows, expected the header, " +
+             std::to_string(serials.size()) + " records and the sums");
+  const std::wstring title = SampleValue("MoneyDBMoreGrid", "CompWaterID");
+  const auto& header = table->Children.front().Children;
+  std::size_t column = 0;
+  while (column < header.size() && header[column].Name != title) ++column;
+  Expect(column < header.size(), "the header row has no cell " + Utf8(title));
+  for (std::size_t r = 0; r < serials.size(); ++r) {
+    const auto& cells = table->Children[r + 1].Children;
+    Expect(cells.size() == header.size(), "row " + std::to_string(r + 1) + " has another number of cells");
+    Expect(cells[column].Name == title && cells[column].Value == serials[r],
+           "row " + std::to_string(r + 1) + " reads " + Utf8(title) + " \"" + Utf8(cells[column].Value) +
+               "\", expected " + Utf8(serials[r]));
+  }
+  Step("DBMoreGrid reads as a table of the header, " + std::to_string(serials.size()) +
+       " records and the sums");
+}
+
 void ScenarioOpsQueries() {
   WalkFunds(L"A001", [](TChildProcess& host, HWND funds, const TSimulator& sim) {
     struct TQueryPage {
@@ -1358,6 +1387,7 @@ void ScenarioOpsQueries() {
       Expect(requests.size() == 1 && requests[0].Answer.starts_with("00000"),
              "the query of page " + std::to_string(q.Page) + " sent " + Codes(requests));
       ExpectGridRows(grid, q.Rows, Utf8(FundsPages[q.Page].Grid) + " of page " + std::to_string(q.Page));
+      if (q.Page == 1) ExpectDetailsReadable(grid);
       Photograph(funds, L"page" + std::to_wstring(q.Page));
     }
   });

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <dlgs.h>
+#include <oleacc.h>
 #include <richedit.h>
 
 #include <cstring>
@@ -650,6 +651,65 @@ bool MakeDirectories(const std::wstring& path) {
   if (attr != INVALID_FILE_ATTRIBUTES) return (attr & FILE_ATTRIBUTE_DIRECTORY) != 0;
   MakeDirectories(DirectoryOf(p));
   return CreateDirectoryW(p.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+namespace {
+
+std::wstring Taken(HRESULT hr, BSTR text) {
+  std::wstring out = SUCCEEDED(hr) && text ? std::wstring(text, SysStringLen(text)) : L"";
+  SysFreeString(text);
+  return out;
+}
+
+// The item `id` of `acc` (CHILDID_SELF: the object itself), with its children while
+// `depth` allows.
+TAccessibleNode ReadItem(IAccessible* acc, long id, int depth) {
+  VARIANT child;
+  VariantInit(&child);
+  child.vt = VT_I4;
+  child.lVal = id;
+  TAccessibleNode node;
+  IDispatch* dispatch = nullptr;
+  IAccessible* object = nullptr;
+  if (id != CHILDID_SELF && acc->get_accChild(child, &dispatch) == S_OK && dispatch) {
+    dispatch->QueryInterface(IID_IAccessible, reinterpret_cast<void**>(&object));
+    dispatch->Release();
+  }
+  if (object) {
+    node = ReadItem(object, CHILDID_SELF, depth);
+    object->Release();
+    return node;
+  }
+  VARIANT role;
+  VariantInit(&role);
+  if (acc->get_accRole(child, &role) == S_OK && role.vt == VT_I4) node.Role = role.lVal;
+  VariantClear(&role);
+  BSTR text = nullptr;
+  HRESULT hr = acc->get_accName(child, &text);
+  node.Name = Taken(hr, text);
+  text = nullptr;
+  hr = acc->get_accValue(child, &text);
+  node.Value = Taken(hr, text);
+  long count = 0;
+  if (id == CHILDID_SELF && depth > 0 && acc->get_accChildCount(&count) == S_OK)
+    for (long i = 1; i <= count; ++i) node.Children.push_back(ReadItem(acc, i, depth - 1));
+  return node;
+}
+
+}  // namespace
+
+std::optional<TAccessibleNode> ReadAccessible(HWND wnd) {
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  std::optional<TAccessibleNode> node;
+  IAccessible* acc = nullptr;
+  if (SUCCEEDED(AccessibleObjectFromWindow(wnd, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                           reinterpret_cast<void**>(&acc))) &&
+      acc) {
+    node = ReadItem(acc, CHILDID_SELF, 2);
+    acc->Release();
+  }
+  if (SUCCEEDED(com)) CoUninitialize();
+  return node;
 }
 
 }  // namespace vantrel::e2e

@@ -144,4 +144,16 @@ bool FileExists(const std::wstring& file);
 std::wstring DirectoryOf(const std::wstring& path);
 std::wstring NativePath(std::wstring path);  // forward slashes as backslashes
 
+// A window's client object as a screen reader in another process reads it (Active
+// Accessibility): its role, name and children, each child with its role, name, value and
+// its own children one level down (a table's rows and their cells). None when the window
+// gives no object.
+struct TAccessibleNode {
+  long Role = 0;
+  std::wstring Name;
+  std::wstring Value;
+  std::vector<TAccessibleNode> Children;
+};
+std::optional<TAccessibleNode> ReadAccessible(HWND wnd);
+
 }  // namespace vantrel::e2e

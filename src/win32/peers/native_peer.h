@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/control.h"
+#include "win32/accessible_object.h"
 
 namespace vantrel {
 
@@ -83,6 +84,12 @@ class TNativePeer {
   // --- going: the windows beside the main one (the backend destroys the main one)
   virtual void DestroySideWindows() {}
 
+  // --- WM_GETOBJECT: the client object of a control with an accessible tree (painted
+  // controls, the on-screen keyboard); false for the system's own description.
+  bool AnswerGetObject(WPARAM wp, LPARAM lp, LRESULT& result) {
+    return accessible_.Answer(control_, wnd_, wp, lp, result);
+  }
+
  protected:
   // Properties the kind applies at creation, between the style and the hint.
   virtual void ApplyInitial() {}
@@ -102,6 +109,7 @@ class TNativePeer {
   TWin32Backend& backend_;
   TControl& control_;
   HWND wnd_ = nullptr;
+  TAccessibleHost accessible_;  // its objects lose the control when the peer goes
 };
 
 // A peer whose window is of one of the backend's own classes (containers, labels, painted

@@ -42,6 +42,10 @@ class TPaintedPeer final : public TOwnWindowPeer {
     DeleteObject(bitmap);
     DeleteDC(mem);
   }
+  void Apply(TProp what) override {
+    TOwnWindowPeer::Apply(what);
+    accessible_.Changed(painted_, wnd_, what);
+  }
   bool KeysToModel() const override { return true; }
   bool FocusOnClick() const override { return painted_.CanFocus() && painted_.Focusable(); }
   bool Message(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) override {
@@ -53,6 +57,7 @@ class TPaintedPeer final : public TOwnWindowPeer {
         return true;
       case WM_SETFOCUS:
         painted_.NativeFocused();
+        accessible_.Focused(painted_, wnd_);
         return true;
       case WM_GETDLGCODE:
         result = DLGC_WANTALLKEYS | DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_WANTTAB;
