@@ -12,6 +12,7 @@
 #include "common/record_set.h"
 #include "net/proxy_tcp_client.h"
 #include "net/socks_param.h"
+#include "protocol/journal.h"
 
 namespace vantrel {
 
@@ -40,6 +41,7 @@ class TSession {
   // to it whenever the shared connection closes. Never logged or shown.
   std::string SessionKey;
   bool KeepConnection = SettingDefaultBool("system", "ConnectStyle");  // until a request copies it
+  TJournal Journal;  // the trader's journal of requests that move money
 
   // The request object the session's listener of the shared client's connection events
   // reports to: the most recently constructed one (requests bind and unbind themselves).
