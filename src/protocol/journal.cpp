@@ -1,5 +1,6 @@
 #include "protocol/journal.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -94,6 +95,47 @@ std::string BodyValue(const std::vector<std::pair<std::string, std::string>>& fi
   return {};
 }
 
+// The entries of a journal's bytes with their last states.
+std::vector<TJournalEntry> ParseJournal(std::string_view bytes) {
+  std::vector<TJournalEntry> entries;
+  std::map<int, std::size_t> byId;
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    // A line without its end is torn: the crash came while it was written.
+    if (end == std::string_view::npos) break;
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string text = GbkToUtf8(line);
+    const std::vector<std::string_view> parts = SplitTabs(text);
+    int id = 0;
+    if (parts.size() < 2 || !ParseNumber(parts[1], id) || id <= 0) continue;
+    if (parts[0] == "E" && parts.size() == 9) {
+      TJournalEntry entry;
+      entry.Id = id;
+      const auto time = ParseTime(parts[2]);
+      const auto state = ParseState(parts[8]);
+      if (!time || !state || !ParseNumber(parts[6], entry.Fen) || byId.contains(id)) continue;
+      entry.Time = *time;
+      entry.TradeCode = parts[3];
+      entry.BankID = parts[4];
+      entry.Account = parts[5];
+      entry.Kind = parts[7];
+      entry.State = *state;
+      byId[id] = entries.size();
+      entries.push_back(std::move(entry));
+    } else if (parts[0] == "S" && parts.size() == 5) {
+      const auto found = byId.find(id);
+      const auto state = ParseState(parts[3]);
+      if (found == byId.end() || !state || !ParseTime(parts[2])) continue;
+      entries[found->second].State = *state;
+      entries[found->second].CheckedInDetails = parts[4] == kCheckedInDetails;
+    }
+  }
+  return entries;
+}
+
 // Appends one line, flushed to the disk; a torn line left by a crash is ended first, so it
 // stays one unreadable line and never swallows this one. The next free entry number too.
 bool AppendLine(const std::string& fileName, std::string_view line, int* nextId) {
@@ -102,8 +144,7 @@ bool AppendLine(const std::string& fileName, std::string_view line, int* nextId)
   if (before && !before->empty() && before->back() != '\n') bytes += kLineEnd;
   if (nextId != nullptr) {
     int last = 0;
-    for (const TJournalEntry& entry : before ? ReadJournal(fileName) : std::vector<TJournalEntry>())
-      last = std::max(last, entry.Id);
+    for (const TJournalEntry& entry : ParseJournal(before.value_or(""))) last = std::max(last, entry.Id);
     *nextId = last + 1;
     bytes += "E\t" + std::to_string(*nextId) + "\t";
   }
@@ -158,45 +199,8 @@ std::string JournalFileName(std::string_view logPath, std::string_view trader) {
 }
 
 std::vector<TJournalEntry> ReadJournal(const std::string& fileName) {
-  std::vector<TJournalEntry> entries;
   const std::optional<std::string> bytes = ReadWholeFile(fileName);
-  if (!bytes) return entries;
-  std::map<int, std::size_t> byId;
-  std::string_view rest = *bytes;
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    // A line without its end is torn: the crash came while it was written.
-    if (end == std::string_view::npos) break;
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string text = GbkToUtf8(line);
-    const std::vector<std::string_view> parts = SplitTabs(text);
-    int id = 0;
-    if (parts.size() < 2 || !ParseNumber(parts[1], id) || id <= 0) continue;
-    if (parts[0] == "E" && parts.size() == 9) {
-      TJournalEntry entry;
-      entry.Id = id;
-      const auto time = ParseTime(parts[2]);
-      const auto state = ParseState(parts[8]);
-      if (!time || !state || !ParseNumber(parts[6], entry.Fen) || byId.contains(id)) continue;
-      entry.Time = *time;
-      entry.TradeCode = parts[3];
-      entry.BankID = parts[4];
-      entry.Account = parts[5];
-      entry.Kind = parts[7];
-      entry.State = *state;
-      byId[id] = entries.size();
-      entries.push_back(std::move(entry));
-    } else if (parts[0] == "S" && parts.size() == 5) {
-      const auto found = byId.find(id);
-      const auto state = ParseState(parts[3]);
-      if (found == byId.end() || !state || !ParseTime(parts[2])) continue;
-      entries[found->second].State = *state;
-      entries[found->second].CheckedInDetails = parts[4] == kCheckedInDetails;
-    }
-  }
-  return entries;
+  return bytes ? ParseJournal(*bytes) : std::vector<TJournalEntry>();
 }
 
 TJournalTicket TJournal::Begin(const TRequestFacts& request,
