@@ -149,8 +149,9 @@ TJournalSettlement SettleJournal(TSession& session, std::string_view trader, ITr
       query.Paras.CustTradeID = std::string(Trim(trader));
       query.BankID = bank;
       query.CustTradeID = std::string(Trim(trader));
-      query.CustBankAcctNo.clear();  // every account of the bank
-      query.MoneyType = "0";
+      // Every account of the bank, in the currency the funds form transfers (MoneyType's
+      // default "0", as the details page sends it).
+      query.CustBankAcctNo.clear();
       query.DecodeMode = 0;  // dates, times and fen as the middleware sends them
       if (query.Execute() && query.Outcome().Kind == TExecuteOutcome::Done)
         for (const std::size_t i : MatchJournalEntries(entries, bank, query.DataSet)) settled.insert(i);
