@@ -97,19 +97,19 @@ TEST(Journal, AJournalThatCannotBeWrittenSaysSo) {
 
 // --- matching against the transfer details --------------------------------------------------
 
-struct TEntrySpec {
+struct TEntryRow {
   std::string Time;  // "hh:mm:ss" on 2027-01-03
   std::string Kind;
   std::int64_t Fen;
   TJournalState State;
 };
-struct TRowSpec {
+struct TDetailsRow {
   std::string Date, Time, Account, TradeType, Fen, WaterState;
 };
 struct TMatchCase {
   std::string Name;
-  std::vector<TEntrySpec> Entries;
-  std::vector<TRowSpec> Rows;
+  std::vector<TEntryRow> Entries;
+  std::vector<TDetailsRow> Rows;
   std::vector<TJournalState> Expected;
 };
 
@@ -185,20 +185,20 @@ TEST(Journal, UnsettledEntriesTakeTheRowsOfTheDetailsOnceEach) {
   };
   for (const TMatchCase& c : cases) {
     std::vector<TJournalEntry> entries;
-    for (const TEntrySpec& spec : c.Entries) {
+    for (const TEntryRow& given : c.Entries) {
       TJournalEntry entry;
       entry.Id = static_cast<int>(entries.size()) + 1;
       entry.Time = {2027,
                     1,
                     3,
-                    std::stoi(spec.Time.substr(0, 2)),
-                    std::stoi(spec.Time.substr(3, 2)),
-                    std::stoi(spec.Time.substr(6, 2))};
+                    std::stoi(given.Time.substr(0, 2)),
+                    std::stoi(given.Time.substr(3, 2)),
+                    std::stoi(given.Time.substr(6, 2))};
       entry.BankID = "002";
       entry.Account = MaskAccount(Acct);
-      entry.Fen = spec.Fen;
-      entry.Kind = spec.Kind;
-      entry.State = spec.State;
+      entry.Fen = given.Fen;
+      entry.Kind = given.Kind;
+      entry.State = given.State;
       entries.push_back(entry);
     }
     // The details reply's columns, as the middleware sends them (fen, yyyymmdd, hhmmss).
@@ -207,7 +207,7 @@ TEST(Journal, UnsettledEntriesTakeTheRowsOfTheDetailsOnceEach) {
                              "ChangeMoney", "WaterState"})
       details.AddFieldDef(name, TFieldType::String, 40);
     details.CreateDataSet();
-    for (const TRowSpec& row : c.Rows) {
+    for (const TDetailsRow& row : c.Rows) {
       const std::string_view values[] = {row.Date,    row.Time,      "W1",    "002",
                                          row.Account, row.TradeType, row.Fen, row.WaterState};
       details.AppendRecord(values);
