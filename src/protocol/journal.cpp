@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 
+#include "common/file_lock.h"
 #include "common/file_system.h"
 #include "common/money.h"
 #include "common/text.h"
@@ -139,6 +140,8 @@ std::vector<TJournalEntry> ParseJournal(std::string_view bytes) {
 // Appends one line, flushed to the disk; a torn line left by a crash is ended first, so it
 // stays one unreadable line and never swallows this one. The next free entry number too.
 bool AppendLine(const std::string& fileName, std::string_view line, int* nextId) {
+  // Two programs of one trader (the library and the command-line client) never take one number.
+  const TFileEditLock lock(fileName);
   const std::optional<std::string> before = ReadWholeFile(fileName);
   std::string bytes;
   if (before && !before->empty() && before->back() != '\n') bytes += kLineEnd;
