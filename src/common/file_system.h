@@ -54,6 +54,10 @@ void WriteFileAtomic(const std::string& path, std::string_view data);
 // Opens for appending (creating when missing), writes, closes. False on any failure.
 bool AppendToFile(const std::string& path, std::string_view data);
 
+// As AppendToFile, and the data is on the disk (fsync / FlushFileBuffers) before it returns
+// true: what a crash or a power cut must not lose.
+bool AppendToFileDurably(const std::string& path, std::string_view data);
+
 bool RemoveFile(const std::string& path);
 
 // Full path of the running executable (the host program when we are a DLL).

@@ -176,6 +176,13 @@ bool AppendToFile(const std::string& path, std::string_view data) {
   return fd.Close() && ok;
 }
 
+bool AppendToFileDurably(const std::string& path, std::string_view data) {
+  Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (fd.Get() < 0) return false;
+  const bool ok = WriteAll(fd.Get(), data) && ::fsync(fd.Get()) == 0;
+  return fd.Close() && ok;
+}
+
 bool RemoveFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 std::string ExecutablePath() {

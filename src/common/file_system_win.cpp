@@ -176,6 +176,19 @@ bool AppendToFile(const std::string& path, std::string_view data) {
   return h.Close() && ok;
 }
 
+bool AppendToFileDurably(const std::string& path, std::string_view data) {
+  // FlushFileBuffers needs GENERIC_WRITE; FILE_APPEND_DATA alone keeps every write at the end.
+  Handle h(CreateFileW(WidenUtf8(path).c_str(), FILE_APPEND_DATA | GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                       nullptr));
+  if (!h.Valid()) return false;
+  // GENERIC_WRITE alone would write at the start: go to the end first.
+  LARGE_INTEGER zero{};
+  bool ok = SetFilePointerEx(h.Get(), zero, nullptr, FILE_END) != FALSE;
+  ok = ok && WriteAll(h.Get(), data) && FlushFileBuffers(h.Get()) != FALSE;
+  return h.Close() && ok;
+}
+
 bool RemoveFile(const std::string& path) { return DeleteFileW(WidenUtf8(path).c_str()) != FALSE; }
 
 std::string ExecutablePath() {

@@ -13,6 +13,7 @@
 #include "forms/vantrel_form.h"
 #include "forms/web_post.h"
 #include "net/socks_param.h"
+#include "protocol/journal_settle.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
 #include "servers/server_list.h"
@@ -232,6 +233,14 @@ void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const TSecret& pa
   // the accounts of the session before.
   State.Session.SessionDataSet.CopyFrom(Login->DataSet);
   State.Forms.CurrentBank.MoneyPass = password;
+  // What an earlier session left unknown is looked up now, while the trader is here. Its
+  // query's log blocks go to the .mlog file only: this dialog would show each in a box.
+  try {
+    if (const std::string told = SettleJournal(State.Session, trader, nullptr).Text(); !told.empty())
+      ShowMessageBox(told, 0, Title);
+  } catch (...) {
+    ShowHandlerError("uMoneyLogin ->  SettleJournal");
+  }
   HideForm();
   Close();
   SetModalResult(mrOk);

@@ -18,6 +18,7 @@
 #include "forms/vantrel_layout.h"
 #include "forms/vantrel_pages.h"
 #include "protocol/format_text.h"
+#include "protocol/journal_settle.h"
 #include "protocol/transfer_sink.h"
 #include "ui/application.h"
 
@@ -170,6 +171,14 @@ void TfrmVantrel::FormShow(TComponent& /*Sender*/) {
     LoadDayLog();
   } catch (...) {
     ShowHandlerError("uVantrel ->  FormShow");
+  }
+  // Unknown outcomes of an earlier session, once the form can show them; what the login
+  // has already told is not told again.
+  try {
+    if (const std::string told = SettleJournal(State.Session, tradeNo_, &sink_).Text(); !told.empty())
+      ShowMessageBox(told, 0, Title);
+  } catch (...) {
+    ShowHandlerError("uVantrel ->  FormShow -> SettleJournal");
   }
 }
 

@@ -21,6 +21,7 @@
 #include "net/socket_connection.h"
 #include "net/socks_param.h"
 #include "protocol/format_text.h"
+#include "protocol/journal.h"
 #include "protocol/session.h"
 #include "protocol/wire.h"
 
@@ -614,7 +615,12 @@ bool TBankTransfer::Execute() {
       LastMsg = ValueText("hn0001");
       return RefuseUnsent();
     }
+    // A request that moves money is in the trader's journal before a byte of it is written.
+    const TJournalTicket journal =
+        Session.Journal.Begin({Paras.LogPath, Paras.CustTradeID, BankID, tradeCode_, Clock()}, layout.Fields);
+    if (!journal.Problem.empty()) LogEvent(journal.Problem, 2);
     const bool done = SendRequest(std::move(request.Header), request.Body, request.TradeCode);
+    NoteJournalOutcome(journal);
     answered_ = done || !ReturnCode.empty();
     return done;
   } catch (const std::exception& e) {
@@ -626,6 +632,15 @@ bool TBankTransfer::Execute() {
     } catch (...) {
     }
     return false;
+  }
+}
+
+void TBankTransfer::NoteJournalOutcome(const TJournalTicket& journal) {
+  // After the write: nothing here may pass for a failure before it.
+  try {
+    const std::string problem = Session.Journal.Finish(journal, JournalStateOf(Outcome()), Clock());
+    if (!problem.empty()) LogEvent(problem, 2);
+  } catch (...) {
   }
 }
 

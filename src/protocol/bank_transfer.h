@@ -260,6 +260,8 @@ class TBankTransfer {
   // Execute's refusal before anything was written: LastMsg (a general one when empty)
   // logged at level 2; false.
   bool RefuseUnsent();
+  // The journal's state line for the request just sent, once its outcome is settled.
+  void NoteJournalOutcome(const TJournalTicket& journal);
 
   const TRequestDescriptor* descriptor_ = nullptr;
   std::vector<TField> fields_;

@@ -13,6 +13,7 @@
 #include "net/proxy_tcp_client.h"
 #include "net/socks_param.h"
 #include "protocol/bank_paras.h"
+#include "protocol/journal.h"
 
 namespace vantrel {
 
@@ -41,6 +42,7 @@ class TSession {
   // to it whenever the shared connection closes. Never logged or shown.
   std::string SessionKey;
   bool KeepConnection = SettingDefaultBool("system", "ConnectStyle");  // until a request copies it
+  TJournal Journal;  // the trader's journal of requests that move money
 
   // The settings a request starts from: Bank.ini as it is now (TIniFile reads the file
   // again only when it has changed, so making a request reads nothing), with the log

@@ -109,6 +109,10 @@ class TPipedRun {
     }
     return text.empty();
   }
+  // Ends the program at once, as a crash or the task manager does.
+  void Kill(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
   // Ends the input and waits for the program to end.
   TProcessRun Finish() {
     if (in_ >= 0) ::close(in_);

@@ -14,7 +14,8 @@
 // funds form as A001 and check them against the simulator's log of the requests it
 // answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused
 // (the host refusing it), ops-password (the funds password changed), ops-cut (the
-// transfer's reply cut after it was booked), ops-queries (the query pages' grids),
+// transfer's reply cut after it was booked), ops-journal (such a transfer settled by the next
+// login from the journal), ops-queries (the query pages' grids),
 // ops-logs (the log page after a transfer: its blocks, its tool bar, saving it),
 // ops-web (the online-bank and UnionPay buttons of an account of its own scenario) and
 // ops-amounts (pasted amounts that are no exact amount refused, then a typed one sent).
@@ -1330,6 +1331,72 @@ void ScenarioOpsCut() {
   WalkFunds(L"A001", walk, {{}, {L"--fault", L"close", L"--fault-on", L"90004", L"--fault-times", L"1"}});
 }
 
+// The journal settles what a cut reply left unknown: a transfer in whose reply is cut after
+// the middleware booked it, No to the details question, the host closed; the same trader
+// logs in from a new host process, one box tells that the transfer was verified as done
+// (before the funds form shows), and the money moved once, never sent again.
+void ScenarioOpsJournal() {
+  const std::wstring dir = S.Work + L"\\" + S.Scenario;
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  TSimulator sim(dir, {L"--fault", L"close", L"--fault-on", L"90004", L"--fault-times", L"1"});
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(AimServersAt(sim.Port())));
+  const std::vector<std::wstring> hostArgs = {L"--dll",  dll,   L"--trader", L"A001",
+                                              L"--open", L"ex", L"--auto"};
+  std::int64_t before = 0;
+  std::size_t from = 0;
+  {
+    TChildProcess host(S.Host, hostArgs);
+    HWND funds = OpenFundsAs(host, L"A001");
+    before = MarketFundsOfA001(host, funds, sim, L"page6-before");
+    from = SimRequests(sim.Log()).size();
+    const auto texts = TransferIn100(host, funds, IDNO);
+    const auto requests = SimRequestsSince(sim, from);
+    Expect(Codes(requests) == "90004", "the cut transfer sent " + Codes(requests) + ", expected 90004");
+    Expect(TellsMarketFunds({requests[0]}) == before + 10000, "the cut transfer did not book 100.00");
+    Expect(AnyContains(texts, L"是否现在查询转账明细?"), "the form did not ask whether to query the details");
+    Step("the reply was cut after booking; No to the details question");
+    CloseFunds(funds);
+    ExpectExit(host, 0);
+    Step("host closed");
+  }
+  {
+    TChildProcess host(S.Host, hostArgs);
+    HWND login = WaitForForm(host, LoginName, LoginCaption);
+    HWND pass = Control(login, L"txtPass");
+    TypeText(pass, Password);
+    Expect(WaitForText(pass, Password), "the typed password reads otherwise");
+    ClickButton(Control(login, L"btnOk"));
+    const auto texts = AnswerBoxesUntil(
+        host, L"settled",
+        [&] {
+          HWND funds = FindTopByName(host.Id(), FundsName);
+          return funds != nullptr && IsWindowVisible(funds);
+        },
+        "the funds form did not appear after the login");
+    std::vector<std::wstring> settled;
+    for (const std::wstring& text : texts)
+      if (text.find(L"上次结果未知的划转") != std::wstring::npos) settled.push_back(text);
+    Expect(settled.size() == 1 && settled[0].starts_with(L"上次结果未知的划转已核实：") &&
+               settled[0].ends_with(L" 入金 100.00 已成功"),
+           "the login did not tell the cut transfer as done in one box: " + Joined(texts));
+    Step("the new login told: \"" + Utf8(settled[0]) + "\"");
+    HWND funds = WaitForForm(host, FundsName, FundsCaption);
+    Expect(MarketFundsOfA001(host, funds, sim, L"page6") == before + 10000,
+           "the money did not move exactly once");
+    int transfers = 0, details = 0;
+    for (const TSimRequestLine& request : SimRequestsSince(sim, from)) {
+      transfers += request.Code == "90004" ? 1 : 0;
+      details += request.Code == "90002" ? 1 : 0;
+    }
+    Expect(transfers == 1 && details == 1, "after the cut transfer the requests were " +
+                                               Codes(SimRequestsSince(sim, from)) +
+                                               ", expected one transfer and one details query");
+    CloseFunds(funds);
+    ExpectExit(host, 0);
+  }
+  ExpectNothingOpened(dir);
+}
+
 // The query pages fill their grids from the middleware: transfer details (page 1), bank
 // custody balance (page 3), bank funds balance (page 4) and market funds (page 6).
 // The details grid as a screen reader in another process reads it: a table of the header
@@ -1690,6 +1757,8 @@ int Run() {
       ScenarioOpsPassword();
     else if (S.Scenario == L"ops-cut")
       ScenarioOpsCut();
+    else if (S.Scenario == L"ops-journal")
+      ScenarioOpsJournal();
     else if (S.Scenario == L"ops-queries")
       ScenarioOpsQueries();
     else if (S.Scenario == L"ops-logs")

@@ -310,7 +310,8 @@ bool IsScannedFile(const std::filesystem::path& path, std::string_view head,
   // Grid exports and the grid's dated log, the programs' output, the message box records;
   // not the scripts the tests feed in.
   if (ext == ".txt") return true;
-  return ext == ".mlog" || ext == ".html" || ext == ".htm" || ext == ".rtf" || ext == ".xls" || ext == ".csv";
+  return ext == ".mlog" || ext == ".journal" || ext == ".html" || ext == ".htm" || ext == ".rtf" ||
+         ext == ".xls" || ext == ".csv";
 }
 
 TScanResult ScanTrees(const std::vector<std::filesystem::path>& roots, const std::vector<TSecret>& secrets) {

@@ -113,6 +113,7 @@ TEST(SecretScan, ReadsTheFilesTheModuleWritesUnderEveryRoot) {
   // The module's files: each holds the secret.
   const std::set<std::string> leaking = {"a/home/logs/20240131.log",
                                          "a/home/logs/A00120240131.mlog",
+                                         "a/home/logs/A001.journal",
                                          "a/home/Bank.ini",
                                          "a/home/Bank.ini.edit",
                                          "a/home/export.xls",

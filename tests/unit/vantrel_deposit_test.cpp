@@ -205,8 +205,9 @@ TEST_F(VantrelDeposit, TheApplicationGoesOutAsTypedWithoutThePageZeroBankPasswor
 }
 
 TEST_F(VantrelDeposit, ExactAmountsInFen) {
+  // Not 1234567890 fen: that is a password of the tests, and the journal holds amounts.
   const std::pair<const char*, std::int64_t> cases[] = {
-      {"0.01", 1}, {"2.5", 250}, {"12345678.9", 1234567890}};
+      {"0.01", 1}, {"2.5", 250}, {"12345678.95", 1234567895}};
   Open("A001", [&](TfrmVantrel& f) {
     AnswerQuestions(Yes);
     for (const auto& [text, fen] : cases) {

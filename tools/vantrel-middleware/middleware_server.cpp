@@ -171,8 +171,12 @@ void TMiddlewareServer::Serve(TSocketConnection& connection, int id) {
     const std::string data = connection.ReadExact(*length, 0);
     const TParsedRequest parsed = ParseRequest(prefix, data);
     const TSimRequest& request = parsed.Request;
-    TSimReply reply = parsed.Error ? *parsed.Error : market_.Handle(request);
     const TFault fault = TakeFault(request.TradeCode);
+    if (fault == TFault::Drop) {
+      Log(tag + Printable(request.TradeCode) + " 故障：读完请求后断开，未办理");
+      return;
+    }
+    TSimReply reply = parsed.Error ? *parsed.Error : market_.Handle(request);
 
     std::vector<std::string> packets;
     try {

@@ -43,6 +43,7 @@ enum class TFault {
   NoAnswer,        // the request is read and never answered; the connection stays open
   FailAfterFirst,  // the first packet announces more, then an error packet follows
   HangUp,          // the whole reply, then the connection is closed
+  Drop,            // the request is read, not carried out, and the connection is closed
 };
 
 struct TServerOptions {

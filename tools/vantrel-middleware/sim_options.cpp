@@ -24,8 +24,9 @@ TFault FaultNamed(const std::string& name) {
   if (name == "silent") return TFault::NoAnswer;
   if (name == "fail-after-first") return TFault::FailAfterFirst;
   if (name == "hangup") return TFault::HangUp;
+  if (name == "drop") return TFault::Drop;
   throw TUsageError("未知的故障：" + name +
-                    "（可用：close、garbage、left、trickle、silent、fail-after-first、hangup）");
+                    "（可用：close、garbage、left、trickle、silent、fail-after-first、hangup、drop）");
 }
 
 }  // namespace
@@ -56,6 +57,7 @@ std::string UsageText() {
          "                         trickle 逐字节发送应答；silent 读完请求后不应答；\n"
          "                         fail-after-first 首个数据包之后返回错误包（90001）；\n"
          "                         hangup 应答发送完毕后断开连接（如中间件空闲超时或重启）\n"
+         "                         drop 读完请求后不办理，直接断开连接（业务没有办理、也没有应答）\n"
          "  --fault-on 交易代码    只对这些交易代码（以逗号分隔，如 90003,90011）的请求注入故障\n"
          "                         （默认所有请求）\n"
          "  --fault-times N        只对前 N 个符合的请求注入故障（默认每一个）\n"

@@ -14,6 +14,7 @@
 
 #include "net/socks_param.h"
 #include "protocol/session.h"
+#include "protocol/transfer_sink.h"
 
 namespace vantrel::cli {
 
@@ -62,6 +63,11 @@ int RunSessionCommand(TCliContext& context, std::span<const std::string> args);
 extern const std::string_view SessionCommandUsage;
 int RunProbeCommand(TCliContext& context, std::span<const std::string> args);
 extern const std::string_view ProbeCommandUsage;
+
+// The session's journal command (journal_command.cpp): the trader's journal as rows, and
+// the settling of its unknown outcomes after a login (the text to tell, empty for none).
+void FillJournalRows(std::string_view trader, TRecordSet& rows);
+std::string SettleAfterLogin(TSession& session, std::string_view trader, ITransferSink* log);
 
 // The session over a script: one command per line, results to context.Out, the log
 // blocks to context.Err. Returns the exit code (0, ExitFailed or ExitUsage).

@@ -256,8 +256,9 @@ class TScriptSession {
     const std::string& command = words.front();
     if (EqualsNoCase(command, "login")) return Login(words);
     if (EqualsNoCase(command, "request")) return Request(words);
+    if (EqualsNoCase(command, "journal")) return Journal(words);
     // The word itself is not repeated: a script may hold a password where a command belongs.
-    return NotUnderstood("", "未知的命令，应为 login 或 request");
+    return NotUnderstood("", "未知的命令，应为 login、request 或 journal");
   }
 
   // The long-lived object of a class (by its listed name), created on first use with its
@@ -291,10 +292,25 @@ class TScriptSession {
 
   // As the login dialog does after a successful login: the accounts become the session's,
   // also when there are none, so no earlier trader's accounts stay behind.
-  void AfterLogin(TBankTransfer& login, const TCommandResult& result) {
+  void AfterLogin(TBankTransfer& login, TCommandResult& result) {
     if (result.Outcome != TOutcome::Succeeded) return;
     session_.SessionDataSet.CopyFrom(login.DataSet);
     trader_ = login.Paras.CustTradeID;
+    if (const std::string told = SettleAfterLogin(session_, trader_, &log_); !told.empty())
+      result.LastMsg += (result.LastMsg.empty() ? "" : "\n") + told;
+  }
+
+  // journal [TRADER]
+  TCommandResult Journal(const std::vector<std::string>& words) {
+    if (words.size() > 2) return NotUnderstood("journal", "用法：journal [交易商号]");
+    const std::string trader(words.size() == 2 ? Trim(words[1]) : Trim(trader_));
+    if (trader.empty()) return NotUnderstood("journal", "请先登录，或给出交易商号：journal 交易商号");
+    TCommandResult result;
+    result.Title = "journal " + trader;
+    FillJournalRows(trader, journalRows_);
+    result.Outcome = TOutcome::Succeeded;
+    result.DataSet = &journalRows_;
+    return result;
   }
 
   // login TRADER PASSWORD [HOST PORT]
@@ -393,6 +409,7 @@ class TScriptSession {
   std::string trader_;  // of the last successful login
   std::string systemHost_;
   int systemPort_ = 0;
+  TRecordSet journalRows_;  // what the last journal command showed
 };
 
 }  // namespace
