@@ -331,6 +331,17 @@ class TAccessibleObject final : public IAccessible {
   TAccPath path_;
 };
 
+// A tool may keep an object, and call or release it, after the host has freed the
+// library: once one has gone out, the library stays loaded until the process ends.
+void PinLibrary() {
+  static const bool pinned = [] {
+    HMODULE self = nullptr;
+    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                              reinterpret_cast<LPCWSTR>(&PinLibrary), &self) != FALSE;
+  }();
+  static_cast<void>(pinned);
+}
+
 }  // namespace
 
 bool TAccessibleHost::Answer(TControl& control, HWND wnd, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -341,6 +352,7 @@ bool TAccessibleHost::Answer(TControl& control, HWND wnd, WPARAM wp, LPARAM lp, 
     link_ = std::make_shared<TAccessibleLink>(TAccessibleLink{std::move(tree), wnd});
   }
   link_->Wnd = wnd;
+  PinLibrary();
   TComRef<IAccessible> object(new TAccessibleObject(link_, {}));
   result = Oleacc().FromObject(IID_IAccessible, wp, object.Get());
   return true;
