@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "common/wide_text.h"
 #include "win32/com_ref.h"
@@ -89,7 +90,9 @@ HRESULT GiveText(const std::string& text, BSTR* out) {
 class TAccessibleObject final : public IAccessible {
  public:
   TAccessibleObject(std::shared_ptr<TAccessibleLink> link, TAccPath path)
-      : link_(std::move(link)), path_(std::move(path)) {}
+      : link_(std::move(link)), path_(std::move(path)) {
+    link_->Objects.push_back(this);
+  }
 
   // --- IUnknown
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
@@ -116,8 +119,11 @@ class TAccessibleObject final : public IAccessible {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override {
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                                   UINT*) override {
     return E_NOTIMPL;
   }
 
@@ -151,10 +157,12 @@ class TAccessibleObject final : public IAccessible {
     });
   }
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* out) override {
-    return Call(out, [&](IAccessibleTree& tree) { return GiveText(tree.Item(PathOf(tree, child)).Name, out); });
+    return Call(out,
+                [&](IAccessibleTree& tree) { return GiveText(tree.Item(PathOf(tree, child)).Name, out); });
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* out) override {
-    return Call(out, [&](IAccessibleTree& tree) { return GiveText(tree.Item(PathOf(tree, child)).Value, out); });
+    return Call(out,
+                [&](IAccessibleTree& tree) { return GiveText(tree.Item(PathOf(tree, child)).Value, out); });
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT, BSTR* out) override { return NoText(out); }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT, BSTR* out) override { return NoText(out); }
@@ -203,7 +211,8 @@ class TAccessibleObject final : public IAccessible {
   HRESULT STDMETHODCALLTYPE accSelect(LONG, VARIANT) override {
     return link_->Tree ? DISP_E_MEMBERNOTFOUND : CO_E_OBJNOTCONNECTED;
   }
-  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height, VARIANT child) override {
+  HRESULT STDMETHODCALLTYPE accLocation(LONG* left, LONG* top, LONG* width, LONG* height,
+                                        VARIANT child) override {
     if (!left || !top || !width || !height) return E_POINTER;
     *left = *top = *width = *height = 0;
     return Call(left, [&](IAccessibleTree& tree) -> HRESULT {
@@ -269,7 +278,7 @@ class TAccessibleObject final : public IAccessible {
   HRESULT STDMETHODCALLTYPE put_accValue(VARIANT, BSTR) override { return E_NOTIMPL; }
 
  private:
-  ~TAccessibleObject() = default;
+  ~TAccessibleObject() { std::erase(link_->Objects, static_cast<IUnknown*>(this)); }
 
   // Runs `f` over the tree while the control lives; nothing escapes to the tool.
   template <typename T, typename F>
@@ -331,17 +340,6 @@ class TAccessibleObject final : public IAccessible {
   TAccPath path_;
 };
 
-// A tool may keep an object, and call or release it, after the host has freed the
-// library: once one has gone out, the library stays loaded until the process ends.
-void PinLibrary() {
-  static const bool pinned = [] {
-    HMODULE self = nullptr;
-    return GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
-                              reinterpret_cast<LPCWSTR>(&PinLibrary), &self) != FALSE;
-  }();
-  static_cast<void>(pinned);
-}
-
 }  // namespace
 
 bool TAccessibleHost::Answer(TControl& control, HWND wnd, WPARAM wp, LPARAM lp, LRESULT& result) {
@@ -352,7 +350,6 @@ bool TAccessibleHost::Answer(TControl& control, HWND wnd, WPARAM wp, LPARAM lp, 
     link_ = std::make_shared<TAccessibleLink>(TAccessibleLink{std::move(tree), wnd});
   }
   link_->Wnd = wnd;
-  PinLibrary();
   TComRef<IAccessible> object(new TAccessibleObject(link_, {}));
   result = Oleacc().FromObject(IID_IAccessible, wp, object.Get());
   return true;
@@ -392,6 +389,11 @@ void TAccessibleHost::Focused(TControl& control, HWND wnd) {
 void TAccessibleHost::Disconnect() {
   if (!link_) return;
   link_->Tree.reset();
+  // Held while their stubs let go of them, which may release them for the last time.
+  const std::vector<IUnknown*> objects = link_->Objects;
+  for (IUnknown* object : objects) object->AddRef();
+  for (IUnknown* object : objects) CoDisconnectObject(object, 0);
+  for (IUnknown* object : objects) object->Release();
   link_.reset();
 }
 

@@ -9,9 +9,11 @@
 // lives: they reach it through one link that the peer cuts when it goes, after which every
 // call answers CO_E_OBJNOTCONNECTED.
 
+#include <unknwn.h>
 #include <windows.h>
 
 #include <memory>
+#include <vector>
 
 #include "ui/accessible.h"
 #include "ui/control.h"
@@ -22,6 +24,10 @@ namespace vantrel {
 struct TAccessibleLink {
   std::shared_ptr<IAccessibleTree> Tree;  // null once the control is gone
   HWND Wnd = nullptr;
+  // The objects alive now (each adds and removes itself), so that the ones handed to
+  // other processes can be cut from their stubs when the control goes: a tool's later
+  // release then never reaches a library the host has freed.
+  std::vector<IUnknown*> Objects;
 };
 
 // Held by a peer for its window.
