@@ -543,6 +543,7 @@ bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest&
 TProxyTCPClient& TBankTransfer::GetClient() {
   const TSocksParam settings = Session.Net.SocksSettings();
   ApplySocksSettings(Session.SharedClient, &settings);
+  if (!Session.SharedClient.Connected()) Session.SharedClient.SetTls(Session.Net.TlsSettings());
   return Session.SharedClient;
 }
 
