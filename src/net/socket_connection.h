@@ -158,6 +158,7 @@ class TSocketConnection {
   struct TTlsState;
   void WriteRaw(std::string_view bytes, std::size_t& written, const TConnectBound& bound);
   void WriteTls(std::string_view bytes, std::size_t& written, const TConnectBound& bound);
+  void SendAlert(TTlsEngine& engine, const TConnectBound& bound) noexcept;
   std::size_t RefillTls(int timeoutMs, const TConnectBound& bound);
   // Takes what arrived without waiting into the session; Quiet, Pending, Closed or Failed.
   TIdleState DrainTls(socket_os::THandle handle) const;

@@ -17,6 +17,18 @@ constexpr std::size_t RecordBuffer = 32 * 1024;
 
 }  // namespace
 
+// The peer learns why the handshake ended, if the connection still takes it.
+void TSocketConnection::SendAlert(TTlsEngine& engine, const TConnectBound& bound) noexcept {
+  try {
+    const std::string alert = engine.TakeAlert();
+    std::size_t written = 0;
+    if (!alert.empty()) WriteRaw(alert, written, bound);
+  } catch (...) {
+  }
+}
+
+namespace {}  // namespace
+
 void TSocketConnection::StartTls(std::unique_ptr<TTlsEngine> engine, const TConnectBound& bound) {
   if (!IsOpen()) throw TNetError(TNetError::TKind::Lost, "网络连接未打开");
   std::string received;
@@ -33,6 +45,7 @@ void TSocketConnection::StartTls(std::unique_ptr<TTlsEngine> engine, const TConn
       received.assign(buffer.data(), static_cast<std::size_t>(got));
     }
   } catch (const TNetError& e) {
+    if (e.Kind() == TNetError::TKind::Tls) SendAlert(*engine, bound);
     if (e.Kind() != TNetError::TKind::Timeout) throw;
     throw TNetError(TNetError::TKind::Timeout,
                     std::string("TLS 握手超时（对方未以 TLS 应答？）：") + e.what());

@@ -25,6 +25,8 @@ class TTlsEngine {
   // Takes what arrived (nothing on the first call of a client) and gives what to send.
   virtual std::string Handshake(std::string_view received) = 0;
   virtual bool Established() const = 0;
+  // After Handshake threw: the alert that tells the peer why, or nothing.
+  virtual std::string TakeAlert() = 0;
 
   // Application data to records.
   virtual std::string Seal(std::string_view plain) = 0;

@@ -108,6 +108,8 @@ class TOpenSslEngine : public TTlsEngine {
 
   bool Established() const override { return SSL_is_init_finished(ssl_.get()) == 1; }
 
+  std::string TakeAlert() override { return Drain(); }
+
   std::string Seal(std::string_view plain) override {
     while (!plain.empty()) {
       ERR_clear_error();
