@@ -168,6 +168,7 @@ void TMiddlewareServer::Serve(TSocketConnection& connection, int id) {
       Log(tag + "TLS 握手失败，断开连接：" + e.what());
       return;
     }
+    Log(tag + "TLS 会话：" + connection.TlsProtocol());
   }
   for (;;) {
     std::string prefix;
