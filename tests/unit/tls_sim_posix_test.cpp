@@ -21,10 +21,12 @@
 
 #include "common/file_system.h"
 #include "common/ini_file.h"
+#include "common/message_sink.h"
 #include "common/paths.h"
 #include "fake_middleware.h"
 #include "net/net_error.h"
 #include "net/proxy_tcp_client.h"
+#include "net/socket_connection.h"
 #include "net/socks_param.h"
 #include "net/tls_pin.h"
 #include "net_test_support.h"
@@ -471,6 +473,45 @@ TEST_F(TlsSimTest, LoginAndTransferOverTlsThroughSocks5) {
   Net().SetSocksSettings(settings);
   ASSERT_NO_FATAL_FAILURE(LoginAndTransfer());
   EXPECT_EQ(RequestLines().size(), 3u) << SimLog();
+}
+
+// The server check's probes speak TLS too: a server counts as connected only when its
+// key matches, and a server that accepts but speaks no TLS is no connected one.
+TEST_F(TlsSimTest, TheServerChecksProbesConnectOnlyWhereTheTlsSessionIsAccepted) {
+  ASSERT_NO_FATAL_FAILURE(StartSimulator("localhost"));
+  TTcpListener plain(0, 16);  // accepts and never answers a handshake
+  struct TCase {
+    const char* Name;
+    std::string Pin;
+    bool SimConnects;
+  };
+  const TCase cases[] = {{"right pin", localhostPin_, true}, {"wrong pin", PinOf(NewKey().get()), false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ASSERT_NO_FATAL_FAILURE(WriteBankIni("127.0.0.1", sim_->Port(), true, c.Pin));
+    TQueueMessageSink sink;
+    THostRespondCheck check(Net());
+    check.SetNotifyWnd(&sink);
+    check.TimeOut = 1;
+    check.AddHost(1, "127.0.0.1", sim_->Port());
+    check.AddHost(2, "127.0.0.1", plain.Port());
+    check.Start(2, false);
+    const auto final = [&](const std::deque<TPostedMessage>& queued, int id) {
+      for (const TPostedMessage& m : queued)
+        if (m.Msg == WM_HOSTSTATE && m.LParam == id &&
+            (StateOfParam(m.WParam) == host_state::Connected ||
+             StateOfParam(m.WParam) == host_state::TimedOut))
+          return true;
+      return false;
+    };
+    ASSERT_TRUE(sink.WaitUntil([&](const auto& queued) { return final(queued, 1) && final(queued, 2); },
+                               std::chrono::seconds(60)));
+    EXPECT_EQ(check.FindHost(1)->State == host_state::Connected, c.SimConnects);
+    EXPECT_EQ(check.FindHost(2)->State, host_state::TimedOut);
+    check.Stop();
+  }
+  sim_->Stop();
+  EXPECT_TRUE(RequestLines().empty()) << SimLog();
 }
 
 // The settings come from Bank.ini as the table gives them: off by default.
