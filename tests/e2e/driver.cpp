@@ -10,14 +10,16 @@
 // are aimed at it: login-host, login-list and login-proxy as --trader (A001 unless given),
 // funds-a001, funds-a002 and funds-a003 as those traders, walking every page of the funds
 // form. login-proxy goes through the SOCKS 5 proxy on PORT whose connection log is FILE
-// (with_socks_proxy.sh provides both). login-tls logs in to the TLS middleware on PORT
-// with the pin PIN whose log is FILE (--tls-port, --tls-pin, --tls-log: with_tls_middleware.sh). The ops-*
-// scenarios run the operations of the funds form as A001 and check them against the simulator's log of the
-// requests it answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused (the
-// host refusing it), ops-password (the funds password changed), ops-cut (the transfer's reply cut after it
-// was booked), ops-queries (the query pages' grids), ops-logs (the log page after a transfer: its blocks, its
-// tool bar, saving it), ops-web (the online-bank and UnionPay buttons of an account of its own scenario) and
+// (with_socks_proxy.sh provides both). The ops-* scenarios run the operations of the
+// funds form as A001 and check them against the simulator's log of the requests it
+// answered: ops-transfer (a transfer in of 100.00 and the details after it), ops-refused
+// (the host refusing it), ops-password (the funds password changed), ops-cut (the
+// transfer's reply cut after it was booked), ops-queries (the query pages' grids),
+// ops-logs (the log page after a transfer: its blocks, its tool bar, saving it),
+// ops-web (the online-bank and UnionPay buttons of an account of its own scenario) and
 // ops-amounts (pasted amounts that are no exact amount refused, then a typed one sent).
+// login-tls logs in to the TLS middleware on PORT with the pin PIN, whose log is FILE
+// (--tls-port PORT --tls-pin PIN --tls-log FILE: with_tls_middleware.sh provides them).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
@@ -46,8 +48,9 @@ namespace {
 struct Settings {
   std::wstring Scenario, Host, Dll, Out, Work, Sim, Config;
   std::wstring Trader = L"A001";
-  std::wstring ProxyPort, ProxyLog;      // a SOCKS 5 proxy started around the driver
-  std::wstring TlsPort, TlsPin, TlsLog;  // a TLS middleware started around the driver
+  std::wstring ProxyPort, ProxyLog;  // a SOCKS 5 proxy started around the driver
+  // a TLS middleware started around the driver
+  std::wstring TlsPort, TlsPin, TlsLog;
 };
 
 Settings S;

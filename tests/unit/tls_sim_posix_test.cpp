@@ -423,6 +423,23 @@ TEST_F(TlsSimTest, EachRefusalIsAClearConnectFailureAndNothingIsSent) {
   }
 }
 
+// A server that accepts and never answers the handshake ends the login as a server that
+// never accepts does: within the connect time-out, saying that the handshake timed out.
+TEST_F(TlsSimTest, AHandshakeThatIsNeverAnsweredEndsAtTheConnectTimeOut) {
+  TTcpListener silent(0, 16);
+  ASSERT_NO_FATAL_FAILURE(WriteBankIni("127.0.0.1", silent.Port(), true, localhostPin_));
+  TIniFile(home_.Path() + "Bank.ini").WriteInteger("system", "TimeOut", 300);
+  TBankLogin login(Session());
+  login.Paras.CustTradeID = kTrader;
+  login.Paras.CustMoneyPwd = kFundsPwd;
+  fakemw::TRecordingSink sink;
+  login.Quiet = false;
+  login.NotifyWnd = &sink;
+  EXPECT_FALSE(login.Execute());
+  EXPECT_NE(login.LastMsg.find("连接资金中间件失败："), std::string::npos) << login.LastMsg;
+  EXPECT_NE(sink.AllText().find("连接资金中间件失败：TLS 握手超时"), std::string::npos) << sink.AllText();
+}
+
 // A client that does not speak TLS gets nowhere with a TLS server: the simulator takes
 // nothing of it for a request. A TLS server closes without a word (as OpenSSL's does), so
 // the client, whose bytes went out, cannot tell it from a middleware that broke off and
