@@ -9,6 +9,7 @@
 #include <openssl/pem.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -236,9 +237,12 @@ class TlsSimTest : public testing::Test, public TSessionFixture {
   }
 
   // TLS with the certificate NAME made by the PKI; empty: plain TCP.
-  void StartSimulator(const std::string& certName) {
+  void StartSimulator(const std::string& certName, middleware::TFault fault = middleware::TFault::None,
+                      const std::string& faultOn = "") {
     TServerOptions options;
     options.Port = 0;
+    options.Fault = fault;
+    options.FaultTradeCode = faultOn;
     if (!certName.empty()) {
       options.TlsCertFile = pki_.CertFile(certName);
       options.TlsKeyFile = pki_.KeyFile(certName);
@@ -421,6 +425,28 @@ TEST_F(TlsSimTest, EachRefusalIsAClearConnectFailureAndNothingIsSent) {
     EXPECT_TRUE(RequestLines().empty()) << SimLog();
     simLog_.clear();
   }
+}
+
+// A kept TLS connection that the middleware closed after a reply (an idle time-out, a
+// restart) is seen closed before the next request, which connects anew and goes through.
+TEST_F(TlsSimTest, AKeptTlsConnectionTheMiddlewareClosedIsReplacedForTheNextRequest) {
+  ASSERT_NO_FATAL_FAILURE(StartSimulator("localhost", middleware::TFault::HangUp, "90001"));
+  ASSERT_NO_FATAL_FAILURE(WriteBankIni("127.0.0.1", sim_->Port(), true, localhostPin_, "", true));
+  TBankLogin login(Session());
+  login.Paras.CustTradeID = kTrader;
+  login.Paras.CustMoneyPwd = kFundsPwd;
+  ASSERT_TRUE(login.Execute()) << login.LastMsg;
+  // The transfer starts only once the middleware has closed the kept connection.
+  const auto closed = [&] { return SimLog().find("故障：应答之后断开连接") != std::string::npos; };
+  for (int i = 0; i < 500 && !closed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(closed()) << SimLog();
+  const std::int64_t before = Funds();
+  TVantrel transfer(Session());
+  FillTransfer(transfer);
+  ASSERT_TRUE(transfer.Execute()) << transfer.LastMsg;
+  EXPECT_EQ(Funds(), before + 10000);
+  EXPECT_NE(SimLog().find("#2 TLS 会话"), std::string::npos) << SimLog();
+  EXPECT_NE(SimLog().find("#2 90004 A001 -> 00000"), std::string::npos) << SimLog();
 }
 
 // A server that accepts and never answers the handshake ends the login as a server that
