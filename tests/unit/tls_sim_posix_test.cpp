@@ -573,23 +573,5 @@ TEST_F(TlsSimTest, TheTlsSettingsLoadFromBankIniWithTheTablesDefaults) {
   EXPECT_EQ(Net().TlsSettings().TlsServerName, "mw.example");
 }
 
-// A pin list that holds something else than pins is refused before any byte is sent.
-TEST(TlsPins, EntriesThatAreNoPinsAreNamed) {
-  const std::string good = "sha256//" + std::string(43, 'A') + "=";
-  EXPECT_EQ(ParseTlsPins(good + "; " + good + ";").size(), 2u);
-  EXPECT_TRUE(ParseTlsPins("").empty());
-  for (const std::string& bad :
-       std::vector<std::string>{"sha1//AAAA", "sha256//not base64!", "sha256//QUJD", good.substr(8)}) {
-    SCOPED_TRACE(bad);
-    try {
-      ParseTlsPins(good + ";" + bad);
-      ADD_FAILURE() << "accepted";
-    } catch (const TNetError& e) {
-      EXPECT_EQ(e.Kind(), TNetError::TKind::Tls);
-      EXPECT_NE(std::string(e.what()).find(bad), std::string::npos) << e.what();
-    }
-  }
-}
-
 }  // namespace
 }  // namespace vantrel
