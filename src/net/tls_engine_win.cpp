@@ -55,14 +55,35 @@ std::string HandshakeFailure(SECURITY_STATUS status, const std::string& serverNa
   }
 }
 
+// Why the certificate chain policy refused the server's certificate.
+std::string CertificateFailure(long error, const std::string& serverName) {
+  switch (static_cast<HRESULT>(error)) {
+    case CERT_E_EXPIRED:
+      return "服务器证书已过期";
+    case CERT_E_CN_NO_MATCH:
+      return "服务器证书与服务器名称“" + serverName + "”不符";
+    case CERT_E_UNTRUSTEDROOT:
+    case CERT_E_CHAINING:
+    case TRUST_E_CERT_SIGNATURE:
+      return "服务器证书不受信任（颁发者不在系统的受信任证书中）";
+    case CERT_E_WRONG_USAGE:
+      return "服务器证书不能用于服务器身份验证";
+    case CRYPT_E_REVOKED:
+      return "服务器证书已被吊销";
+    default:
+      return "服务器证书验证失败：" + StatusText(static_cast<SECURITY_STATUS>(error));
+  }
+}
+
 class TSchannelClient : public TTlsEngine {
  public:
   explicit TSchannelClient(const TTlsClientSetup& setup)
       : serverName_(setup.ServerName), target_(WidenUtf8(setup.ServerName)), verify_(setup.VerifyChain) {
     SCHANNEL_CRED cred{};
     cred.dwVersion = SCHANNEL_CRED_VERSION;
-    cred.dwFlags = SCH_CRED_NO_DEFAULT_CREDS |
-                   (verify_ ? SCH_CRED_AUTO_CRED_VALIDATION : SCH_CRED_MANUAL_CRED_VALIDATION);
+    // The certificate is checked here after the handshake, not left to Schannel: Wine's
+    // Schannel accepts any certificate even when asked to validate it.
+    cred.dwFlags = SCH_CRED_NO_DEFAULT_CREDS | SCH_CRED_MANUAL_CRED_VALIDATION;
     // TLS 1.2 and 1.3; a system that knows no 1.3 is asked for 1.2 alone.
     cred.grbitEnabledProtocols = SP_PROT_TLS1_2_CLIENT | SP_PROT_TLS1_3_CLIENT;
     SECURITY_STATUS status = Acquire(cred);
@@ -90,9 +111,9 @@ class TSchannelClient : public TTlsEngine {
       SecBufferDesc inDesc{SECBUFFER_VERSION, 2, inBuffers};
       SecBuffer outBuffers[2] = {{0, SECBUFFER_TOKEN, nullptr}, {0, SECBUFFER_ALERT, nullptr}};
       SecBufferDesc outDesc{SECBUFFER_VERSION, 2, outBuffers};
-      unsigned long flags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
-                            ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR;
-      if (!verify_) flags |= ISC_REQ_MANUAL_CRED_VALIDATION;
+      const unsigned long flags = ISC_REQ_SEQUENCE_DETECT | ISC_REQ_REPLAY_DETECT | ISC_REQ_CONFIDENTIALITY |
+                                  ISC_REQ_ALLOCATE_MEMORY | ISC_REQ_STREAM | ISC_REQ_EXTENDED_ERROR |
+                                  ISC_REQ_MANUAL_CRED_VALIDATION;
       unsigned long attributes = 0;
       const bool first = !haveContext_;
       const SECURITY_STATUS status = InitializeSecurityContextW(
@@ -111,6 +132,10 @@ class TSchannelClient : public TTlsEngine {
       if (status == SEC_E_OK) {
         const SECURITY_STATUS sizes = QueryContextAttributesW(&context_, SECPKG_ATTR_STREAM_SIZES, &sizes_);
         if (sizes != SEC_E_OK) ThrowTls("TLS 会话无法使用：" + StatusText(sizes));
+        if (verify_ && !verified_) {
+          VerifyPeer();
+          verified_ = true;  // a post-handshake message of TLS 1.3 passes here again
+        }
         established_ = true;
         return out;
       }
@@ -176,13 +201,8 @@ class TSchannelClient : public TTlsEngine {
   }
 
   std::string PeerKeyDigest() const override {
-    PCCERT_CONTEXT cert = nullptr;
-    if (QueryContextAttributesW(const_cast<CtxtHandle*>(&context_), SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) !=
-            SEC_E_OK ||
-        cert == nullptr)
-      ThrowTls("服务器没有出示证书");
-    const std::unique_ptr<const CERT_CONTEXT, decltype(&CertFreeCertificateContext)> owned(
-        cert, &CertFreeCertificateContext);
+    const TCertificate owned = PeerCertificate();
+    PCCERT_CONTEXT cert = owned.get();
     DWORD size = 0;
     CERT_PUBLIC_KEY_INFO* info = &cert->pCertInfo->SubjectPublicKeyInfo;
     if (!CryptEncodeObject(X509_ASN_ENCODING, X509_PUBLIC_KEY_INFO, info, nullptr, &size))
@@ -213,6 +233,49 @@ class TSchannelClient : public TTlsEngine {
   }
 
  private:
+  using TCertificate = std::unique_ptr<const CERT_CONTEXT, decltype(&CertFreeCertificateContext)>;
+
+  TCertificate PeerCertificate() const {
+    PCCERT_CONTEXT cert = nullptr;
+    if (QueryContextAttributesW(const_cast<CtxtHandle*>(&context_), SECPKG_ATTR_REMOTE_CERT_CONTEXT, &cert) !=
+            SEC_E_OK ||
+        cert == nullptr)
+      ThrowTls("服务器没有出示证书");
+    return TCertificate(cert, &CertFreeCertificateContext);
+  }
+
+  // The chain to a root of the system's store, the validity and the server name, as the
+  // SSL policy of CryptoAPI checks them; the certificates the server sent help build it.
+  void VerifyPeer() const {
+    const TCertificate cert = PeerCertificate();
+    LPSTR usages[] = {const_cast<LPSTR>(szOID_PKIX_KP_SERVER_AUTH),
+                      const_cast<LPSTR>(szOID_SERVER_GATED_CRYPTO), const_cast<LPSTR>(szOID_SGC_NETSCAPE)};
+    CERT_CHAIN_PARA chainPara{};
+    chainPara.cbSize = sizeof chainPara;
+    chainPara.RequestedUsage.dwType = USAGE_MATCH_TYPE_OR;
+    chainPara.RequestedUsage.Usage.cUsageIdentifier = 3;
+    chainPara.RequestedUsage.Usage.rgpszUsageIdentifier = usages;
+    PCCERT_CHAIN_CONTEXT chain = nullptr;
+    if (!CertGetCertificateChain(nullptr, cert.get(), nullptr, cert->hCertStore, &chainPara, 0, nullptr,
+                                 &chain))
+      ThrowTls("服务器证书验证失败：" + StatusText(static_cast<SECURITY_STATUS>(GetLastError())));
+    const std::unique_ptr<const CERT_CHAIN_CONTEXT, decltype(&CertFreeCertificateChain)> owned(
+        chain, &CertFreeCertificateChain);
+    std::wstring name = target_;
+    SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
+    ssl.cbSize = sizeof ssl;
+    ssl.dwAuthType = AUTHTYPE_SERVER;
+    ssl.pwszServerName = name.data();
+    CERT_CHAIN_POLICY_PARA policyPara{};
+    policyPara.cbSize = sizeof policyPara;
+    policyPara.pvExtraPolicyPara = &ssl;
+    CERT_CHAIN_POLICY_STATUS status{};
+    status.cbSize = sizeof status;
+    if (!CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chain, &policyPara, &status))
+      ThrowTls("服务器证书验证失败：" + StatusText(static_cast<SECURITY_STATUS>(GetLastError())));
+    if (status.dwError != 0) ThrowTls(CertificateFailure(static_cast<long>(status.dwError), serverName_));
+  }
+
   SECURITY_STATUS Acquire(SCHANNEL_CRED& cred) {
     wchar_t package[] = UNISP_NAME_W;
     TimeStamp expiry{};
@@ -247,6 +310,7 @@ class TSchannelClient : public TTlsEngine {
   bool haveCred_ = false;
   bool haveContext_ = false;
   bool established_ = false;
+  bool verified_ = false;
   SecPkgContext_StreamSizes sizes_{};
   std::string input_;  // received and not yet taken
   std::string alert_;
