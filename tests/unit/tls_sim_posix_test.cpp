@@ -67,7 +67,7 @@ using TCert = std::unique_ptr<X509, TCertFree>;
 
 TKey NewKey() { return TKey(EVP_EC_gen("P-256")); }
 
-struct TCertSpec {
+struct TCertProfile {
   std::string CommonName;
   std::string AltNames;  // "DNS:localhost,IP:127.0.0.1"; empty: none
   long NotBeforeDays = -1;
@@ -76,17 +76,17 @@ struct TCertSpec {
 };
 
 // Signed by `issuer` with `issuerKey`, or by itself when there is no issuer.
-TCert MakeCert(const TCertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
+TCert MakeCert(const TCertProfile& profile, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey) {
   TCert cert(X509_new());
   X509_set_version(cert.get(), 2);
   static long serial = 1;
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), ++serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), spec.NotBeforeDays * 86400);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), spec.NotAfterDays * 86400);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), profile.NotBeforeDays * 86400);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), profile.NotAfterDays * 86400);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                             reinterpret_cast<const unsigned char*>(spec.CommonName.c_str()), -1, -1, 0);
+                             reinterpret_cast<const unsigned char*>(profile.CommonName.c_str()), -1, -1, 0);
   X509_set_issuer_name(cert.get(), issuer ? X509_get_subject_name(issuer) : name);
   X509V3_CTX ctx;
   X509V3_set_ctx(&ctx, issuer ? issuer : cert.get(), cert.get(), nullptr, nullptr, 0);
@@ -95,8 +95,8 @@ TCert MakeCert(const TCertSpec& spec, EVP_PKEY* key, X509* issuer, EVP_PKEY* iss
     X509_add_ext(cert.get(), ext, -1);
     X509_EXTENSION_free(ext);
   };
-  add(NID_basic_constraints, spec.Authority ? "critical,CA:TRUE" : "CA:FALSE");
-  if (!spec.AltNames.empty()) add(NID_subject_alt_name, spec.AltNames);
+  add(NID_basic_constraints, profile.Authority ? "critical,CA:TRUE" : "CA:FALSE");
+  if (!profile.AltNames.empty()) add(NID_subject_alt_name, profile.AltNames);
   X509_sign(cert.get(), issuerKey ? issuerKey : key, EVP_sha256());
   return cert;
 }
@@ -134,10 +134,10 @@ class TTestPki {
   std::string OtherCaFile() const { return dir_ + "other-ca.pem"; }
 
   // Writes NAME-cert.pem and NAME-key.pem; the key's pin.
-  std::string Issue(const std::string& name, const TCertSpec& spec, bool selfSigned = false) {
+  std::string Issue(const std::string& name, const TCertProfile& profile, bool selfSigned = false) {
     TKey key = NewKey();
-    TCert cert = selfSigned ? MakeCert(spec, key.get(), nullptr, nullptr)
-                            : MakeCert(spec, key.get(), ca_.get(), caKey_.get());
+    TCert cert = selfSigned ? MakeCert(profile, key.get(), nullptr, nullptr)
+                            : MakeCert(profile, key.get(), ca_.get(), caKey_.get());
     WritePem(CertFile(name), cert.get(), nullptr);
     WritePem(KeyFile(name), nullptr, key.get());
     return PinOf(key.get());
@@ -203,8 +203,8 @@ class TRecordingRelay {
   TLoopbackServer server_;  // last: its threads stop before the rest goes
 };
 
-// Whether `bytes` is a sequence of whole TLS records (handshake, alert, change cipher
-// spec, application data) of TLS 1.0 to 1.3 record versions.
+// Whether `bytes` is a sequence of whole TLS records (handshake, alert, cipher change,
+// application data) of TLS 1.0 to 1.3 record versions.
 bool OnlyTlsRecords(const std::string& bytes, std::string& why) {
   std::size_t at = 0;
   int records = 0;
