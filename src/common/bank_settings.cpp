@@ -60,6 +60,11 @@ std::vector<TSettingKey> BuildTable() {
       {"system", "WindowOpenURL", Boolean, "0", "网银页面在本模块的浏览窗口中打开"},
       {"system", "Post_Code", String, "UTF8", "提交网银页面数据的编码，UTF8 转为 UTF-8", UpperCase},
       {"system", "DefaultIOType", Integer, "0", "出入金方向的初始项：0 出金，1 入金", ZeroOrOne},
+      // TLS to a terminator in front of the middleware; off by default, as the wire protocol is plain.
+      {"system", "UseTls", Boolean, "0", "以 TLS 连接中间件（TLS 1.2 或 1.3）"},
+      {"system", "TlsPin", String, "",
+       "服务器公钥指纹：sha256// 加 DER 公钥信息 SHA-256 的 base64，多个以 ; 分隔；设置后只凭它验证"},
+      {"system", "TlsServerName", String, "", "TLS 发送并核对的服务器名称，空为所连服务器的地址"},
 
       {"OptionKind", "Item0", String, "", "操作名称：登录"},
       {"OptionKind", "Item1", String, "", "操作名称：查询转账明细"},

@@ -95,6 +95,7 @@ TfrmLoginMoney::~TfrmLoginMoney() {
 void TfrmLoginMoney::FormCreate(TComponent& Sender) {
   TfrmNoneForm::FormCreate(Sender);
   const std::string problem = State.Net.LoadSocksSettings("Bank.ini");
+  State.Net.LoadTlsSettings("Bank.ini");
   // The proxy dialog shows this to the trader; here it only goes to the local log.
   if (!problem.empty()) WriteLog("uMoneyLogin ->  FormCreate -> " + problem);
   Login = std::make_unique<TBankLogin>(State.Session);

@@ -4,6 +4,7 @@
 #include "net/net_error.h"
 #include "net/proxy_handshake.h"
 #include "net/socket_connection.h"
+#include "net/tls_client.h"
 
 namespace vantrel {
 namespace {
@@ -73,6 +74,7 @@ void TProxyTCPClient::Connect(int timeoutMs) {
     } else if (socks) {
       SocksHandshake(proxy, *socksInfo_, host_, port_);
     }
+    if (tls_.UseTls) StartClientTls(*connection_, tls_, host_, bound);
   } catch (...) {
     connection_->Close();
     throw;

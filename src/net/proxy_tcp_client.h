@@ -79,6 +79,10 @@ class TProxyTCPClient : public IByteStream {
   // (TNetError Deadline, with `message`), however the bytes trickle in. nullopt: none.
   void SetDeadline(std::optional<std::chrono::steady_clock::time_point> deadline, std::string message = {});
 
+  // TLS after the TCP connect and the proxy handshake, as the settings say.
+  void SetTls(TTlsParam settings) { tls_ = std::move(settings); }
+  const TTlsParam& Tls() const { return tls_; }
+
   // Only the server check's probes watch an abort flag (their state's ConnectAbort);
   // null watches none.
   void SetWatchConnectAbort(const std::atomic<bool>* flag) { connectAbort_ = flag; }
@@ -114,6 +118,7 @@ class TProxyTCPClient : public IByteStream {
   const std::atomic<bool>* connectAbort_ = nullptr;
   bool connected_ = false;  // connected and, through a proxy, the tunnel open
   std::unique_ptr<TSocksInfo> socksInfo_;
+  TTlsParam tls_;
   std::unique_ptr<TSocketConnection> connection_;
 };
 

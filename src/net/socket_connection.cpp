@@ -6,6 +6,7 @@
 
 #include "net/net_error.h"
 #include "net/resolve.h"
+#include "net/socket_tls_state.h"
 
 namespace vantrel {
 namespace {
@@ -17,7 +18,6 @@ using socket_os::TWait;
 
 constexpr int SliceMs = 125;
 constexpr std::size_t ChunkSize = 16 * 1024;
-constexpr std::size_t ReadAheadSize = 64 * 1024;
 
 std::optional<Clock::time_point> DeadlineAfter(int ms) {
   if (ms <= 0) return std::nullopt;
@@ -80,6 +80,7 @@ void TSocketConnection::Close() noexcept {
   active_ = false;
   startup_.reset();
   aheadStart_ = aheadEnd_ = 0;
+  tls_.reset();
 }
 
 void TSocketConnection::ShutdownSend() noexcept {
@@ -164,6 +165,14 @@ void TSocketConnection::WriteAll(std::string_view bytes, const TConnectBound& bo
 }
 
 void TSocketConnection::WriteAll(std::string_view bytes, std::size_t& written, const TConnectBound& bound) {
+  if (tls_) {
+    WriteTls(bytes, written, bound);
+    return;
+  }
+  WriteRaw(bytes, written, bound);
+}
+
+void TSocketConnection::WriteRaw(std::string_view bytes, std::size_t& written, const TConnectBound& bound) {
   written = 0;
   const THandle handle = Handle();
   if (handle == InvalidHandle) ThrowNotOpen();
@@ -218,6 +227,7 @@ long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutM
 
 std::size_t TSocketConnection::Refill(int timeoutMs, const TConnectBound& bound) {
   if (!readAhead_) readAhead_ = std::make_unique<char[]>(ReadAheadSize);
+  if (tls_) return RefillTls(timeoutMs, bound);
   const long got = ReceiveOnce(readAhead_.get(), ReadAheadSize, timeoutMs, bound);
   aheadStart_ = 0;
   aheadEnd_ = static_cast<std::size_t>(got);
@@ -261,6 +271,9 @@ TIdleState TSocketConnection::IdleState() const {
   const THandle handle = Handle();
   if (handle == InvalidHandle) return TIdleState::Closed;
   if (aheadStart_ < aheadEnd_) return TIdleState::Pending;
+  // Bytes that arrived on a TLS session may be its own (a session ticket): only its
+  // plaintext is pending.
+  if (tls_) return DrainTls(handle);
   int error = 0;
   return socket_os::PeekIdle(handle, error);
 }

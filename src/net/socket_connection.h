@@ -21,6 +21,8 @@
 
 namespace vantrel {
 
+class TTlsEngine;
+
 // What an open connection holds while nobody reads it, seen without waiting and without
 // taking anything from it.
 enum class TIdleState {
@@ -142,7 +144,25 @@ class TSocketConnection {
   // one until the socket is closed. Has no effect on a closed, idle connection.
   void Abort() noexcept;
 
+  // Runs the engine's handshake on the open connection within `bound`; from then on every
+  // write and read above goes through the session until the connection closes. Throws
+  // TNetError (Tls, or as the bound and the socket fail) and leaves closing to the caller.
+  void StartTls(std::unique_ptr<TTlsEngine> engine, const TConnectBound& bound);
+  // The session's protocol ("TLSv1.3") and its engine; empty and null for a plain connection.
+  std::string TlsProtocol() const;
+  const TTlsEngine* Tls() const;
+
  private:
+  static constexpr std::size_t ReadAheadSize = 64 * 1024;
+  // The TLS session of the connection and the plaintext it decrypted that nobody read yet.
+  struct TTlsState;
+  void WriteRaw(std::string_view bytes, std::size_t& written, const TConnectBound& bound);
+  void WriteTls(std::string_view bytes, std::size_t& written, const TConnectBound& bound);
+  void SendAlert(TTlsEngine& engine, const TConnectBound& bound) noexcept;
+  std::size_t RefillTls(int timeoutMs, const TConnectBound& bound);
+  // Takes what arrived without waiting into the session; Quiet, Pending, Closed or Failed.
+  TIdleState DrainTls(socket_os::THandle handle) const;
+
   friend class TTcpListener;
   void Adopt(socket_os::THandle handle);
   socket_os::THandle Handle() const;
@@ -164,6 +184,9 @@ class TSocketConnection {
   std::unique_ptr<char[]> readAhead_;
   std::size_t aheadStart_ = 0;
   std::size_t aheadEnd_ = 0;
+  // Only the reading and writing thread touches it (IdleState included, which takes what
+  // arrived into the session).
+  std::unique_ptr<TTlsState> tls_;
 };
 
 // A listening socket on 127.0.0.1 (or another local address) for in-process servers.

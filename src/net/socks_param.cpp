@@ -5,6 +5,7 @@
 #include "common/bank_settings.h"
 #include "common/ini_file.h"
 #include "common/paths.h"
+#include "common/text.h"
 #include "net/password_protection.h"
 
 namespace vantrel {
@@ -49,6 +50,25 @@ std::string TNetState::LoadSocksSettings(const std::string& fileName) {
   }
   SetSocksSettings(p);
   return problem;
+}
+
+TTlsParam TNetState::TlsSettings() const {
+  std::lock_guard lock(mutex_);
+  return tls_;
+}
+
+void TNetState::SetTlsSettings(const TTlsParam& settings) {
+  std::lock_guard lock(mutex_);
+  tls_ = settings;
+}
+
+void TNetState::LoadTlsSettings(const std::string& fileName) {
+  const TIniFile ini(AppPath() + fileName);
+  TTlsParam p;
+  p.UseTls = ReadSettingBool(ini, "system", "UseTls");
+  p.TlsPin = std::string(Trim(ReadSettingString(ini, "system", "TlsPin")));
+  p.TlsServerName = std::string(Trim(ReadSettingString(ini, "system", "TlsServerName")));
+  SetTlsSettings(p);
 }
 
 }  // namespace vantrel

@@ -1,7 +1,7 @@
 #pragma once
 
-// The network layer's part of the library state: the proxy settings and the flag that
-// cuts short pending probe connects.
+// The network layer's part of the library state: the proxy and TLS settings and the flag
+// that cuts short pending probe connects.
 
 #include <atomic>
 #include <cstdint>
@@ -25,6 +25,13 @@ struct TSocksParam {
   TSecret SocksPassword;  // in clear inside the process only
 };
 
+// Starts as the defaults of [system]'s TLS keys.
+struct TTlsParam {
+  bool UseTls = SettingDefaultBool("system", "UseTls");
+  std::string TlsPin = SettingDefaultString("system", "TlsPin");  // "sha256//…" pins, ";"-separated
+  std::string TlsServerName = SettingDefaultString("system", "TlsServerName");  // empty: the host
+};
+
 // Owned by whoever runs a session (the library while it is loaded, the command-line
 // client, a test) and passed by reference.
 class TNetState {
@@ -39,12 +46,19 @@ class TNetState {
   // an empty result means success.
   std::string LoadSocksSettings(const std::string& fileName);
 
+  // TLS to the middleware, read and written as the proxy settings are.
+  TTlsParam TlsSettings() const;
+  void SetTlsSettings(const TTlsParam& settings);
+  // Reads [system]'s UseTls, TlsPin and TlsServerName of `fileName` in AppPath.
+  void LoadTlsSettings(const std::string& fileName);
+
   // Set by the server check's Stop; watched only by the probes' own clients.
   std::atomic<bool> ConnectAbort{false};
 
  private:
   mutable std::mutex mutex_;
   TSocksParam socks_;
+  TTlsParam tls_;
 };
 
 }  // namespace vantrel

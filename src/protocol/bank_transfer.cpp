@@ -17,6 +17,7 @@
 #include "common/money.h"
 #include "common/text.h"
 #include "common/utf8.h"
+#include "net/net_error.h"
 #include "net/proxy_tcp_client.h"
 #include "net/socket_connection.h"
 #include "net/socks_param.h"
@@ -544,6 +545,7 @@ bool TBankTransfer::EncodeRequest(const TRequestLayout& layout, TEncodedRequest&
 TProxyTCPClient& TBankTransfer::GetClient() {
   const TSocksParam settings = Session.Net.SocksSettings();
   ApplySocksSettings(Session.SharedClient, &settings);
+  if (!Session.SharedClient.Connected()) Session.SharedClient.SetTls(Session.Net.TlsSettings());
   return Session.SharedClient;
 }
 
@@ -564,8 +566,13 @@ bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
   } catch (const std::exception& e) {
     const std::string text = ValueText("hn0001");
     const std::string note = MovesMoney(tradeCode_) ? std::string(kNothingSent) : std::string();
-    // Without a configured text the error's own says what failed.
-    LastMsg = (Trim(text).empty() ? std::string(e.what()) : text) + note;
+    // Without a configured text the error's own says what failed. A refused TLS session
+    // always names its reason: retrying does not mend a wrong pin or certificate.
+    const auto* netError = dynamic_cast<const TNetError*>(&e);
+    const bool tls = netError != nullptr && netError->Kind() == TNetError::TKind::Tls;
+    LastMsg = Trim(text).empty() ? std::string(e.what()) + note
+              : tls              ? text + e.what() + (note.empty() ? "" : " ") + note
+                                 : text + note;
     LogEvent(text + e.what() + (note.empty() ? "" : " " + note), 2);
     return false;
   }

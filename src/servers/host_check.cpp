@@ -110,6 +110,7 @@ void TScanThread::Execute() {
     try {
       const TSocksParam settings = check.net_.SocksSettings();
       ApplySocksSettings(*client_, &settings);
+      client_->SetTls(check.net_.TlsSettings());
       client_->Connect(timeOutMs_);
     } catch (const std::exception&) {
       // Refusals and time-outs only drive the state machine.

@@ -19,6 +19,8 @@
 // ops-logs (the log page after a transfer: its blocks, its tool bar, saving it),
 // ops-web (the online-bank and UnionPay buttons of an account of its own scenario) and
 // ops-amounts (pasted amounts that are no exact amount refused, then a typed one sent).
+// login-tls logs in to the TLS middleware on PORT with the pin PIN, whose log is FILE
+// (--tls-port PORT --tls-pin PIN --tls-log FILE: with_tls_middleware.sh provides them).
 //
 // Every window it checks is saved as SHOTS_DIR/NAME-WINDOW.png. Exit code 0 when the
 // scenario passed, 1 with the reason on stderr when it did not.
@@ -49,6 +51,8 @@ struct Settings {
   std::wstring Scenario, Host, Dll, Out, Work, Sim, Config;
   std::wstring Trader = L"A001";
   std::wstring ProxyPort, ProxyLog;  // a SOCKS 5 proxy started around the driver
+  // a TLS middleware started around the driver
+  std::wstring TlsPort, TlsPin, TlsLog;
 };
 
 Settings S;
@@ -612,6 +616,61 @@ void ScenarioLoginProxy() {
   Expect(ReadFileBytes(S.ProxyLog).find(relayed) != std::string::npos,
          "the proxy did not relay the login to the simulator; its log: " + ReadFileBytes(S.ProxyLog));
   Step("the proxy relayed the login: " + relayed);
+  ExpectNothingOpened(dir);
+}
+
+// Host-given mode to the TLS middleware that the wrapper started (a native simulator with
+// a certificate of its own): a wrong pin is refused in a box naming it and the funds form
+// stays shut; the right pin logs in. The simulator logs the TLS session and the login.
+void ScenarioLoginTls() {
+  Expect(!S.TlsPort.empty() && !S.TlsPin.empty() && !S.TlsLog.empty(),
+         "no TLS middleware: run through with_tls_middleware.sh");
+  const std::wstring server = L"127.0.0.1:" + S.TlsPort;
+  const auto loginWith = [&](const std::wstring& dir, const std::string& pin) {
+    Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+    std::vector<TIniEdit> edits = AimServersAt(1);
+    edits.push_back({"system", "UseTls", "1"});
+    edits.push_back({"system", "TlsPin", pin});
+    return PrepareLibrary(dir, SampleWith(edits));
+  };
+
+  const std::string wrongPin = "sha256//" + std::string(43, 'A') + "=";
+  const std::wstring wrongDir = S.Work + L"\login-tls-wrong-pin";
+  {
+    TChildProcess host(S.Host, {L"--dll", loginWith(wrongDir, wrongPin), L"--trader", S.Trader, L"--open",
+                                L"host", L"--server", server, L"--auto"});
+    HWND login = WaitForForm(host, LoginName, LoginCaption);
+    TypeText(Control(login, L"txtPass"), Password);
+    ClickButton(Control(login, L"btnOk"));
+    bool named = false;
+    AnswerBoxes(
+        host, L"wrong-pin",
+        [&](const MessageBoxInfo& box) {
+          if (box.Text.find(L"证书公钥与 TlsPin 不符") != std::wstring::npos) named = true;
+          return IDOK;
+        },
+        [&] { return named && !FindMessageBox(host.Id()); }, "no message box named the pin");
+    Expect(FindTopByName(host.Id(), FundsName) == nullptr, "a wrong pin opened the funds form");
+    Step("the wrong pin was refused in a box naming it");
+    ClickButton(Control(login, L"btnExit"));
+    Expect(host.WaitExit().has_value(), "the host did not exit");
+  }
+  Expect(ReadFileBytes(S.TlsLog).find(" -> ") == std::string::npos,
+         "the simulator answered a request over a wrong pin: " + ReadFileBytes(S.TlsLog));
+
+  const std::wstring dir = S.Work + L"\login-tls";
+  TChildProcess host(S.Host, {L"--dll", loginWith(dir, Utf8(S.TlsPin)), L"--trader", S.Trader, L"--open",
+                              L"host", L"--server", server, L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  TypeText(Control(login, L"txtPass"), Password);
+  Photograph(login, L"login");
+  LogInAndSeeFunds(host, login);
+  ExpectExit(host, 0);
+  const std::string log = ReadFileBytes(S.TlsLog);
+  Expect(log.find(Utf8(S.Trader)) != std::string::npos, "the TLS simulator did not see the login: " + log);
+  const std::size_t session = log.find("TLS 会话：");
+  Expect(session != std::string::npos, "the simulator logged no TLS session: " + log);
+  Step("logged in over " + log.substr(session, log.find('\n', session) - session));
   ExpectNothingOpened(dir);
 }
 
@@ -1743,6 +1802,8 @@ int Run() {
       ScenarioLoginList();
     else if (S.Scenario == L"login-proxy")
       ScenarioLoginProxy();
+    else if (S.Scenario == L"login-tls")
+      ScenarioLoginTls();
     else if (S.Scenario == L"funds-a001")
       ScenarioFundsA001();
     else if (S.Scenario == L"funds-a002")
@@ -1805,6 +1866,12 @@ int wmain(int argc, wchar_t** argv) {
       S.ProxyPort = value;
     else if (key == L"--proxy-log")
       S.ProxyLog = value;
+    else if (key == L"--tls-port")
+      S.TlsPort = value;
+    else if (key == L"--tls-pin")
+      S.TlsPin = value;
+    else if (key == L"--tls-log")
+      S.TlsLog = value;
   }
   if (S.Scenario.empty() || S.Host.empty() || S.Dll.empty() || S.Out.empty() || S.Work.empty()) {
     std::fprintf(stderr, "usage: vantrel_e2e --scenario NAME --host EXE --dll DLL --out DIR --work DIR\n");

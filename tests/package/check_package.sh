@@ -55,7 +55,7 @@ iconv -f UTF-8 -t UTF-8 "$dir/$guide" >/dev/null 2>&1 || fail "the guide is not 
 grep -q "Bank.ini" "$dir/$guide" || fail "the guide does not speak of Bank.ini"
 
 # Only system DLLs, so the programs run on a bare Windows; the DLL keeps its exports.
-system_dlls='^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|crypt32|imm32|msimg32|msvcrt|ole32|oleaut32|shell32|shlwapi|ws2_32|winmm|version)\.dll$'
+system_dlls='^(kernel32|user32|gdi32|advapi32|comctl32|comdlg32|crypt32|imm32|msimg32|msvcrt|ole32|oleaut32|secur32|shell32|shlwapi|ws2_32|winmm|version)\.dll$'
 for f in Vantrel.dll vantrel.exe vantrel-middleware.exe; do
   imports="$(LC_ALL=C "$objdump" -p "$dir/$f" | sed -n 's/^[[:space:]]*DLL Name: //p')"
   [ -n "$imports" ] || fail "$f: no import table read"

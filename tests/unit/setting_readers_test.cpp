@@ -264,6 +264,13 @@ class SettingReaders : public Home {
     Add("SocksParam", "SocksUsername", r, socks.SocksUsername);  // not read: UseSocks is off
     Add("SocksParam", "SocksPassword", r, socks.SocksPassword);
 
+    state.Net.LoadTlsSettings("Bank.ini");
+    const TTlsParam tls = state.Net.TlsSettings();
+    const std::string t = "TNetState::LoadTlsSettings";
+    Add("system", "UseTls", t, Text(tls.UseTls));
+    Add("system", "TlsPin", t, tls.TlsPin);
+    Add("system", "TlsServerName", t, tls.TlsServerName);
+
     {
       const TGridParam p;
       AddStyle("HeaderStyle", p.HeaderStyle());

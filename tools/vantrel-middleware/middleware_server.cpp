@@ -9,6 +9,7 @@
 #include "common/text.h"
 #include "net/net_error.h"
 #include "net/socket_connection.h"
+#include "net/tls_engine.h"
 #include "reply_packets.h"
 
 namespace vantrel::middleware {
@@ -25,6 +26,7 @@ bool ListsTradeCode(std::string_view list, std::string_view tradeCode) {
 }
 
 constexpr int AcceptSliceMs = 200;
+constexpr int TlsHandshakeMs = 10000;
 
 // What the log shows of a reply packet stream's first bytes when they are not text.
 std::string Printable(std::string_view bytes) {
@@ -59,6 +61,9 @@ void TMiddlewareServer::Log(const std::string& line) {
 void TMiddlewareServer::Start() {
   std::lock_guard lock(mutex_);
   if (running_) return;
+  // A certificate that cannot be read stops the start, before anyone connects.
+  if (!options_.TlsCertFile.empty() || !options_.TlsKeyFile.empty())
+    tls_ = LoadTlsServerCredentials(options_.TlsCertFile, options_.TlsKeyFile);
   listener_ = std::make_unique<TTcpListener>(options_.Port, 64, options_.Host);
   port_ = listener_->Port();
   running_ = true;
@@ -156,6 +161,15 @@ void TMiddlewareServer::Serve(TSocketConnection& connection, int id) {
   const std::string tag = std::string("#").append(std::to_string(id)).append(" ");
   std::string key = options_.DefaultKey;
   bool keySent = false;
+  if (tls_) {
+    try {
+      connection.StartTls(tls_->NewSession(), TConnectBound(TlsHandshakeMs));
+    } catch (const TNetError& e) {
+      Log(tag + "TLS 握手失败，断开连接：" + e.what());
+      return;
+    }
+    Log(tag + "TLS 会话：" + connection.TlsProtocol());
+  }
   for (;;) {
     std::string prefix;
     try {

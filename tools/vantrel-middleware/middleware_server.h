@@ -24,6 +24,7 @@
 namespace vantrel {
 class TSocketConnection;
 class TTcpListener;
+class TTlsServerCredentials;
 }  // namespace vantrel
 
 namespace vantrel::middleware {
@@ -60,6 +61,9 @@ struct TServerOptions {
   std::string FaultTradeCode;  // trade codes, comma-separated; empty: the fault hits every request
   int FaultTimes = 0;          // 0: every matching request; else only the first N
   int TrickleGapMs = 1;
+  // TLS on every connection with this certificate and key (PEM files); empty: plain TCP.
+  std::string TlsCertFile;
+  std::string TlsKeyFile;
   // One line per request and connection event; never a password. Empty: silent.
   std::function<void(const std::string&)> Log;
 };
@@ -98,6 +102,7 @@ class TMiddlewareServer {
   TSimMarket market_;
   TServerOptions options_;
   std::unique_ptr<TTcpListener> listener_;
+  std::shared_ptr<const TTlsServerCredentials> tls_;
   int port_ = 0;
 
   std::mutex mutex_;  // guards everything below

@@ -62,6 +62,9 @@ std::string UsageText() {
          "                         （默认所有请求）\n"
          "  --fault-times N        只对前 N 个符合的请求注入故障（默认每一个）\n"
          "  --trickle-gap 毫秒     逐字节发送时每个字节之间的间隔，默认 1\n"
+         "  --tls-cert 文件        以 TLS（1.2 或 1.3）服务每个连接，用这个证书（PEM，可含证书链）；\n"
+         "                         须同时给出 --tls-key\n"
+         "  --tls-key 文件         与 --tls-cert 配套的私钥（PEM，不加密）\n"
          "  --quiet                不在标准错误输出请求日志\n"
          "  --print-scenario       把内置场景输出到标准输出后退出（可作为自定义场景的起点）\n"
          "  --help                 显示本说明\n";
@@ -133,6 +136,12 @@ TCommandLine ParseCommandLine(std::span<const std::string> args) {
       server.FaultTimes = Number(name, take(), 1, 1000000);
     } else if (name == "--trickle-gap") {
       server.TrickleGapMs = Number(name, take(), 0, 10000);
+    } else if (name == "--tls-cert") {
+      server.TlsCertFile = take();
+      if (server.TlsCertFile.empty()) throw TUsageError("--tls-cert 的文件名不能为空");
+    } else if (name == "--tls-key") {
+      server.TlsKeyFile = take();
+      if (server.TlsKeyFile.empty()) throw TUsageError("--tls-key 的文件名不能为空");
     } else if (name == "--quiet") {
       flag();
       line.Quiet = true;
@@ -143,6 +152,8 @@ TCommandLine ParseCommandLine(std::span<const std::string> args) {
       throw TUsageError("未知的选项：" + args[i]);
     }
   }
+  if (server.TlsCertFile.empty() != server.TlsKeyFile.empty())
+    throw TUsageError("--tls-cert 与 --tls-key 须同时给出");
   return line;
 }
 

@@ -49,6 +49,7 @@ void ParseProxyAddress(std::string_view address, TProxyOverride& proxy) {
 
 void ApplyProxySettings(TCliContext& context) {
   const std::string problem = context.Net.LoadSocksSettings("Bank.ini");
+  context.Net.LoadTlsSettings("Bank.ini");
   TSocksParam settings = context.Net.SocksSettings();
   const TProxyOverride& proxy = context.Proxy;
   if (proxy.Given) {
