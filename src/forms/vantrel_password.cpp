@@ -7,8 +7,8 @@
 
 #include "common/errors.h"
 #include "common/text.h"
-#include "common/utf8.h"
 #include "forms/vantrel_form.h"
+#include "protocol/operation_checks.h"
 #include "protocol/wire.h"
 #include "ui/backend.h"
 
@@ -17,8 +17,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view Title = PromptCaption;
-// The shortest new password the page lets go out.
-constexpr std::size_t MinNewPasswordLength = 6;
 
 // What the one read-only check after a change with a lost reply found out.
 constexpr std::string_view NewPasswordTaken = "经核实，新的资金密码已经生效。";
@@ -49,9 +47,8 @@ void TfrmVantrel::btnOk4Click(TComponent& Sender) {
     const std::string newPass2(Trim(txtNewPass2.Text()));
     if (tradeNo.empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo4);
     if (oldPass.empty()) return RefuseInput("旧密码不正确,请核实!", txtOldPass);
-    if (utf8::Length(newPass1) < MinNewPasswordLength)
-      return RefuseInput("为了您资金的安全,新密码不能小于6位!", txtNewPass1);
-    if (newPass1 != newPass2) return RefuseInput("输入的两次新密码不匹配,请重试!", txtNewPass2);
+    if (const std::string_view refusal = NewPasswordRefusal(newPass1, newPass2); !refusal.empty())
+      return RefuseInput(refusal, refusal == NewPasswordTooShortRefusal ? txtNewPass1 : txtNewPass2);
 
     TModifyMoneyPassWord& request = *ModifyMoneyPassWord;
     // NotifyWnd stays the form's window, given when the request was made.

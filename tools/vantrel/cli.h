@@ -62,6 +62,10 @@ int RunSessionCommand(TCliContext& context, std::span<const std::string> args);
 extern const std::string_view SessionCommandUsage;
 int RunProbeCommand(TCliContext& context, std::span<const std::string> args);
 extern const std::string_view ProbeCommandUsage;
+int RunRequestsCommand(TCliContext& context, std::span<const std::string> args);
+extern const std::string_view RequestsCommandUsage;
+// The commands of a session, one line each (session_command.cpp).
+void WriteSessionCommands(std::ostream& out);
 
 // The session over a script: one command per line, results to context.Out, the log
 // blocks to context.Err. Returns the exit code (0, ExitFailed or ExitUsage).
