@@ -182,26 +182,55 @@ TEST_F(CliSessionTest, EachCommandPrintsOneObjectWithTheRecordSetAsAGridShowsIt)
   ASSERT_EQ(run.Results.size(), 2u) << run.Out;
 
   const TJson& login = run.Results[0];
-  EXPECT_EQ(login.Keys(),
-            (std::vector<std::string>{"ok", "lastMsg", "returnCode", "returnMsg", "fields", "rows"}));
+  EXPECT_EQ(login.Keys(), (std::vector<std::string>{"line", "command", "ok", "lastMsg", "returnCode",
+                                                    "returnMsg", "fields", "rows", "raw"}));
+  EXPECT_EQ(login["line"].Number, 1);
+  EXPECT_EQ(login["command"].String, "login A001");
   EXPECT_TRUE(login["ok"].Bool);
   EXPECT_EQ(login["lastMsg"].String, "登录成功!");  // the login is not quiet
   EXPECT_EQ(login["fields"].Strings(), kAccountFields);
   ASSERT_EQ(login["rows"].Items.size(), 1u);
   EXPECT_EQ(login["rows"].Items[0].Strings(), kAccountRows[0]);
 
-  // Formatted as the class decodes: money in yuan, dates with dashes.
+  // Money in yuan and dates with dashes, the values as received beside them.
   const TJson& details = run.Results[1];
+  EXPECT_EQ(details["line"].Number, 2);
+  EXPECT_EQ(details["command"].String, "request TQueryTransferMore");
   EXPECT_TRUE(details["ok"].Bool);
   EXPECT_EQ(details["lastMsg"].String, "");
   ASSERT_EQ(details["rows"].Items.size(), 2u);
   EXPECT_EQ(details["rows"].Items[0].Strings(), (std::vector<std::string>{"2024-01-31", "123.45", "a"}));
   EXPECT_EQ(details["rows"].Items[1].Strings(), (std::vector<std::string>{"2024-02-01", "0.05", "b"}));
+  ASSERT_EQ(details["raw"].Items.size(), 2u);
+  EXPECT_EQ(details["raw"].Items[0].Strings(), (std::vector<std::string>{"20240131", "12345", "a"}));
+}
+
+// Whatever Bank.ini's display lists say (here: none), amounts are yuan and dates ISO,
+// also in the reply of a class that keeps its values as received.
+TEST_F(CliSessionTest, ResultsShowYuanAndIsoDatesWhateverBankIniLists) {
+  WriteIni("");
+  fakemw::WriteTestIni(home_.Path(),
+                       "[system]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(server_.Port()) + "\r\n");
+  PushLoginReply();
+  const std::vector<std::string> names = {"TradeDate", "TradeTime", "ChangeMoney", "CommMoney", "Memo"};
+  PushSuccess(names, {{"20270103", "093005", "10000", "", "x"}});
+  PushSuccess(names, {{"20270103", "093005", "10000", "5", "y"}});
+  const auto run =
+      Run("login A001 pw\n"
+          "request TVantrel Direction=1 ChangeMoney=10000\n"
+          "request TQueryTransferMore\n");
+  ASSERT_EQ(run.Results.size(), 3u) << run.Out;
+  EXPECT_EQ(run.Results[1]["rows"].Items.at(0).Strings(),
+            (std::vector<std::string>{"2027-01-03", "09:30:05", "100.00", "0.00", "x"}));
+  EXPECT_EQ(run.Results[1]["raw"].Items.at(0).Strings(),
+            (std::vector<std::string>{"20270103", "093005", "10000", "", "x"}));
+  EXPECT_EQ(run.Results[2]["rows"].Items.at(0).Strings(),
+            (std::vector<std::string>{"2027-01-03", "09:30:05", "100.00", "0.05", "y"}));
 }
 
 // A value longer than the declared 600 characters arrives whole; a value that cannot be
-// decoded fails a query with a message and shows the previous reply, never a part of
-// its own; a transfer whose reply said "00000" stays a success and says so.
+// decoded fails a query with a message and shows no rows, neither its own nor an earlier
+// reply's; a transfer whose reply said "00000" stays a success and says so.
 TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
   std::string memo;
   for (int i = 0; i < 100; ++i) memo += "长备注-" + std::to_string(i % 10) + "xy";  // 700 characters
@@ -227,7 +256,8 @@ TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
   const TJson& failed = run.Results[2];
   EXPECT_FALSE(failed["ok"].Bool);
   EXPECT_EQ(failed["lastMsg"].String, "应答数据解析失败 : 金额字段 ChangeMoney 的值不是有效的数字");
-  EXPECT_EQ(failed["rows"].Items.size(), 2u);  // the previous reply, as a grid keeps it
+  EXPECT_TRUE(failed["rows"].Items.empty());
+  EXPECT_TRUE(failed["raw"].Items.empty());
   EXPECT_EQ(run.Err.find("3OO"), std::string::npos);
 
   const TJson& transfer = run.Results[3];
@@ -237,7 +267,7 @@ TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
   EXPECT_TRUE(transfer["rows"].Items.empty());
 }
 
-TEST_F(CliSessionTest, OneLongLivedObjectPerClassKeepsWhatEarlierCommandsSet) {
+TEST_F(CliSessionTest, EveryCommandSendsFromAFreshObjectWithNothingOfAnEarlierOne) {
   PushLoginReply();
   PushSuccess({"A", "B"}, {{"1", "2"}, {"3", "4"}});
   PushSuccess({"C"}, {{"5"}});
@@ -248,8 +278,9 @@ TEST_F(CliSessionTest, OneLongLivedObjectPerClassKeepsWhatEarlierCommandsSet) {
   ASSERT_EQ(run.Results.size(), 3u) << run.Out;
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[2].Value("Memo"), "first");
-  EXPECT_EQ(sent[2].Value("CustTradeID"), "A001");
+  EXPECT_EQ(sent[1].Value("Memo"), "first");
+  EXPECT_EQ(sent[2].Value("Memo"), "");
+  EXPECT_EQ(sent[2].Value("CustTradeID"), "");
   // The record set now holds the second reply only.
   EXPECT_EQ(run.Results[2]["fields"].Strings(), (std::vector<std::string>{"C"}));
   ASSERT_EQ(run.Results[2]["rows"].Items.size(), 1u);
@@ -341,7 +372,30 @@ TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
       "login A001",
       "login A001 pw 127.0.0.1",
       "login A001 pw 127.0.0.1 99999",
-      "logout",
+      "logout now",
+      // A selector decides what a request does: never left to a default.
+      "request TVantrel CustTradeID=A001 CustMoneyPwd=pw CustBankAcctNo=6222020012345678 BankID=002 "
+      "ChangeMoney=100",
+      "request TBuyBalanceRate ChangeMoney=100",
+      "request TQueryIOCommValue Memo=100",
+      // Amounts are yuan with at most two decimals, read exactly.
+      "transfer in 1,00",
+      "transfer in 100.005",
+      "transfer in 1e2",
+      "transfer in 0",
+      "transfer in -5",
+      "transfer in",
+      "transfer sideways 100",
+      "transfer in 100 --account 999999",
+      "transfer in 100 --bogus x",
+      "exchange buy 1.234",
+      "balance nowhere",
+      "password short",
+      "deposit 100 --method 3 --date 2027-01-03 --remit-account 1 --remit-bank b --remit-name n",
+      "deposit 100 --method 1 --date 20270103 --remit-account 1 --remit-bank b --remit-name n",
+      "deposit 100 --method 1 --date 2027-01-03 --remit-bank b --remit-name n",
+      "state",
+      "nosuchcommand",
   };
   for (const auto& line : lines) {
     SCOPED_TRACE(line);
@@ -358,21 +412,41 @@ TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
   }
 }
 
-TEST_F(CliSessionTest, AnArgumentThatFailsLeavesTheObjectAsTheLastCommandLeftIt) {
+TEST_F(CliSessionTest, ARequestCarriesNoValueOfAnEarlierCommandOfItsClass) {
   PushLoginReply();
   PushSuccess();
   PushSuccess();
   const auto run =
       Run("login A001 pw\n"
-          "request TVantrel Memo=kept Direction=1 ChangeMoney=100\n"
+          "request TVantrel Memo=first Direction=1 ChangeMoney=100\n"
           "request TVantrel Memo=changed Direction=0 Bogus=1\n"
-          "request TVantrel\n");
+          "request TVantrel Direction=0\n");
   EXPECT_EQ(run.ExitCode, cli::ExitUsage);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[2].Header.substr(0, 5), "90004");  // Direction still 1
-  EXPECT_EQ(sent[2].Value("Memo"), "kept");
-  EXPECT_EQ(sent[2].Value("ChangeMoney"), "100");
+  EXPECT_EQ(sent[2].Header.substr(0, 5), "90005");  // the direction given
+  EXPECT_EQ(sent[2].Value("Memo"), "");
+  EXPECT_EQ(sent[2].Value("ChangeMoney"), "");
+}
+
+// Before a login, and after a failed one, nothing is sent: every command that needs a
+// login fails with "未登录" (never "端口号无效：:0").
+TEST_F(CliSessionTest, ARequestBeforeALoginFailsWithNotLoggedInAndSendsNothing) {
+  PushFailure("21002", "资金密码错误");
+  const auto run =
+      Run("request TQueryMarketMoney CustTradeID=A001\n"
+          "transfer in 100\n"
+          "login A001 wrong\n"
+          "balance market\n"
+          "request TVantrel Direction=1 ChangeMoney=100\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitFailed) << run.Out;
+  ASSERT_EQ(run.Results.size(), 5u) << run.Out;
+  for (size_t i : {0u, 1u, 3u, 4u}) {
+    EXPECT_FALSE(run.Results[i]["ok"].Bool);
+    EXPECT_EQ(run.Results[i]["lastMsg"].String, "未登录") << i;
+    EXPECT_TRUE(run.Results[i]["rows"].Items.empty());
+  }
+  EXPECT_EQ(server_.Requests().size(), 1u);  // the failed login only
 }
 
 TEST_F(CliSessionTest, TheExitCodeIsTheWorstOutcomeAndTheSessionGoesOnAfterEach) {
@@ -569,7 +643,10 @@ TEST_F(CliSessionTest, ALoginThroughAProxyThatNeverAnswersFailsWithinItsTimeOut)
     EXPECT_EQ(run.ExitCode, cli::ExitFailed);
     ASSERT_EQ(run.Results.size(), 1u) << run.Out;
     EXPECT_FALSE(run.Results[0]["ok"].Bool);
-    EXPECT_EQ(run.Results[0]["lastMsg"].String, "连接资金中间件失败：");  // the hn0001 text
+    // The configured prefix and the reason after it.
+    const std::string lastMsg = run.Results[0]["lastMsg"].String;
+    EXPECT_TRUE(lastMsg.starts_with("连接资金中间件失败：")) << lastMsg;
+    EXPECT_GT(lastMsg.size(), std::string("连接资金中间件失败：").size()) << lastMsg;  // the hn0001 text
     // The log block: the hn0001 text followed directly by the connect's error.
     EXPECT_NE(run.Err.find("连接资金中间件失败：Connect timed out."), std::string::npos) << run.Err;
     EXPECT_EQ(proxy.Accepted(), 1);

@@ -22,6 +22,7 @@
 #endif
 
 #include "cli.h"
+#include "common/money.h"
 #include "common/record_set.h"
 #include "common/text.h"
 #include "forms/bank_info.h"
@@ -403,12 +404,43 @@ std::string TScriptSession::WithReason(const TBankTransfer& request) const {
              : best + "（中间件的应答没有返回码和信息：应答未能识别，可能是密钥与中间件不一致）";
 }
 
+namespace {
+
+// The first amount of a reply that is no number of fen: its field's name, or empty.
+std::string UnreadableAmount(const TRecordSet& set) {
+  if (!set.Active()) return {};
+  for (int field = 0; field < set.FieldCount(); ++field) {
+    if (ReplyUnitOf(set.FieldDefs()[static_cast<size_t>(field)].Name) != TReplyUnit::Fen) continue;
+    for (int row = 0; row < set.RecordCount(); ++row) {
+      const std::string_view value = Trim(set.CellText(row, field));
+      if (!value.empty() && !DecimalToWhole(value)) return set.FieldDefs()[static_cast<size_t>(field)].Name;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 TCommandResult TScriptSession::Send(std::unique_ptr<TBankTransfer> request, std::string title) {
   TCommandResult result;
   result.Title = std::move(title);
-  const bool ok = request->Execute();
-  result.Outcome = ok ? TOutcome::Succeeded : TOutcome::Failed;
+  bool ok = request->Execute();
   result.LastMsg = ok ? request->LastMsg : WithReason(*request);
+  // An amount that is no number is never shown as one, nor its reply as the whole; the
+  // value itself stays out of the message. Money that moved stays moved: told, not failed.
+  if (const std::string field = ok ? UnreadableAmount(request->DataSet) : std::string(); !field.empty()) {
+    const std::string reason = "金额字段 " + field + " 的值不是有效的数字";
+    const TRequestDescriptor* descriptor = request->Descriptor();
+    if (descriptor != nullptr && descriptor->MovesMoney) {
+      result.LastMsg = request->Caption + "已办理成功，但应答数据无法完整显示（" + reason +
+                       "）。请勿重复提交，可查询明细核实。";
+      request->DataSet.EmptyDataSet();
+    } else {
+      ok = false;
+      result.LastMsg = request->ValueText("hn0004") + " : " + reason;
+    }
+  }
+  result.Outcome = ok ? TOutcome::Succeeded : TOutcome::Failed;
   result.ReturnCode = request->ReturnCode;
   result.ReturnMsg = request->ReturnMsg;
   result.DataSet = ok ? &request->DataSet : nullptr;
