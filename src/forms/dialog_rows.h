@@ -47,7 +47,7 @@ struct TDialogRow {
   TDialogKind Kind;
   std::string_view Name;
   std::string_view Parent;
-  std::string_view Caption;  // empty: as made
+  std::string_view Caption = {};  // empty: as made
   int Left = 0;
   int Top = 0;
   int Width = 0;

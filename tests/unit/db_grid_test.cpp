@@ -704,7 +704,9 @@ TEST_F(DbGrid, ACutCellEndsInAnEllipsisAndShowsItsWholeTextWhileTheMouseRestsOnI
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Shown);
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.Shown), texts.end());
-    if (*c.Whole != '\0') EXPECT_EQ(std::find(texts.begin(), texts.end(), c.Whole), texts.end());
+    if (*c.Whole != '\0') {
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), c.Whole), texts.end());
+    }
     EXPECT_EQ(grid.CellTextFits(c.Column, c.Row), *c.Whole == '\0');
   }
   // The mouse moved from cell to cell: a cut one's whole text is the hint, shown even
