@@ -112,5 +112,21 @@ TEST(Utf8LineBuf, LinesWrittenFromSeveralThreadsComeOutWhole) {
   EXPECT_EQ(lines, 800u);
 }
 
+TEST(CrLfLineEnds, EveryLoneLineFeedBecomesCrLfAndNoneIsDoubled) {
+  const struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"", ""},
+      {"a", "a"},
+      {"a\n", "a\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"a\r\nb\n", "a\r\nb\r\n"},
+      {"中文\n行", "中文\r\n行"},
+      {"a\rb", "a\rb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CrLfLineEnds(c.In), c.Out) << c.In;
+}
+
 }  // namespace
 }  // namespace vantrel
