@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 #include "protocol/operation_checks.h"
@@ -75,8 +76,11 @@ void TfrmVantrel::CheckUnknownPasswordChange(TComponent& Sender) {
   PrepareQuery(query, change.BankID);
   query.CustTradeID = change.CustTradeID;
   query.CustMoneyPwd = change.NCustMoneyPwd;
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   query.MoneySty = "0";
   query.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   query.Memo.clear();
   // Sent once and never again by itself: failed passwords lock the account.
   TLogOnlySink logOnly(sink_);

@@ -16,6 +16,7 @@
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/record_set.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "fake_middleware.h"
 #include "hanging_server.h"
@@ -233,7 +234,10 @@ TEST_F(CliSessionTest, ResultsShowYuanAndIsoDatesWhateverBankIniLists) {
 // reply's; a transfer whose reply said "00000" stays a success and says so.
 TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
   std::string memo;
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   for (int i = 0; i < 100; ++i) memo += "长备注-" + std::to_string(i % 10) + "xy";  // 700 characters
+  VANTREL_STRING_COPY_END
   const std::vector<std::string> names = {"ChangeMoney", "Memo"};
   PushLoginReply();
   PushSuccess(names, {{"100", memo}, {"200", "b"}});

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/money.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "protocol/operation_checks.h"
 #include "protocol/requests_funds.h"
@@ -337,7 +338,10 @@ TCommandResult Params(TScriptSession& session, const TWords& words) {
   auto query = session.New<TQuerySysParam>();
   query->Paras.CustTradeID = session.Trader();
   query->CustTradeID = session.Trader();
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   query->SubCode = "0";
+  VANTREL_STRING_COPY_END
   return session.Send(std::move(query), title);
 }
 
