@@ -170,6 +170,65 @@ TEST_F(CliProcessTest, APasswordChangeBecomesTheSessionsFundsPassword) {
   EXPECT_EQ(run.Err.find("654987"), std::string::npos);
 }
 
+// What a script writer can find out from the program itself.
+TEST_F(CliProcessTest, HelpRequestsAndVersionTellWhatThereIs) {
+  const auto help = RunWithInput({VANTREL_CLI_EXE, "--help"}, "", work_.Path());
+  EXPECT_EQ(help.ExitCode, 0);
+  for (const char* command :
+       {"session", "probe", "config", "requests", "transfer in|out", "balance market|bank|custody",
+        "password", "exchange buy|settle", "deposit", "state", "params", "logout", "accounts"})
+    EXPECT_NE(help.Out.find(command), std::string::npos) << command;
+
+  const auto version = RunWithInput({VANTREL_CLI_EXE, "--version"}, "", work_.Path());
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Out.starts_with("vantrel 0.")) << version.Out;
+
+  const auto requests = RunWithInput(
+      {VANTREL_CLI_EXE, "--home", home_.Path(), "--format", "json", "requests"}, "", work_.Path());
+  EXPECT_EQ(requests.ExitCode, 0) << requests.Err;
+  const TJson listed = ParseJson(requests.Out);
+  std::vector<std::string> classes;
+  for (const auto& request : listed["requests"].Items) {
+    classes.push_back(request["class"].String);
+    if (request["class"].String == "TVantrel") {
+      EXPECT_NE(request["selectors"].String.find("Direction"), std::string::npos);
+      EXPECT_NE(request["trades"].String.find("90004"), std::string::npos);
+      EXPECT_NE(request["trades"].String.find("90005"), std::string::npos);
+      EXPECT_TRUE(request["movesMoney"].Bool);
+      const auto fields = request["fields"].Strings();
+      EXPECT_NE(std::find(fields.begin(), fields.end(), "ChangeMoney"), fields.end());
+      EXPECT_NE(std::find(fields.begin(), fields.end(), "CustMoneyPwd*"), fields.end());
+    }
+    if (request["class"].String == "TBuyBalanceRate") {
+      EXPECT_NE(request["selectors"].String.find("RateKind"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(classes.size(), 15u);
+  EXPECT_EQ(classes.front(), "TBankLogin");
+
+  // In session: help lists the commands; nothing is sent.
+  const auto inSession = Session("help\n");
+  EXPECT_EQ(inSession.ExitCode, 0);
+  EXPECT_NE(inSession.Err.find("transfer in|out"), std::string::npos) << inSession.Err;
+}
+
+// Without a Bank.ini the client says so once, and goes on with the defaults.
+TEST_F(CliProcessTest, WithoutBankIniTheClientSaysSoOnceOnStandardError) {
+  TempDir bare;
+  const auto run = RunWithInput({VANTREL_CLI_EXE, "--home", bare.Path(), "--format", "json", "session"},
+                                "login A001 123456 127.0.0.1 " + std::to_string(port_) + "\nbalance market\n",
+                                work_.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  size_t notes = 0;
+  for (size_t at = run.Err.find("Bank.ini"); at != std::string::npos; at = run.Err.find("Bank.ini", at + 1))
+    ++notes;
+  EXPECT_EQ(notes, 1u) << run.Err;
+  // Amounts are yuan all the same: the units do not come from Bank.ini.
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(Cell(results[1], 0, "CurBalance"), "100000.00");
+}
+
 TEST_F(CliProcessTest, AKeptConnectionTheMiddlewareClosedIsReplacedForTheNextTransfer) {
   StartSimulator({"--fault", "hangup", "--fault-on", "90001", "--fault-times", "1"}, "1");
   ASSERT_NE(port_, 0) << simulator_->Log();

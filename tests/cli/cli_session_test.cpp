@@ -290,6 +290,83 @@ TEST_F(CliSessionTest, EveryCommandSendsFromAFreshObjectWithNothingOfAnEarlierOn
   ASSERT_EQ(run.Results[2]["rows"].Items.size(), 1u);
 }
 
+// The named operations fill the requests of the funds form's pages: the login's trader,
+// funds password and account, the amount in fen, the selector the words say.
+TEST_F(CliSessionTest, NamedOperationsSendTheFormsFieldsFromTheLogin) {
+  PushLoginReply();
+  for (int i = 0; i < 6; ++i) PushSuccess();
+  const auto run =
+      Run("login A001 pw1234\n"
+          "transfer in 1234.50 --memo m\n"
+          "transfer out 0.05 --bank-password bp99\n"
+          "balance market\n"
+          "details\n"
+          "password newpw123\n"
+          "balance market\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitOk) << run.Out;
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 7u);
+  struct TCase {
+    size_t Index;
+    const char* TradeCode;
+    std::vector<std::pair<std::string, std::string>> Fields;
+  };
+  const TCase cases[] = {
+      {1,
+       "90004",
+       {{"CustBankAcctNo", "6222020012345678"},
+        {"CustTradeID", "A001"},
+        {"CustMoneyPwd", "pw1234"},
+        {"CustBankPass", ""},
+        {"MoneySty", "0"},
+        {"MoneyType", "0"},
+        {"ChangeMoney", "123450"},
+        {"Memo", "m"}}},
+      {2, "90005", {{"ChangeMoney", "5"}, {"CustBankPass", "bp99"}, {"Memo", ""}}},
+      {3, "90011", {{"CustTradeID", "A001"}, {"CustMoneyPwd", "pw1234"}}},
+      {4, "90002", {{"CustBankAcctNo", "6222020012345678"}, {"CustMoneyPwd", ""}, {"MoneyType", "0"}}},
+      {5, "90003", {{"CustMoneyPwd", "pw1234"}, {"NCustMoneyPwd", "newpw123"}}},
+      {6, "90011", {{"CustMoneyPwd", "newpw123"}}},  // the changed password is the session's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    EXPECT_EQ(sent[c.Index].Header.substr(0, 5), c.TradeCode);
+    for (const auto& [name, value] : c.Fields) EXPECT_EQ(sent[c.Index].Value(name), value) << name;
+  }
+  EXPECT_EQ(run.Results[1]["command"].String, "transfer in");
+  EXPECT_EQ(run.Results[2]["command"].String, "transfer out");
+}
+
+// With several signed accounts --account must name one (its number or its bank's ID);
+// the exchange works with the foreign exchange account, the others without it.
+TEST_F(CliSessionTest, SeveralAccountsNeedAccountAndTheExchangeTakesTheForeignOne) {
+  const std::vector<std::vector<std::string>> accounts = {{"003", "建设银行", "6227000011112222"},
+                                                          {"005", "农业银行", "6228000033334444"},
+                                                          {"999", "外汇", "FX0001"}};
+  server_.Push({TStep::Packet(SuccessData(kAccountFields, accounts))});
+  for (int i = 0; i < 3; ++i) PushSuccess();
+  const auto run =
+      Run("login A002 pw\n"
+          "transfer in 10\n"
+          "transfer in 10 --account 6228000033334444\n"
+          "balance bank --account 003\n"
+          "exchange settle 7.5\n"
+          "transfer in 10 --account 999\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitUsage);
+  ASSERT_EQ(run.Results.size(), 6u) << run.Out;
+  EXPECT_FALSE(run.Results[1]["ok"].Bool);
+  EXPECT_NE(run.Results[1]["lastMsg"].String.find("--account"), std::string::npos);
+  EXPECT_FALSE(run.Results[5]["ok"].Bool);  // 999 is no transfer account
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 4u);  // the login and the three that named their account
+  EXPECT_EQ(sent[1].Value("CustBankAcctNo"), "6228000033334444");
+  EXPECT_EQ(sent[2].Header.substr(0, 5), "90006");
+  EXPECT_EQ(sent[2].Value("CustBankAcctNo"), "6227000011112222");
+  EXPECT_EQ(sent[3].Header.substr(0, 5), "90009");
+  EXPECT_EQ(sent[3].Value("CustBankAcctNo"), "FX0001");
+  EXPECT_EQ(sent[3].Value("ChangeMoney"), "750");
+}
+
 TEST_F(CliSessionTest, LoginGoesToTheGivenAddressElseToTheSystemOne) {
   fakemw::TFakeMiddleware other;
   other.Push({TStep::Packet(SuccessData(kAccountFields, kAccountRows))});
