@@ -439,6 +439,17 @@ TEST_F(CliSessionTest, AFailedReplyGivesItsCodeAndMessageForThatCommandOnly) {
   EXPECT_EQ(next["lastMsg"].String, "");  // not the previous command's message
 }
 
+// A failed reply without code or text says more than its " : ".
+TEST_F(CliSessionTest, AFailedReplyWithoutCodeOrTextSaysWhatItMayMean) {
+  PushLoginReply();
+  PushFailure("", "");
+  const auto run = Run("login A001 pw\nrequest TQueryMarketMoney\n");
+  ASSERT_EQ(run.Results.size(), 2u) << run.Out;
+  EXPECT_FALSE(run.Results[1]["ok"].Bool);
+  EXPECT_NE(run.Results[1]["lastMsg"].String.find("DefaultKey"), std::string::npos)
+      << run.Results[1]["lastMsg"].String;
+}
+
 TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
   const std::vector<std::string> lines = {
       "request TNoSuchRequest",

@@ -397,11 +397,11 @@ std::string TScriptSession::WithReason(const TBankTransfer& request) const {
     bestCommon = common;
   }
   if (SaysSomething(best)) return best;
-  if (!request.ReturnCode.empty() || !request.ReturnMsg.empty()) return best;
-  // A failed reply without code or text: an answer that could not be read as one.
-  return Trim(best).empty()
-             ? request.DeliveryNote()
-             : best + "（中间件的应答没有返回码和信息：应答未能识别，可能是密钥与中间件不一致）";
+  // " : " is a failed reply without code or text: an answer that could not be read as one,
+  // as a reply scrambled with another key reads.
+  if (!Trim(best).empty() && request.ReturnCode.empty() && request.ReturnMsg.empty())
+    return "中间件的应答没有返回码和信息，无法识别（多为 [system] DefaultKey 与中间件的密钥不一致）";
+  return Trim(best).empty() ? request.DeliveryNote() : best;
 }
 
 namespace {
