@@ -58,6 +58,7 @@ TSent Parse(const fakemw::TReceived& received) {
 
 const std::vector<std::string> kAccountFields = {"BankID", "BankName", "CustBankAcctNo"};
 const std::vector<std::vector<std::string>> kAccountRows = {{"002", "华信银行", "6222020012345678"}};
+const std::vector<std::string> kParamFields = {"OrderCode", "Param", "ProRet"};
 
 class CliSessionTest : public ::testing::Test {
  protected:
@@ -294,6 +295,10 @@ TEST_F(CliSessionTest, EveryCommandSendsFromAFreshObjectWithNothingOfAnEarlierOn
 // funds password and account, the amount in fen, the selector the words say.
 TEST_F(CliSessionTest, NamedOperationsSendTheFormsFieldsFromTheLogin) {
   PushLoginReply();
+  // Asked once, before the first operation that the parameters gate.
+  PushSuccess(
+      kParamFields,
+      {{"002", "50005", "0"}, {"002", "50006", "0"}, {"002", "90011", "0"}, {"002", "PASSWORD", "50006"}});
   for (int i = 0; i < 6; ++i) PushSuccess();
   const auto run =
       Run("login A001 pw1234\n"
@@ -305,14 +310,16 @@ TEST_F(CliSessionTest, NamedOperationsSendTheFormsFieldsFromTheLogin) {
           "balance market\n");
   EXPECT_EQ(run.ExitCode, cli::ExitOk) << run.Out;
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 7u);
+  ASSERT_EQ(sent.size(), 8u);
+  EXPECT_EQ(sent[1].Header.substr(0, 5), "70002");
+  EXPECT_EQ(sent[1].Value("CustTradeID"), "A001");
   struct TCase {
     size_t Index;
     const char* TradeCode;
     std::vector<std::pair<std::string, std::string>> Fields;
   };
   const TCase cases[] = {
-      {1,
+      {2,
        "90004",
        {{"CustBankAcctNo", "6222020012345678"},
         {"CustTradeID", "A001"},
@@ -322,11 +329,11 @@ TEST_F(CliSessionTest, NamedOperationsSendTheFormsFieldsFromTheLogin) {
         {"MoneyType", "0"},
         {"ChangeMoney", "123450"},
         {"Memo", "m"}}},
-      {2, "90005", {{"ChangeMoney", "5"}, {"CustBankPass", "bp99"}, {"Memo", ""}}},
-      {3, "90011", {{"CustTradeID", "A001"}, {"CustMoneyPwd", "pw1234"}}},
-      {4, "90002", {{"CustBankAcctNo", "6222020012345678"}, {"CustMoneyPwd", ""}, {"MoneyType", "0"}}},
-      {5, "90003", {{"CustMoneyPwd", "pw1234"}, {"NCustMoneyPwd", "newpw123"}}},
-      {6, "90011", {{"CustMoneyPwd", "newpw123"}}},  // the changed password is the session's
+      {3, "90005", {{"ChangeMoney", "5"}, {"CustBankPass", "bp99"}, {"Memo", ""}}},
+      {4, "90011", {{"CustTradeID", "A001"}, {"CustMoneyPwd", "pw1234"}}},
+      {5, "90002", {{"CustBankAcctNo", "6222020012345678"}, {"CustMoneyPwd", ""}, {"MoneyType", "0"}}},
+      {6, "90003", {{"CustMoneyPwd", "pw1234"}, {"NCustMoneyPwd", "newpw123"}}},
+      {7, "90011", {{"CustMoneyPwd", "newpw123"}}},  // the changed password is the session's
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Index);
@@ -338,33 +345,47 @@ TEST_F(CliSessionTest, NamedOperationsSendTheFormsFieldsFromTheLogin) {
 }
 
 // With several signed accounts --account must name one (its number or its bank's ID);
-// the exchange works with the foreign exchange account, the others without it.
-TEST_F(CliSessionTest, SeveralAccountsNeedAccountAndTheExchangeTakesTheForeignOne) {
+// the exchange works with the foreign exchange account, the others without it; the system
+// parameters gate an operation as the funds form does: not offered, or a bank password
+// the bank asks for and that is missing, sends nothing.
+TEST_F(CliSessionTest, AccountsAndTheSystemParametersDecideWhatGoesOut) {
   const std::vector<std::vector<std::string>> accounts = {{"003", "建设银行", "6227000011112222"},
                                                           {"005", "农业银行", "6228000033334444"},
                                                           {"999", "外汇", "FX0001"}};
   server_.Push({TStep::Packet(SuccessData(kAccountFields, accounts))});
+  PushSuccess(kParamFields, {{"003", "50005", "0"},
+                             {"005", "50005", "0"},
+                             {"003", "50017", "0"},
+                             {"003", "PASSWORD", "50017"},
+                             {"999", "90009", "0"},
+                             {"999", "90008", "1"}});
   for (int i = 0; i < 3; ++i) PushSuccess();
   const auto run =
       Run("login A002 pw\n"
           "transfer in 10\n"
           "transfer in 10 --account 6228000033334444\n"
           "balance bank --account 003\n"
+          "balance bank --account 003 --bank-password bp99\n"
           "exchange settle 7.5\n"
+          "exchange buy 7.5\n"
           "transfer in 10 --account 999\n");
   EXPECT_EQ(run.ExitCode, cli::ExitUsage);
-  ASSERT_EQ(run.Results.size(), 6u) << run.Out;
-  EXPECT_FALSE(run.Results[1]["ok"].Bool);
+  ASSERT_EQ(run.Results.size(), 8u) << run.Out;
+  const std::vector<bool> ok = {true, false, true, false, true, true, false, false};
+  for (size_t i = 0; i < ok.size(); ++i) EXPECT_EQ(run.Results[i]["ok"].Bool, ok[i]) << i << run.Out;
   EXPECT_NE(run.Results[1]["lastMsg"].String.find("--account"), std::string::npos);
-  EXPECT_FALSE(run.Results[5]["ok"].Bool);  // 999 is no transfer account
+  EXPECT_NE(run.Results[3]["lastMsg"].String.find("请输入正确的客户银行密码!"), std::string::npos);
+  EXPECT_NE(run.Results[6]["lastMsg"].String.find("90008"), std::string::npos);
   const auto sent = Sent();
-  ASSERT_EQ(sent.size(), 4u);  // the login and the three that named their account
-  EXPECT_EQ(sent[1].Value("CustBankAcctNo"), "6228000033334444");
-  EXPECT_EQ(sent[2].Header.substr(0, 5), "90006");
-  EXPECT_EQ(sent[2].Value("CustBankAcctNo"), "6227000011112222");
-  EXPECT_EQ(sent[3].Header.substr(0, 5), "90009");
-  EXPECT_EQ(sent[3].Value("CustBankAcctNo"), "FX0001");
-  EXPECT_EQ(sent[3].Value("ChangeMoney"), "750");
+  ASSERT_EQ(sent.size(), 5u);  // the login, the parameters and the three that may go
+  EXPECT_EQ(sent[1].Header.substr(0, 5), "70002");
+  EXPECT_EQ(sent[2].Value("CustBankAcctNo"), "6228000033334444");
+  EXPECT_EQ(sent[3].Header.substr(0, 5), "90006");
+  EXPECT_EQ(sent[3].Value("CustBankAcctNo"), "6227000011112222");
+  EXPECT_EQ(sent[3].Value("CustBankPass"), "bp99");
+  EXPECT_EQ(sent[4].Header.substr(0, 5), "90009");
+  EXPECT_EQ(sent[4].Value("CustBankAcctNo"), "FX0001");
+  EXPECT_EQ(sent[4].Value("ChangeMoney"), "750");
 }
 
 TEST_F(CliSessionTest, LoginGoesToTheGivenAddressElseToTheSystemOne) {

@@ -24,6 +24,7 @@
 #include "cli.h"
 #include "common/money.h"
 #include "common/record_set.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "forms/bank_info.h"
 #include "net/proxy_tcp_client.h"
@@ -484,8 +485,27 @@ std::optional<TAccount> TScriptSession::ChooseAccount(const TOperationArgs& args
   return std::nullopt;
 }
 
+TQuerySysParam* TScriptSession::SystemParams() {
+  if (paramsAsked_) return params_.get();
+  paramsAsked_ = true;
+  auto query = New<TQuerySysParam>();
+  query->Paras.CustTradeID = trader_;
+  query->CustTradeID = trader_;
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
+  query->SubCode = "0";
+  VANTREL_STRING_COPY_END
+  // Its failure has been logged; the operation goes on without the parameters.
+  if (query->Execute() && query->DataSet.Active() && !query->DataSet.IsEmpty() &&
+      query->DataSet.FieldIndex("OrderCode") >= 0)
+    params_ = std::move(query);
+  return params_.get();
+}
+
 void TScriptSession::Logout() {
   loggedIn_ = false;
+  params_.reset();
+  paramsAsked_ = false;
   trader_.clear();
   moneyPassword_.clear();
   session_.SessionDataSet.Close();
@@ -521,6 +541,8 @@ TCommandResult TScriptSession::Login(const std::vector<std::string>& words) {
   }
   // A new login ends the one before it, whatever it answers.
   loggedIn_ = false;
+  params_.reset();
+  paramsAsked_ = false;
   TBankTransfer& sent = *login;
   TCommandResult result = Send(std::move(login), "login " + trader);
   AfterLogin(sent, result);
@@ -566,7 +588,11 @@ TCommandResult TScriptSession::Request(const std::vector<std::string>& words) {
                              return EqualsNoCase(name, "CustTradeID");
                            });
   if (!namesTrader) request->Paras.CustTradeID = trader_;
-  if (isLogin) loggedIn_ = false;
+  if (isLogin) {
+    loggedIn_ = false;
+    params_.reset();
+    paramsAsked_ = false;
+  }
 
   TBankTransfer& sent = *request;
   TCommandResult result = Send(std::move(request), std::move(title));

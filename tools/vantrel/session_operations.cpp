@@ -59,6 +59,31 @@ std::optional<std::uint8_t> Choice(std::string_view text, std::string_view first
   return std::nullopt;
 }
 
+// The funds form's gates of an operation on the account's bank, from the system
+// parameters: the operation's parameter must allow it ("0"; the form hides what it does
+// not allow), and a bank password the bank asks for must be given. Nothing when it may go.
+std::optional<TCommandResult> Gate(TScriptSession& session, std::string_view operation,
+                                   const TAccount& account, bool bankPasswordGiven,
+                                   const std::string& title) {
+  TQuerySysParam* params = session.SystemParams();
+  if (params == nullptr) return std::nullopt;
+  std::string value;
+  bool allowed = false;
+  params->ParamFlag(operation, account.BankID, value, allowed);
+  if (!allowed) {
+    TCommandResult refused;
+    refused.Outcome = TOutcome::Failed;
+    refused.Title = title;
+    refused.LastMsg = "银行 " + account.BankID + " 没有开通此项业务（系统参数 " + std::string(operation) +
+                      " 为 " + value + "），请求未发送。";
+    return refused;
+  }
+  if (!bankPasswordGiven && params->NeedsBankPassword(operation, account.BankID))
+    return NotUnderstood(title,
+                         "请输入正确的客户银行密码!（银行 " + account.BankID + " 要求 --bank-password）");
+  return std::nullopt;
+}
+
 constexpr std::array<std::string_view, 0> kNoOptions{};
 constexpr std::array<std::string_view, 1> kAccountOption{"--account"};
 constexpr std::array<std::string_view, 3> kTransferOptions{"--account", "--bank-password", "--memo"};
@@ -106,6 +131,10 @@ TCommandResult Transfer(TScriptSession& session, const TWords& words) {
   if (!session.LoggedIn()) return TScriptSession::NotLoggedIn(title);
   const auto account = session.ChooseAccount(*args, false, title, failure);
   if (!account) return failure;
+  const std::uint8_t selector = *direction == 1 ? requests::TransferIn : requests::TransferOut;
+  if (auto refused = Gate(session, requests::Vantrel.Permission(selector), *account,
+                          args->Option("--bank-password").has_value(), title))
+    return std::move(*refused);
 
   auto transfer = session.New<TVantrel>();
   transfer->Paras.CustTradeID = session.Trader();
@@ -118,7 +147,7 @@ TCommandResult Transfer(TScriptSession& session, const TWords& words) {
   transfer->MoneyType = "0";
   transfer->ChangeMoney = std::to_string(*fen);
   transfer->Memo = args->Option("--memo").value_or("");
-  transfer->Direction = *direction == 1 ? requests::TransferIn : requests::TransferOut;
+  transfer->Direction = selector;
   return session.Send(std::move(transfer), title);
 }
 
@@ -163,6 +192,12 @@ TCommandResult Balance(TScriptSession& session, const TWords& words) {
   const auto account = session.ChooseAccount(*args, false, title, failure);
   if (!account) return failure;
   const std::string bankPassword = args->Option("--bank-password").value_or("");
+  // The market funds page has no bank password.
+  const std::string_view operation = kind == "market" ? requests::QueryMarketMoney.Permission()
+                                     : kind == "bank" ? requests::QueryCardMoeny.Permission()
+                                                      : requests::QueryBankMoney.Permission();
+  const bool bankPasswordGiven = kind == "market" || args->Option("--bank-password").has_value();
+  if (auto refused = Gate(session, operation, *account, bankPasswordGiven, title)) return std::move(*refused);
 
   if (kind == "market") {
     auto query = session.New<TQueryMarketMoney>();
@@ -238,6 +273,10 @@ TCommandResult Exchange(TScriptSession& session, const TWords& words) {
   if (!session.LoggedIn()) return TScriptSession::NotLoggedIn(title);
   const auto account = session.ChooseAccount(*args, true, title, failure);
   if (!account) return failure;
+  const std::uint8_t selector = *kind == 0 ? requests::Purchase : requests::Settlement;
+  if (auto refused = Gate(session, requests::BuyBalanceRate.Permission(selector), *account,
+                          args->Option("--bank-password").has_value(), title))
+    return std::move(*refused);
 
   auto exchange = session.New<TBuyBalanceRate>();
   exchange->Paras.CustTradeID = session.Trader();
@@ -250,7 +289,7 @@ TCommandResult Exchange(TScriptSession& session, const TWords& words) {
   exchange->MoneySty = "0";
   exchange->BaseMoneyType = "1";
   exchange->MoneyType = "0";
-  exchange->RateKind = *kind == 0 ? requests::Purchase : requests::Settlement;
+  exchange->RateKind = selector;
   return session.Send(std::move(exchange), title);
 }
 
@@ -292,6 +331,9 @@ TCommandResult Deposit(TScriptSession& session, const TWords& words) {
   if (!session.LoggedIn()) return TScriptSession::NotLoggedIn(title);
   const auto account = session.ChooseAccount(*args, false, title, failure);
   if (!account) return failure;
+  // The page has no bank password.
+  if (auto refused = Gate(session, requests::InMoneyApply.Permission(), *account, true, title))
+    return std::move(*refused);
 
   auto apply = session.New<TInMoneyApply>();
   apply->Paras.CustTradeID = session.Trader();
@@ -321,6 +363,10 @@ TCommandResult State(TScriptSession& session, const TWords& words) {
   TCommandResult none;
   const TOperationArgs noAccount;
   const auto account = session.ChooseAccount(noAccount, false, title, none);
+  if (account) {
+    if (auto refused = Gate(session, requests::QueryVantrelState.Permission(), *account, true, title))
+      return std::move(*refused);
+  }
   auto query = session.New<TQueryVantrelState>();
   query->Paras.CustTradeID = session.Trader();
   query->BankID = account ? account->BankID : std::string();

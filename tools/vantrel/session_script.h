@@ -15,6 +15,7 @@
 #include "common/record_set.h"
 #include "common/secret.h"
 #include "protocol/bank_transfer.h"
+#include "protocol/requests_session.h"
 #include "protocol/session.h"
 #include "protocol/transfer_sink.h"
 
@@ -100,6 +101,10 @@ class TScriptSession {
   std::optional<TAccount> ChooseAccount(const TOperationArgs& args, bool foreignExchange,
                                         const std::string& title, TCommandResult& failure);
   void Logout();
+  // The system parameters of this login, asked once when an operation first needs them,
+  // as the funds form asks them when it opens; nullptr when they could not be had (the
+  // middleware then judges alone).
+  TQuerySysParam* SystemParams();
 
  private:
   TCommandResult RunLine(std::string_view text);
@@ -114,6 +119,8 @@ class TScriptSession {
   bool loggedIn_ = false;
   std::string trader_;     // of the last successful login
   TSecret moneyPassword_;  // the funds password of that login, as the funds form keeps it
+  std::unique_ptr<TQuerySysParam> params_;
+  bool paramsAsked_ = false;
 };
 
 // The named operations, one row each (session_operations.cpp).
