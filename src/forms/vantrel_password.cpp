@@ -19,11 +19,6 @@ namespace {
 
 constexpr std::string_view Title = PromptCaption;
 
-// What the one read-only check after a change with a lost reply found out.
-constexpr std::string_view NewPasswordTaken = "经核实，新的资金密码已经生效。";
-constexpr std::string_view OldPasswordKept = "经核实，资金密码没有修改，原密码仍然有效。";
-constexpr std::string_view LogInAgain = "无法核实资金密码是否已经修改，请重新登录后再办理业务。\r\n\r\n";
-
 // Passes a request's log blocks on and keeps its messages back: the form tells the
 // outcome of the check itself, in one message.
 class TLogOnlySink final : public ITransferSink {
@@ -101,7 +96,7 @@ void TfrmVantrel::CheckUnknownPasswordChange(TComponent& Sender) {
     ShowMessageBox(OldPasswordKept, 0, Title);
   } else {
     // Neither password is known to hold: nothing more goes out with either of them.
-    ShowMessageBox(std::string(LogInAgain) + query.LastMsg, 0, Title);
+    ShowMessageBox(std::string(LogInAgain) + "\r\n\r\n" + query.LastMsg, 0, Title);
     Close();
   }
 }

@@ -170,6 +170,28 @@ TEST_F(CliProcessTest, APasswordChangeBecomesTheSessionsFundsPassword) {
   EXPECT_EQ(run.Err.find("654987"), std::string::npos);
 }
 
+// A change whose reply is lost: one read-only query with the new password tells that it
+// holds, and the session goes on with it; the change is never sent again.
+TEST_F(CliProcessTest, APasswordChangeWithALostReplyIsCheckedOnceWithTheNewPassword) {
+  StartSimulator({"--fault", "close", "--fault-on", "90003", "--fault-times", "1"});
+  ASSERT_NE(port_, 0) << simulator_->Log();
+  const auto run = Session("login A001 123456 127.0.0.1 " + std::to_string(port_) +
+                           "\n"
+                           "password 654987\n"
+                           "balance market\n");
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 3u) << run.Out;
+  EXPECT_FALSE(results[1]["ok"].Bool);
+  EXPECT_NE(results[1]["lastMsg"].String.find("经核实，新的资金密码已经生效。"), std::string::npos)
+      << results[1]["lastMsg"].String;
+  EXPECT_TRUE(results[2]["ok"].Bool) << run.Out;  // with the new password
+  const std::string log = simulator_->Log();
+  size_t changes = 0;
+  for (size_t at = log.find(" 90003 "); at != std::string::npos; at = log.find(" 90003 ", at + 1)) ++changes;
+  EXPECT_LE(changes, 1u) << log;
+  EXPECT_EQ(run.Out.find("654987"), std::string::npos);
+}
+
 // What a script writer can find out from the program itself.
 TEST_F(CliProcessTest, HelpRequestsAndVersionTellWhatThereIs) {
   const auto help = RunWithInput({VANTREL_CLI_EXE, "--help"}, "", work_.Path());

@@ -16,6 +16,7 @@
 #include "protocol/operation_checks.h"
 #include "protocol/requests_funds.h"
 #include "protocol/requests_session.h"
+#include "protocol/wire.h"
 #include "session_script.h"
 
 namespace vantrel::cli {
@@ -254,7 +255,26 @@ TCommandResult Password(TScriptSession& session, const TWords& words) {
   change->NCustMoneyPwd = newPassword;
   TModifyMoneyPassWord& sent = *change;
   TCommandResult result = session.Send(std::move(change), title);
-  if (result.Outcome == TOutcome::Succeeded) session.SetMoneyPassword(sent.NCustMoneyPwd);
+  if (result.Outcome == TOutcome::Succeeded) {
+    session.SetMoneyPassword(sent.NCustMoneyPwd);
+  } else if (sent.Outcome().Kind == TExecuteOutcome::Unknown) {
+    // As the funds form does: one read-only query with the new password tells which holds
+    // (failed passwords lock the account, so nothing more goes out with either).
+    auto check = session.New<TQueryMarketMoney>();
+    check->Paras.CustTradeID = session.Trader();
+    check->BankID = sent.BankID;
+    check->CustTradeID = session.Trader();
+    check->CustMoneyPwd = sent.NCustMoneyPwd;
+    if (check->Execute()) {
+      session.SetMoneyPassword(sent.NCustMoneyPwd);
+      result.LastMsg += " " + std::string(NewPasswordTaken);
+    } else if (Trim(check->ReturnCode) == WrongFundsPasswordCode) {
+      result.LastMsg += " " + std::string(OldPasswordKept);
+    } else {
+      session.Logout();
+      result.LastMsg += " " + std::string(LogInAgain) + " " + check->LastMsg;
+    }
+  }
   return result;
 }
 
