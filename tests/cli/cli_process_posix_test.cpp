@@ -192,6 +192,34 @@ TEST_F(CliProcessTest, APasswordChangeWithALostReplyIsCheckedOnceWithTheNewPassw
   EXPECT_EQ(run.Out.find("654987"), std::string::npos);
 }
 
+// A002's bank 003 asks its bank password for transfers out and charges a commission: the
+// commission is asked before each transfer, and a transfer out without the bank password
+// sends nothing, as on the funds form's page.
+TEST_F(CliProcessTest, TransfersPassTheBanksCommissionAndBankPasswordRules) {
+  const auto run = Session("login A002 123456 127.0.0.1 " + std::to_string(port_) +
+                           "\n"
+                           "transfer out 10 --account 003\n"
+                           "transfer out 10 --account 003 --bank-password 112233\n");
+  EXPECT_EQ(run.ExitCode, 2) << run.Out;
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 3u) << run.Out;
+  EXPECT_NE(results[1]["lastMsg"].String.find("请输入正确的客户银行密码!"), std::string::npos);
+  ASSERT_TRUE(results[2]["ok"].Bool) << run.Out;
+  EXPECT_NE(results[2]["lastMsg"].String.find("手续费 : 1.00"), std::string::npos)
+      << results[2]["lastMsg"].String;
+  // The system parameters once, then the commission right before the one transfer.
+  const std::string log = simulator_->Log();
+  const size_t params = log.find(" 70002/0 ");
+  const size_t commission = log.find(" 70002/10 ");
+  const size_t transfer = log.find(" 90005 ");
+  ASSERT_NE(params, std::string::npos) << log;
+  ASSERT_NE(commission, std::string::npos) << log;
+  ASSERT_NE(transfer, std::string::npos) << log;
+  EXPECT_LT(params, commission);
+  EXPECT_LT(commission, transfer);
+  EXPECT_EQ(log.find(" 90005 ", transfer + 1), std::string::npos) << log;
+}
+
 // What a script writer can find out from the program itself.
 TEST_F(CliProcessTest, HelpRequestsAndVersionTellWhatThereIs) {
   const auto help = RunWithInput({VANTREL_CLI_EXE, "--help"}, "", work_.Path());

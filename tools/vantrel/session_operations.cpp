@@ -13,6 +13,7 @@
 #include "common/money.h"
 #include "common/restrict_warning.h"
 #include "common/text.h"
+#include "forms/permissions.h"
 #include "protocol/operation_checks.h"
 #include "protocol/requests_funds.h"
 #include "protocol/requests_session.h"
@@ -137,6 +138,31 @@ TCommandResult Transfer(TScriptSession& session, const TWords& words) {
                           args->Option("--bank-password").has_value(), title))
     return std::move(*refused);
 
+  // A bank that charges a commission has it queried first, as the funds form does before
+  // its confirmation; a transfer whose commission could not be told does not go out.
+  std::string commission;
+  if (TQuerySysParam* params = session.SystemParams()) {
+    std::string value;
+    bool withCommission = false;
+    params->ParamFlag(IfRateParam, account->BankID, value, withCommission);
+    if (withCommission) {
+      auto query = session.New<TQueryIOCommValue>();
+      query->Paras.CustTradeID = session.Trader();
+      query->BankID = account->BankID;
+      query->CustTradeID = session.Trader();
+      query->CustMoneyPwd = session.MoneyPassword();
+      query->Memo = std::to_string(*fen);
+      query->Direction = selector;
+      TQueryIOCommValue& asked = *query;
+      TCommandResult result = session.Send(std::move(query), title);
+      if (result.Outcome != TOutcome::Succeeded) {
+        result.LastMsg += "（未查到手续费，划转请求未发送）";
+        return result;
+      }
+      commission = asked.CommissionText();
+    }
+  }
+
   auto transfer = session.New<TVantrel>();
   transfer->Paras.CustTradeID = session.Trader();
   transfer->BankID = account->BankID;
@@ -149,7 +175,9 @@ TCommandResult Transfer(TScriptSession& session, const TWords& words) {
   transfer->ChangeMoney = std::to_string(*fen);
   transfer->Memo = args->Option("--memo").value_or("");
   transfer->Direction = selector;
-  return session.Send(std::move(transfer), title);
+  TCommandResult result = session.Send(std::move(transfer), title);
+  if (!commission.empty()) result.LastMsg += (result.LastMsg.empty() ? "" : " ") + ("手续费 : " + commission);
+  return result;
 }
 
 // details: page 1, the transfer details; without --account of several accounts, all of them.
