@@ -509,6 +509,7 @@ TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
       "deposit 100 --method 1 --date 2027-01-03 --remit-bank b --remit-name n",
       "state",
       "nosuchcommand",
+      "\"unclosed",
   };
   for (const auto& line : lines) {
     SCOPED_TRACE(line);
@@ -520,6 +521,8 @@ TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
     ASSERT_EQ(run.Results.size(), 2u) << run.Out;
     EXPECT_FALSE(run.Results[1]["ok"].Bool);
     EXPECT_NE(run.Results[1]["lastMsg"].String, "");
+    EXPECT_FALSE(run.Results[1]["command"].String.empty());
+    EXPECT_EQ(run.Results[1]["line"].Number, 2);
     EXPECT_EQ(run.Results[1]["returnCode"].String, "");
     EXPECT_EQ(server_.Requests().size(), before + 1);  // the login only
   }

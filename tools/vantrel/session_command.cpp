@@ -333,6 +333,9 @@ int TScriptSession::Run(std::istream& script) {
       result.Outcome = TOutcome::Failed;
       result.LastMsg = e.what();
     }
+    // Every result names its command; a word that is no command is not repeated (a script
+    // may hold a password where a command belongs).
+    if (result.Title.empty()) result.Title = KnownCommand(text);
     if (result.Outcome == TOutcome::Failed && exitCode == ExitOk) exitCode = ExitFailed;
     if (result.Outcome == TOutcome::NotUnderstood) exitCode = ExitUsage;
 
@@ -343,6 +346,16 @@ int TScriptSession::Run(std::istream& script) {
     context_.Out.flush();
   }
   return exitCode;
+}
+
+std::string TScriptSession::KnownCommand(std::string_view text) {
+  const std::string_view word = text.substr(0, text.find_first_of(" \t"));
+  for (std::string_view known :
+       {std::string_view("login"), std::string_view("request"), std::string_view("help")})
+    if (EqualsNoCase(word, known)) return std::string(known);
+  for (const auto& operation : NamedOperations())
+    if (EqualsNoCase(word, operation.Name)) return std::string(operation.Name);
+  return "（未知命令）";
 }
 
 TCommandResult TScriptSession::RunLine(std::string_view text) {
@@ -391,7 +404,8 @@ std::string TScriptSession::WithReason(const TBankTransfer& request) const {
   std::string best = lastMsg;
   size_t bestCommon = 0;
   for (const auto& notice : log_.Notices()) {
-    if (notice.Level < 1 || notice.Text.size() <= best.size()) continue;
+    // A message that says nothing takes only a failure's own line (level 2).
+    if (notice.Level < (SaysSomething(lastMsg) ? 1 : 2) || notice.Text.size() <= best.size()) continue;
     const size_t common = SaysSomething(lastMsg) ? CommonPrefix(notice.Text, lastMsg) : notice.Text.size();
     if (common == 0 || common < bestCommon) continue;
     best = notice.Text;

@@ -108,6 +108,8 @@ class TScriptSession {
 
  private:
   TCommandResult RunLine(std::string_view text);
+  // The line's command when it is one ("login", "transfer" ...), else a placeholder.
+  static std::string KnownCommand(std::string_view text);
   TCommandResult Login(const std::vector<std::string>& words);
   TCommandResult Request(const std::vector<std::string>& words);
   void AfterLogin(const TBankTransfer& login, const TCommandResult& result);
