@@ -4,7 +4,7 @@
 # The zip holds one folder named as the zip: Vantrel.dll, the sample Bank.ini byte for byte
 # (GBK, CR LF), vantrel.exe and vantrel-middleware.exe (symbols stripped), the deployer's
 # guide 部署说明.txt (UTF-8 with a byte order mark and CR LF, as Notepad wants it) and
-# SHA256SUMS.txt, the SHA-256 of every other file as sha256sum writes it. CMake writes the
+# SHA256SUMS.txt, the SHA-256 of every other file as sha256sum writes it (lines ended by CR LF). CMake writes the
 # zip: it stores the names as UTF-8 with the zip's UTF-8 flag (Info-ZIP's zip 3.0 sets no
 # flag), so unpackers show the guide's Chinese name.
 set -euo pipefail
@@ -34,7 +34,8 @@ cp "$ini" "$dir/Bank.ini"
 } >"$dir/$guide_name"
 
 files=(Vantrel.dll Bank.ini vantrel.exe vantrel-middleware.exe "$guide_name")
-(cd "$dir" && sha256sum -- "${files[@]}" >SHA256SUMS.txt)
+# CR LF, for Notepad; sha256sum -c reads it all the same.
+(cd "$dir" && sha256sum -- "${files[@]}" | sed 's/$/\r/' >SHA256SUMS.txt)
 
 # Fixed times when the build asks for reproducible output.
 mtime=()

@@ -10,6 +10,16 @@ constexpr size_t kMaxPending = 8192;
 
 }  // namespace
 
+std::string CrLfLineEnds(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
 TUtf8LineBuf::~TUtf8LineBuf() {
   std::lock_guard lock(mutex_);
   WriteOut(pending_.size());

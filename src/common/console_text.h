@@ -21,6 +21,10 @@ enum class TStdStream { Out, Err };
 // write failed.
 bool WriteStd(TStdStream stream, std::string_view utf8);
 
+// The text with every line break that is a lone LF made CR LF (one already CR LF stays),
+// as a Windows program's output in a file must be for Notepad before Windows 10.
+std::string CrLfLineEnds(std::string_view text);
+
 // A stream buffer that hands whole lines of UTF-8 to a writer: a line goes out once its
 // line break is written, the rest on a flush; a character cut between two writes is held
 // back until it is complete, so a converter never sees half of it. Safe to write from

@@ -7,7 +7,8 @@
 #include "common/wide_text.h"
 
 // A console takes UTF-16 through WriteConsoleW, whatever its code page; anything else (a
-// file, a pipe) gets GBK, what a Chinese system's programs and editors read.
+// file, a pipe) gets GBK with CR LF line ends, what a Chinese system's programs and
+// editors read.
 namespace vantrel::console_platform {
 namespace {
 
@@ -43,8 +44,9 @@ bool Write(TStdStream stream, std::string_view utf8) {
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode)) return WriteConsoleText(handle, WidenUtf8(utf8));
-  // A character GBK lacks is written as \u{XXXX}: the rest of the line still reaches the reader.
-  return WriteBytes(handle, Utf8ToGbkEscaped(utf8));
+  // A character GBK lacks is written as \u{XXXX}: the rest of the line still reaches the
+  // reader. Lines end in CR LF, as files on Windows do (a console takes either).
+  return WriteBytes(handle, Utf8ToGbkEscaped(CrLfLineEnds(utf8)));
 }
 
 }  // namespace vantrel::console_platform

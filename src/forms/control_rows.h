@@ -73,7 +73,7 @@ struct TControlRow {
   TRowKind Kind;
   std::string_view Name;
   std::string_view Parent;
-  std::string_view Caption;  // empty: as made
+  std::string_view Caption = {};  // empty: as made
   int Left = 0;
   int Top = 0;
   int Width = 0;

@@ -37,7 +37,7 @@ struct THostVerifyChannel {
   std::function<void(THostWnd formWnd, const std::string& refusalText)> ShowRefusal;
   // Who owns the window `host` now; none when there is no such window. Empty: the
   // platform has no owners to tell (the check then rests on Ask alone).
-  std::function<std::optional<THostWindowOwner>(THostWnd host)> OwnerOf;
+  std::function<std::optional<THostWindowOwner>(THostWnd host)> OwnerOf = {};
 };
 
 class THostVerify {

@@ -45,7 +45,7 @@ void TfrmVantrel::EvalFlag(const TPageCode& code, const std::string& bankId) {
 
 bool TfrmVantrel::NeedBankPassword(std::string_view operation, const std::string& bankId) {
   if (!QuerySysParam) return false;
-  return QuerySysParam->ParamValue("PASSWORD", bankId).find(operation) != std::string::npos;
+  return QuerySysParam->NeedsBankPassword(operation, bankId);
 }
 
 void TfrmVantrel::FillPageAccount(const TVantrelPage& page, bool withCurrency, bool withId) {

@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/errors.h"
 #include "common/money.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 #include "ui/backend.h"
@@ -72,8 +73,11 @@ void TfrmVantrel::btnOk8Click(TComponent& Sender) {
     apply.RelDate = FormatYmd(edtRelDate.DateTime());
     apply.RelBankName = std::string(Trim(edtRelBank.Text()));
     apply.RelAccount = std::string(Trim(edtRelAccount.Text()));
+    // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+    VANTREL_STRING_COPY_BEGIN
     apply.MoneySty = "0";
     apply.MoneyType = "0";
+    VANTREL_STRING_COPY_END
     apply.ChangeMoney = std::to_string(fen);
     const bool applied = apply.Execute();
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 #include "ui/backend.h"
@@ -69,9 +70,12 @@ void TfrmVantrel::RunExchange() {
   exchange.CustBankPass = UnmaskPassword(Trim(txtBankPass6.Text()));
   exchange.CustMoneyPwd = moneyPassword;
   exchange.ChangeMoney = std::to_string(fen);
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   exchange.MoneySty = "0";
   exchange.BaseMoneyType = "1";
   exchange.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   exchange.Memo = std::string(Trim(txtMemo6.Text()));
   exchange.RateKind = static_cast<std::uint8_t>(kind);
 

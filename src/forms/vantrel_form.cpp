@@ -19,6 +19,7 @@
 #include "forms/vantrel_pages.h"
 #include "protocol/format_text.h"
 #include "protocol/journal_settle.h"
+#include "protocol/operation_checks.h"
 #include "protocol/transfer_sink.h"
 #include "ui/application.h"
 
@@ -194,12 +195,8 @@ void TfrmVantrel::RefuseInput(std::string_view message, TControl& input) {
 
 std::optional<std::int64_t> TfrmVantrel::AcceptedAmount(TEdit& input) {
   const std::optional<std::int64_t> fen = input.Fen();
-  if (!fen && !Trim(input.Text()).empty()) {
-    RefuseInput("金额格式不正确，最多两位小数!", input);
-    return std::nullopt;
-  }
-  if (fen.value_or(0) <= 0) {
-    RefuseInput("划转金额不能小于或等于零!", input);
+  if (const std::string_view refusal = AmountRefusal(input.Text(), fen); !refusal.empty()) {
+    RefuseInput(refusal, input);
     return std::nullopt;
   }
   return fen;

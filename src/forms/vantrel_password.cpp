@@ -6,9 +6,10 @@
 #include <string>
 
 #include "common/errors.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
-#include "common/utf8.h"
 #include "forms/vantrel_form.h"
+#include "protocol/operation_checks.h"
 #include "protocol/wire.h"
 #include "ui/backend.h"
 
@@ -17,13 +18,6 @@ namespace vantrel {
 namespace {
 
 constexpr std::string_view Title = PromptCaption;
-// The shortest new password the page lets go out.
-constexpr std::size_t MinNewPasswordLength = 6;
-
-// What the one read-only check after a change with a lost reply found out.
-constexpr std::string_view NewPasswordTaken = "经核实，新的资金密码已经生效。";
-constexpr std::string_view OldPasswordKept = "经核实，资金密码没有修改，原密码仍然有效。";
-constexpr std::string_view LogInAgain = "无法核实资金密码是否已经修改，请重新登录后再办理业务。\r\n\r\n";
 
 // Passes a request's log blocks on and keeps its messages back: the form tells the
 // outcome of the check itself, in one message.
@@ -49,9 +43,8 @@ void TfrmVantrel::btnOk4Click(TComponent& Sender) {
     const std::string newPass2(Trim(txtNewPass2.Text()));
     if (tradeNo.empty()) return RefuseInput("请选择正确的银行账号!", txtTradeNo4);
     if (oldPass.empty()) return RefuseInput("旧密码不正确,请核实!", txtOldPass);
-    if (utf8::Length(newPass1) < MinNewPasswordLength)
-      return RefuseInput("为了您资金的安全,新密码不能小于6位!", txtNewPass1);
-    if (newPass1 != newPass2) return RefuseInput("输入的两次新密码不匹配,请重试!", txtNewPass2);
+    if (const std::string_view refusal = NewPasswordRefusal(newPass1, newPass2); !refusal.empty())
+      return RefuseInput(refusal, refusal == NewPasswordTooShortRefusal ? txtNewPass1 : txtNewPass2);
 
     TModifyMoneyPassWord& request = *ModifyMoneyPassWord;
     // NotifyWnd stays the form's window, given when the request was made.
@@ -78,8 +71,11 @@ void TfrmVantrel::CheckUnknownPasswordChange(TComponent& Sender) {
   PrepareQuery(query, change.BankID);
   query.CustTradeID = change.CustTradeID;
   query.CustMoneyPwd = change.NCustMoneyPwd;
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   query.MoneySty = "0";
   query.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   query.Memo.clear();
   // Sent once and never again by itself: failed passwords lock the account.
   TLogOnlySink logOnly(sink_);
@@ -100,7 +96,7 @@ void TfrmVantrel::CheckUnknownPasswordChange(TComponent& Sender) {
     ShowMessageBox(OldPasswordKept, 0, Title);
   } else {
     // Neither password is known to hold: nothing more goes out with either of them.
-    ShowMessageBox(std::string(LogInAgain) + query.LastMsg, 0, Title);
+    ShowMessageBox(std::string(LogInAgain) + "\r\n\r\n" + query.LastMsg, 0, Title);
     Close();
   }
 }

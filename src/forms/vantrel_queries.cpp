@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/clock.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 #include "protocol/format_text.h"
@@ -83,7 +84,10 @@ void TfrmVantrel::btnOk2Click(TComponent& Sender) {
   PrepareQuery(query, txtBankID2.Text());
   query.CustBankAcctNo = Trimmed(txtBankNo2);
   query.CustTradeID = Trimmed(txtTradeNo2);
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   query.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   query.Memo = Trimmed(txtMemo2);
   query.CustMoneyPwd.clear();
   if (!query.Execute()) return;
@@ -103,7 +107,10 @@ void TfrmVantrel::btnOk3Click(TComponent& Sender) {
   query.CustBankAcctNo = Trimmed(txtBankNo3);
   query.CustTradeID = Trimmed(txtTradeNo3);
   query.CustBankPass = UnmaskPassword(Trimmed(txtBankPass3));
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   query.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   query.Memo = Trimmed(txtMemo3);
   query.QueryDate = FormatYmd(txtDate.DateTime());
   // Carried by the object only: the custody balance body has no funds password.
@@ -129,8 +136,11 @@ void TfrmVantrel::btnOK5Click(TComponent& Sender) {
   query.CustBankPass = UnmaskPassword(Trimmed(txtBankPass5));
   query.CustMoneyPwd =
       bankPassShown ? State.Forms.CurrentBank.MoneyPass : UnmaskPassword(Trimmed(txtMoneyPass5));
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   query.MoneySty = "0";
   query.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   query.Memo = Trimmed(txtMemo5);
   if (!query.Execute()) return;
   btnClear1Click(Sender);
@@ -158,8 +168,11 @@ void TfrmVantrel::BitBtn1Click(TComponent& Sender) {
   PrepareQuery(query, State.Forms.CurrentBank.BankID);
   query.CustTradeID = Trimmed(txtTradeNo7);
   query.CustMoneyPwd = UnmaskPassword(Trimmed(txtMoneyPass7));
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   query.MoneySty = "0";
   query.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   query.Memo = Trimmed(txtMemo7);
   if (query.Execute()) BindQueryGrid(DBMarketGrid, query);
   // A wrong password must not stay in the input either.

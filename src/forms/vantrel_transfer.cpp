@@ -10,6 +10,7 @@
 
 #include "common/errors.h"
 #include "common/money.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "forms/vantrel_form.h"
 #include "ui/backend.h"
@@ -106,8 +107,11 @@ void TfrmVantrel::RunTransfer() {
   transfer.CustTradeID = std::string(Trim(txtTradeNo1.Text()));
   transfer.CustBankPass = UnmaskPassword(Trim(txtBankPass1.Text()));
   transfer.CustMoneyPwd = moneyPwd;
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   transfer.MoneySty = "0";
   transfer.MoneyType = "0";
+  VANTREL_STRING_COPY_END
   transfer.ChangeMoney = std::to_string(fen);
   transfer.Memo = std::string(Trim(txtMemo1.Text()));
   transfer.Direction = static_cast<std::uint8_t>(direction);

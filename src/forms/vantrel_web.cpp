@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "common/web_address.h"
 #include "forms/vantrel_form.h"
@@ -42,6 +43,8 @@ std::string TfrmVantrel::GetWebUrl(std::string_view sign) {
   query.ChangeMoney = std::to_string(txtMoney1.Fen().value_or(0));
   query.Sign = std::string(sign);
   // A bank with only one online direction has it; otherwise the chosen one ("-1": none).
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   if (transferBankType_ == 1) {
     query.TradeType = "1";
   } else if (transferBankType_ == 2) {
@@ -49,6 +52,7 @@ std::string TfrmVantrel::GetWebUrl(std::string_view sign) {
   } else {
     query.TradeType = std::to_string(txtIO1.ItemIndex());
   }
+  VANTREL_STRING_COPY_END
 
   // Its notifications are off: the outcome is told here.
   if (!query.Execute()) {

@@ -96,6 +96,10 @@ void TQuerySysParam::ParamFlag(std::string_view paramCode, std::string_view orde
   flag = value == "0";
 }
 
+bool TQuerySysParam::NeedsBankPassword(std::string_view operation, std::string_view bankId) {
+  return ParamValue("PASSWORD", bankId).find(operation) != std::string::npos;
+}
+
 // --- TQueryIOCommValue ---
 
 constexpr auto kQueryIOCommValueFields = Join<TQueryIOCommValue>(

@@ -45,6 +45,9 @@ class TQuerySysParam : public request_fields::TDescribedRequest<TQuerySysParam, 
   // flag := value == "0". With no rows (or a closed record set) value is "1" and the
   // flag is left as it was.
   void ParamFlag(std::string_view paramCode, std::string_view orderCode, std::string& value, bool& flag);
+  // Whether the bank asks its bank password for the operation of that system parameter:
+  // its "PASSWORD" entry lists the operation.
+  bool NeedsBankPassword(std::string_view operation, std::string_view bankId);
 
   std::string Memo;
 };

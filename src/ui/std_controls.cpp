@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/money.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "common/utf8.h"
 #include "ui/application.h"
@@ -366,7 +367,10 @@ std::string TEdit::FormatValue(double value) const {
     const auto point = digits.find('.');
     std::string whole = digits.substr(0, point);
     const std::string rest = point == std::string::npos ? "" : digits.substr(point);
+    // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+    VANTREL_STRING_COPY_BEGIN
     for (int i = static_cast<int>(whole.size()) - 3; i > 0; i -= 3) whole.insert(i, ",");
+    VANTREL_STRING_COPY_END
     text = (negative ? "-" : "") + whole + rest;
   }
   return text;

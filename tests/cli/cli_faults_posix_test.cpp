@@ -53,9 +53,9 @@ TEST_P(CliFaults, EndInTimeTellTheTransfersFateAndTheSessionGoesOn) {
   ASSERT_TRUE(run.Write(TransferLine + TransferLine +
                         "request TQueryMarketMoney CustTradeID=A001 CustMoneyPwd=123456\n"));
   const TProcessRun done = run.Finish();
-  // A proxy that never answers holds each command at most for its time-out (after the
-  // failed login the others have no address to go to and fail at once).
-  const int waits = c.Proxy == TProxyFault::NeverAnswers ? 4 : 1;
+  // A proxy that never answers holds the login at most for its time-out; after the failed
+  // login the others send nothing and fail at once.
+  const int waits = 1;
   EXPECT_LT(std::chrono::steady_clock::now() - began,
             std::chrono::milliseconds(waits * c.BoundMs) + faults::Slack);
 
@@ -73,7 +73,12 @@ TEST_P(CliFaults, EndInTimeTellTheTransfersFateAndTheSessionGoesOn) {
     // Every connection goes through the proxy: the login fails before a byte is sent.
     EXPECT_EQ(done.ExitCode, 1) << done.Err;
     EXPECT_FALSE(results[0]["ok"].Bool) << done.Out;
-    EXPECT_EQ(message(0), "连接资金中间件失败：");
+    // The configured prefix and the proxy's reason after it.
+    EXPECT_TRUE(message(0).starts_with("连接资金中间件失败：")) << message(0);
+    EXPECT_GT(message(0).size(), std::string("连接资金中间件失败：").size()) << message(0);
+    // Without a login nothing goes out: every later command says so.
+    for (size_t i = 1; i < results.size(); ++i) EXPECT_EQ(message(i), "未登录") << i;
+    return;
   }
 
   switch (c.Transfer) {
@@ -96,19 +101,13 @@ TEST_P(CliFaults, EndInTimeTellTheTransfersFateAndTheSessionGoesOn) {
     EXPECT_NE(done.Err.find(c.Logged), std::string::npos) << done.Err;
   }
 
-  if (c.Proxy == TProxyFault::None) {
-    // The fault hit once: the next transfer is done, and the funds show every transfer
-    // the middleware booked (a reply that was lost still booked its transfer).
-    EXPECT_TRUE(results[2]["ok"].Bool) << done.Out << done.Err;
-    EXPECT_EQ(message(2), faults::TransferDoneText);
-    ASSERT_TRUE(results[3]["ok"].Bool) << done.Out;
-    ASSERT_EQ(results[3]["rows"].Items.size(), 1u);
-    EXPECT_EQ(Cell(results[3], 0, "CurBalance"), "100200.00");
-  } else {
-    // The proxy refuses again, as plainly and as fast.
-    EXPECT_TRUE(says(2, faults::NotSentText)) << message(2);
-    EXPECT_FALSE(results[3]["ok"].Bool);
-  }
+  // The fault hit once: the next transfer is done, and the funds show every transfer the
+  // middleware booked (a reply that was lost still booked its transfer).
+  EXPECT_TRUE(results[2]["ok"].Bool) << done.Out << done.Err;
+  EXPECT_EQ(message(2), faults::TransferDoneText);
+  ASSERT_TRUE(results[3]["ok"].Bool) << done.Out;
+  ASSERT_EQ(results[3]["rows"].Items.size(), 1u);
+  EXPECT_EQ(Cell(results[3], 0, "CurBalance"), "100200.00");
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CliFaults, testing::ValuesIn(faults::Cases()), faults::TCaseName());

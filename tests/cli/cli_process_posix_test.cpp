@@ -49,7 +49,11 @@ TEST_F(CliProcessTest, AScriptedSessionAgainstTheSimulator) {
   EXPECT_TRUE(transfer["ok"].Bool) << run.Out;
   EXPECT_EQ(transfer["lastMsg"].String, "入金成功!");
   ASSERT_EQ(transfer["rows"].Items.size(), 1u);
-  EXPECT_EQ(Cell(transfer, 0, "ChangeMoney"), "10000");  // as received: this class does not format
+  // In yuan although this class keeps its values as received; those stand beside.
+  EXPECT_EQ(Cell(transfer, 0, "ChangeMoney"), "100.00");
+  EXPECT_EQ(transfer["raw"].Items.at(0).Items.at(8).String, "10000");
+  EXPECT_EQ(transfer["line"].Number, 3);
+  EXPECT_EQ(transfer["command"].String, "request TVantrel");
   const std::string serial = Cell(transfer, 0, "CompWaterID");
 
   const TJson& details = results[3];
@@ -86,6 +90,193 @@ TEST_F(CliProcessTest, AScriptedSessionAgainstTheSimulator) {
     EXPECT_EQ(text->find(wrongPassword), std::string::npos) << *text;
     EXPECT_TRUE(OnlyInsideLongerNumbers(*text, "123456")) << *text;
   }
+}
+
+// The named operations against the simulator: one login keeps the trader, the funds
+// password and the account; amounts are yuan read exactly, and what is not understood
+// sends nothing (the simulator logs no transfer for it).
+TEST_F(CliProcessTest, NamedOperationsMoveExactlyTheYuanGivenAndSendNothingNotUnderstood) {
+  const std::string port = std::to_string(port_);
+  const std::string market = "balance market\n";
+  const auto run = Session(
+      "login A001 123456 127.0.0.1 1\n"
+      "login A001 123456 127.0.0.1 " +
+      port + "\n" + market + "transfer in 100.00\n" + market +
+      "transfer in 1,00\n"
+      "transfer in 100.005\n"
+      "request TVantrel CustTradeID=A001 CustMoneyPwd=123456 CustBankAcctNo=6222020012345678 "
+      "BankID=002 ChangeMoney=100\n" +
+      market + "details\naccounts\nlogout\n" + market);
+  EXPECT_EQ(run.ExitCode, 2) << run.Out << run.Err;
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 13u) << run.Out;
+  for (size_t i = 0; i < results.size(); ++i) {
+    EXPECT_EQ(results[i]["line"].Kind, TJson::TKind::Number) << i;
+    EXPECT_FALSE(results[i]["command"].String.empty()) << i;
+  }
+  // A closed port: the sample's prefix and the reason after it.
+  EXPECT_FALSE(results[0]["ok"].Bool);
+  EXPECT_TRUE(results[0]["lastMsg"].String.starts_with("连接资金中间件失败：")) << run.Out;
+  EXPECT_GT(results[0]["lastMsg"].String.size(), std::string("连接资金中间件失败：").size()) << run.Out;
+  const auto fen = [&](size_t i) {
+    return results[i]["raw"].Items.at(0).Items.at(8).String;  // CurBalance, as the middleware sent it
+  };
+  ASSERT_TRUE(results[2]["ok"].Bool) << run.Out;
+  ASSERT_TRUE(results[3]["ok"].Bool) << run.Out;
+  EXPECT_EQ(results[3]["command"].String, "transfer in");
+  EXPECT_EQ(Cell(results[3], 0, "ChangeMoney"), "100.00");
+  ASSERT_TRUE(results[4]["ok"].Bool) << run.Out;
+  EXPECT_EQ(std::stoll(fen(4)) - std::stoll(fen(2)), 10000);
+  EXPECT_EQ(Cell(results[4], 0, "CurBalance"), "100100.00");
+  for (size_t i : {5u, 6u, 7u}) {
+    EXPECT_FALSE(results[i]["ok"].Bool) << i;
+    EXPECT_EQ(results[i]["line"].Number, static_cast<double>(i + 1));
+  }
+  EXPECT_EQ(fen(8), fen(4));  // nothing moved since
+  EXPECT_TRUE(results[9]["ok"].Bool);
+  EXPECT_EQ(Cell(results[10], 0, "CustBankAcctNo"), "6222020012345678");
+  EXPECT_TRUE(results[11]["ok"].Bool);
+  EXPECT_EQ(results[12]["lastMsg"].String, "未登录");
+  // One transfer reached the simulator.
+  const std::string log = simulator_->Log();
+  size_t transfers = 0;
+  for (size_t at = log.find(" 90004 "); at != std::string::npos; at = log.find(" 90004 ", at + 1))
+    ++transfers;
+  EXPECT_EQ(transfers, 1u) << log;
+  EXPECT_EQ(log.find(" 90005 "), std::string::npos) << log;
+}
+
+// A password change and a transfer out with the new password kept by the session; the
+// old one is refused afterwards.
+TEST_F(CliProcessTest, APasswordChangeBecomesTheSessionsFundsPassword) {
+  const std::string port = std::to_string(port_);
+  const auto run = Session("login A001 123456 127.0.0.1 " + port +
+                           "\n"
+                           "password 654987\n"
+                           "transfer out 1.50\n"
+                           "login A001 123456 127.0.0.1 " +
+                           port +
+                           "\n"
+                           "login A001 654987 127.0.0.1 " +
+                           port + "\n");
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 5u) << run.Out;
+  EXPECT_TRUE(results[1]["ok"].Bool) << run.Out;
+  EXPECT_TRUE(results[2]["ok"].Bool) << run.Out;
+  EXPECT_EQ(Cell(results[2], 0, "ChangeMoney"), "1.50");
+  EXPECT_FALSE(results[3]["ok"].Bool);
+  EXPECT_TRUE(results[4]["ok"].Bool);
+  EXPECT_EQ(run.Out.find("654987"), std::string::npos);
+  EXPECT_EQ(run.Err.find("654987"), std::string::npos);
+}
+
+// A change whose reply is lost: one read-only query with the new password tells that it
+// holds, and the session goes on with it; the change is never sent again.
+TEST_F(CliProcessTest, APasswordChangeWithALostReplyIsCheckedOnceWithTheNewPassword) {
+  StartSimulator({"--fault", "close", "--fault-on", "90003", "--fault-times", "1"});
+  ASSERT_NE(port_, 0) << simulator_->Log();
+  const auto run = Session("login A001 123456 127.0.0.1 " + std::to_string(port_) +
+                           "\n"
+                           "password 654987\n"
+                           "balance market\n");
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 3u) << run.Out;
+  EXPECT_FALSE(results[1]["ok"].Bool);
+  EXPECT_NE(results[1]["lastMsg"].String.find("经核实，新的资金密码已经生效。"), std::string::npos)
+      << results[1]["lastMsg"].String;
+  EXPECT_TRUE(results[2]["ok"].Bool) << run.Out;  // with the new password
+  const std::string log = simulator_->Log();
+  size_t changes = 0;
+  for (size_t at = log.find(" 90003 "); at != std::string::npos; at = log.find(" 90003 ", at + 1)) ++changes;
+  EXPECT_LE(changes, 1u) << log;
+  EXPECT_EQ(run.Out.find("654987"), std::string::npos);
+}
+
+// A002's bank 003 asks its bank password for transfers out and charges a commission: the
+// commission is asked before each transfer, and a transfer out without the bank password
+// sends nothing, as on the funds form's page.
+TEST_F(CliProcessTest, TransfersPassTheBanksCommissionAndBankPasswordRules) {
+  const auto run = Session("login A002 123456 127.0.0.1 " + std::to_string(port_) +
+                           "\n"
+                           "transfer out 10 --account 003\n"
+                           "transfer out 10 --account 003 --bank-password 112233\n");
+  EXPECT_EQ(run.ExitCode, 2) << run.Out;
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 3u) << run.Out;
+  EXPECT_NE(results[1]["lastMsg"].String.find("请输入正确的客户银行密码!"), std::string::npos);
+  ASSERT_TRUE(results[2]["ok"].Bool) << run.Out;
+  EXPECT_NE(results[2]["lastMsg"].String.find("手续费 : 1.00"), std::string::npos)
+      << results[2]["lastMsg"].String;
+  // The system parameters once, then the commission right before the one transfer.
+  const std::string log = simulator_->Log();
+  const size_t params = log.find(" 70002/0 ");
+  const size_t commission = log.find(" 70002/10 ");
+  const size_t transfer = log.find(" 90005 ");
+  ASSERT_NE(params, std::string::npos) << log;
+  ASSERT_NE(commission, std::string::npos) << log;
+  ASSERT_NE(transfer, std::string::npos) << log;
+  EXPECT_LT(params, commission);
+  EXPECT_LT(commission, transfer);
+  EXPECT_EQ(log.find(" 90005 ", transfer + 1), std::string::npos) << log;
+}
+
+// What a script writer can find out from the program itself.
+TEST_F(CliProcessTest, HelpRequestsAndVersionTellWhatThereIs) {
+  const auto help = RunWithInput({VANTREL_CLI_EXE, "--help"}, "", work_.Path());
+  EXPECT_EQ(help.ExitCode, 0);
+  for (const char* command :
+       {"session", "probe", "config", "requests", "transfer in|out", "balance market|bank|custody",
+        "password", "exchange buy|settle", "deposit", "state", "params", "logout", "accounts"})
+    EXPECT_NE(help.Out.find(command), std::string::npos) << command;
+
+  const auto version = RunWithInput({VANTREL_CLI_EXE, "--version"}, "", work_.Path());
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_TRUE(version.Out.starts_with("vantrel 0.")) << version.Out;
+
+  const auto requests = RunWithInput(
+      {VANTREL_CLI_EXE, "--home", home_.Path(), "--format", "json", "requests"}, "", work_.Path());
+  EXPECT_EQ(requests.ExitCode, 0) << requests.Err;
+  const TJson listed = ParseJson(requests.Out);
+  std::vector<std::string> classes;
+  for (const auto& request : listed["requests"].Items) {
+    classes.push_back(request["class"].String);
+    if (request["class"].String == "TVantrel") {
+      EXPECT_NE(request["selectors"].String.find("Direction"), std::string::npos);
+      EXPECT_NE(request["trades"].String.find("90004"), std::string::npos);
+      EXPECT_NE(request["trades"].String.find("90005"), std::string::npos);
+      EXPECT_TRUE(request["movesMoney"].Bool);
+      const auto fields = request["fields"].Strings();
+      EXPECT_NE(std::find(fields.begin(), fields.end(), "ChangeMoney"), fields.end());
+      EXPECT_NE(std::find(fields.begin(), fields.end(), "CustMoneyPwd*"), fields.end());
+    }
+    if (request["class"].String == "TBuyBalanceRate") {
+      EXPECT_NE(request["selectors"].String.find("RateKind"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(classes.size(), 15u);
+  EXPECT_EQ(classes.front(), "TBankLogin");
+
+  // In session: help lists the commands; nothing is sent.
+  const auto inSession = Session("help\n");
+  EXPECT_EQ(inSession.ExitCode, 0);
+  EXPECT_NE(inSession.Err.find("transfer in|out"), std::string::npos) << inSession.Err;
+}
+
+// Without a Bank.ini the client says so once, and goes on with the defaults.
+TEST_F(CliProcessTest, WithoutBankIniTheClientSaysSoOnceOnStandardError) {
+  TempDir bare;
+  const auto run = RunWithInput({VANTREL_CLI_EXE, "--home", bare.Path(), "--format", "json", "session"},
+                                "login A001 123456 127.0.0.1 " + std::to_string(port_) + "\nbalance market\n",
+                                work_.Path());
+  EXPECT_EQ(run.ExitCode, 0) << run.Out << run.Err;
+  size_t notes = 0;
+  for (size_t at = run.Err.find("Bank.ini"); at != std::string::npos; at = run.Err.find("Bank.ini", at + 1))
+    ++notes;
+  EXPECT_EQ(notes, 1u) << run.Err;
+  // Amounts are yuan all the same: the units do not come from Bank.ini.
+  const auto results = JsonLines(run.Out);
+  ASSERT_EQ(results.size(), 2u);
+  EXPECT_EQ(Cell(results[1], 0, "CurBalance"), "100000.00");
 }
 
 TEST_F(CliProcessTest, AKeptConnectionTheMiddlewareClosedIsReplacedForTheNextTransfer) {
@@ -165,7 +356,9 @@ TEST_F(CliProcessTest, BadCommandLinesAreUsageErrorsThatShowNoPassword) {
     const auto run = RunWithInput(argv, "", work_.Path());
     EXPECT_EQ(run.ExitCode, 2) << line.front();
     EXPECT_EQ(run.Err.find("S3cret-pw"), std::string::npos) << run.Err;
-    EXPECT_NE(run.Err.find("用法"), std::string::npos) << run.Err;
+    // One line that says what is wrong and where the help is, not the whole help.
+    EXPECT_NE(run.Err.find("vantrel --help"), std::string::npos) << run.Err;
+    EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
   }
 }
 
@@ -197,7 +390,9 @@ TEST_F(CliProcessTest, ThroughAProxyThatNeverAnswersAProbeTimesOutAndALoginFails
   const auto results = JsonLines(login.Out);
   ASSERT_EQ(results.size(), 1u) << login.Out;
   EXPECT_FALSE(results[0]["ok"].Bool);
-  EXPECT_EQ(results[0]["lastMsg"].String, "连接资金中间件失败：");  // the sample's hn0001
+  // The sample's hn0001, then the reason.
+  EXPECT_TRUE(results[0]["lastMsg"].String.starts_with("连接资金中间件失败：")) << login.Out;
+  EXPECT_GT(results[0]["lastMsg"].String.size(), std::string("连接资金中间件失败：").size()) << login.Out;
   EXPECT_NE(login.Err.find("Connect timed out."), std::string::npos) << login.Err;
 }
 

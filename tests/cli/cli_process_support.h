@@ -154,7 +154,7 @@ std::vector<TJson> JsonLines(const std::string& out) {
 }
 
 // The row of `grid` (fields and rows of one result) as name -> value.
-std::string Cell(const TJson& result, size_t row, const std::string& field) {
+[[maybe_unused]] std::string Cell(const TJson& result, size_t row, const std::string& field) {
   const auto fields = result["fields"].Strings();
   for (size_t i = 0; i < fields.size(); ++i)
     if (fields[i] == field) return result["rows"].Items.at(row).Items.at(i).String;

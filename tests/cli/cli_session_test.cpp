@@ -16,6 +16,7 @@
 #include "common/file_system.h"
 #include "common/paths.h"
 #include "common/record_set.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "fake_middleware.h"
 #include "hanging_server.h"
@@ -57,6 +58,7 @@ TSent Parse(const fakemw::TReceived& received) {
 
 const std::vector<std::string> kAccountFields = {"BankID", "BankName", "CustBankAcctNo"};
 const std::vector<std::vector<std::string>> kAccountRows = {{"002", "华信银行", "6222020012345678"}};
+const std::vector<std::string> kParamFields = {"OrderCode", "Param", "ProRet"};
 
 class CliSessionTest : public ::testing::Test {
  protected:
@@ -182,29 +184,61 @@ TEST_F(CliSessionTest, EachCommandPrintsOneObjectWithTheRecordSetAsAGridShowsIt)
   ASSERT_EQ(run.Results.size(), 2u) << run.Out;
 
   const TJson& login = run.Results[0];
-  EXPECT_EQ(login.Keys(),
-            (std::vector<std::string>{"ok", "lastMsg", "returnCode", "returnMsg", "fields", "rows"}));
+  EXPECT_EQ(login.Keys(), (std::vector<std::string>{"line", "command", "ok", "lastMsg", "returnCode",
+                                                    "returnMsg", "fields", "rows", "raw"}));
+  EXPECT_EQ(login["line"].Number, 1);
+  EXPECT_EQ(login["command"].String, "login A001");
   EXPECT_TRUE(login["ok"].Bool);
   EXPECT_EQ(login["lastMsg"].String, "登录成功!");  // the login is not quiet
   EXPECT_EQ(login["fields"].Strings(), kAccountFields);
   ASSERT_EQ(login["rows"].Items.size(), 1u);
   EXPECT_EQ(login["rows"].Items[0].Strings(), kAccountRows[0]);
 
-  // Formatted as the class decodes: money in yuan, dates with dashes.
+  // Money in yuan and dates with dashes, the values as received beside them.
   const TJson& details = run.Results[1];
+  EXPECT_EQ(details["line"].Number, 2);
+  EXPECT_EQ(details["command"].String, "request TQueryTransferMore");
   EXPECT_TRUE(details["ok"].Bool);
   EXPECT_EQ(details["lastMsg"].String, "");
   ASSERT_EQ(details["rows"].Items.size(), 2u);
   EXPECT_EQ(details["rows"].Items[0].Strings(), (std::vector<std::string>{"2024-01-31", "123.45", "a"}));
   EXPECT_EQ(details["rows"].Items[1].Strings(), (std::vector<std::string>{"2024-02-01", "0.05", "b"}));
+  ASSERT_EQ(details["raw"].Items.size(), 2u);
+  EXPECT_EQ(details["raw"].Items[0].Strings(), (std::vector<std::string>{"20240131", "12345", "a"}));
+}
+
+// Whatever Bank.ini's display lists say (here: none), amounts are yuan and dates ISO,
+// also in the reply of a class that keeps its values as received.
+TEST_F(CliSessionTest, ResultsShowYuanAndIsoDatesWhateverBankIniLists) {
+  WriteIni("");
+  fakemw::WriteTestIni(home_.Path(),
+                       "[system]\r\nHost=127.0.0.1\r\nPort=" + std::to_string(server_.Port()) + "\r\n");
+  PushLoginReply();
+  const std::vector<std::string> names = {"TradeDate", "TradeTime", "ChangeMoney", "CommMoney", "Memo"};
+  PushSuccess(names, {{"20270103", "093005", "10000", "", "x"}});
+  PushSuccess(names, {{"20270103", "093005", "10000", "5", "y"}});
+  const auto run =
+      Run("login A001 pw\n"
+          "request TVantrel Direction=1 ChangeMoney=10000\n"
+          "request TQueryTransferMore\n");
+  ASSERT_EQ(run.Results.size(), 3u) << run.Out;
+  EXPECT_EQ(run.Results[1]["rows"].Items.at(0).Strings(),
+            (std::vector<std::string>{"2027-01-03", "09:30:05", "100.00", "0.00", "x"}));
+  EXPECT_EQ(run.Results[1]["raw"].Items.at(0).Strings(),
+            (std::vector<std::string>{"20270103", "093005", "10000", "", "x"}));
+  EXPECT_EQ(run.Results[2]["rows"].Items.at(0).Strings(),
+            (std::vector<std::string>{"2027-01-03", "09:30:05", "100.00", "0.05", "y"}));
 }
 
 // A value longer than the declared 600 characters arrives whole; a value that cannot be
-// decoded fails a query with a message and shows the previous reply, never a part of
-// its own; a transfer whose reply said "00000" stays a success and says so.
+// decoded fails a query with a message and shows no rows, neither its own nor an earlier
+// reply's; a transfer whose reply said "00000" stays a success and says so.
 TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
   std::string memo;
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   for (int i = 0; i < 100; ++i) memo += "长备注-" + std::to_string(i % 10) + "xy";  // 700 characters
+  VANTREL_STRING_COPY_END
   const std::vector<std::string> names = {"ChangeMoney", "Memo"};
   PushLoginReply();
   PushSuccess(names, {{"100", memo}, {"200", "b"}});
@@ -227,7 +261,8 @@ TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
   const TJson& failed = run.Results[2];
   EXPECT_FALSE(failed["ok"].Bool);
   EXPECT_EQ(failed["lastMsg"].String, "应答数据解析失败 : 金额字段 ChangeMoney 的值不是有效的数字");
-  EXPECT_EQ(failed["rows"].Items.size(), 2u);  // the previous reply, as a grid keeps it
+  EXPECT_TRUE(failed["rows"].Items.empty());
+  EXPECT_TRUE(failed["raw"].Items.empty());
   EXPECT_EQ(run.Err.find("3OO"), std::string::npos);
 
   const TJson& transfer = run.Results[3];
@@ -237,7 +272,7 @@ TEST_F(CliSessionTest, AReplyArrivesWholeOrTheCommandSaysItCouldNot) {
   EXPECT_TRUE(transfer["rows"].Items.empty());
 }
 
-TEST_F(CliSessionTest, OneLongLivedObjectPerClassKeepsWhatEarlierCommandsSet) {
+TEST_F(CliSessionTest, EveryCommandSendsFromAFreshObjectWithNothingOfAnEarlierOne) {
   PushLoginReply();
   PushSuccess({"A", "B"}, {{"1", "2"}, {"3", "4"}});
   PushSuccess({"C"}, {{"5"}});
@@ -248,11 +283,109 @@ TEST_F(CliSessionTest, OneLongLivedObjectPerClassKeepsWhatEarlierCommandsSet) {
   ASSERT_EQ(run.Results.size(), 3u) << run.Out;
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[2].Value("Memo"), "first");
-  EXPECT_EQ(sent[2].Value("CustTradeID"), "A001");
+  EXPECT_EQ(sent[1].Value("Memo"), "first");
+  EXPECT_EQ(sent[2].Value("Memo"), "");
+  EXPECT_EQ(sent[2].Value("CustTradeID"), "");
   // The record set now holds the second reply only.
   EXPECT_EQ(run.Results[2]["fields"].Strings(), (std::vector<std::string>{"C"}));
   ASSERT_EQ(run.Results[2]["rows"].Items.size(), 1u);
+}
+
+// The named operations fill the requests of the funds form's pages: the login's trader,
+// funds password and account, the amount in fen, the selector the words say.
+TEST_F(CliSessionTest, NamedOperationsSendTheFormsFieldsFromTheLogin) {
+  PushLoginReply();
+  // Asked once, before the first operation that the parameters gate.
+  PushSuccess(
+      kParamFields,
+      {{"002", "50005", "0"}, {"002", "50006", "0"}, {"002", "90011", "0"}, {"002", "PASSWORD", "50006"}});
+  for (int i = 0; i < 6; ++i) PushSuccess();
+  const auto run =
+      Run("login A001 pw1234\n"
+          "transfer in 1234.50 --memo m\n"
+          "transfer out 0.05 --bank-password bp99\n"
+          "balance market\n"
+          "details\n"
+          "password newpw123\n"
+          "balance market\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitOk) << run.Out;
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 8u);
+  EXPECT_EQ(sent[1].Header.substr(0, 5), "70002");
+  EXPECT_EQ(sent[1].Value("CustTradeID"), "A001");
+  struct TCase {
+    size_t Index;
+    const char* TradeCode;
+    std::vector<std::pair<std::string, std::string>> Fields;
+  };
+  const TCase cases[] = {
+      {2,
+       "90004",
+       {{"CustBankAcctNo", "6222020012345678"},
+        {"CustTradeID", "A001"},
+        {"CustMoneyPwd", "pw1234"},
+        {"CustBankPass", ""},
+        {"MoneySty", "0"},
+        {"MoneyType", "0"},
+        {"ChangeMoney", "123450"},
+        {"Memo", "m"}}},
+      {3, "90005", {{"ChangeMoney", "5"}, {"CustBankPass", "bp99"}, {"Memo", ""}}},
+      {4, "90011", {{"CustTradeID", "A001"}, {"CustMoneyPwd", "pw1234"}}},
+      {5, "90002", {{"CustBankAcctNo", "6222020012345678"}, {"CustMoneyPwd", ""}, {"MoneyType", "0"}}},
+      {6, "90003", {{"CustMoneyPwd", "pw1234"}, {"NCustMoneyPwd", "newpw123"}}},
+      {7, "90011", {{"CustMoneyPwd", "newpw123"}}},  // the changed password is the session's
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Index);
+    EXPECT_EQ(sent[c.Index].Header.substr(0, 5), c.TradeCode);
+    for (const auto& [name, value] : c.Fields) EXPECT_EQ(sent[c.Index].Value(name), value) << name;
+  }
+  EXPECT_EQ(run.Results[1]["command"].String, "transfer in");
+  EXPECT_EQ(run.Results[2]["command"].String, "transfer out");
+}
+
+// With several signed accounts --account must name one (its number or its bank's ID);
+// the exchange works with the foreign exchange account, the others without it; the system
+// parameters gate an operation as the funds form does: not offered, or a bank password
+// the bank asks for and that is missing, sends nothing.
+TEST_F(CliSessionTest, AccountsAndTheSystemParametersDecideWhatGoesOut) {
+  const std::vector<std::vector<std::string>> accounts = {{"003", "建设银行", "6227000011112222"},
+                                                          {"005", "农业银行", "6228000033334444"},
+                                                          {"999", "外汇", "FX0001"}};
+  server_.Push({TStep::Packet(SuccessData(kAccountFields, accounts))});
+  PushSuccess(kParamFields, {{"003", "50005", "0"},
+                             {"005", "50005", "0"},
+                             {"003", "50017", "0"},
+                             {"003", "PASSWORD", "50017"},
+                             {"999", "90009", "0"},
+                             {"999", "90008", "1"}});
+  for (int i = 0; i < 3; ++i) PushSuccess();
+  const auto run =
+      Run("login A002 pw\n"
+          "transfer in 10\n"
+          "transfer in 10 --account 6228000033334444\n"
+          "balance bank --account 003\n"
+          "balance bank --account 003 --bank-password bp99\n"
+          "exchange settle 7.5\n"
+          "exchange buy 7.5\n"
+          "transfer in 10 --account 999\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitUsage);
+  ASSERT_EQ(run.Results.size(), 8u) << run.Out;
+  const std::vector<bool> ok = {true, false, true, false, true, true, false, false};
+  for (size_t i = 0; i < ok.size(); ++i) EXPECT_EQ(run.Results[i]["ok"].Bool, ok[i]) << i << run.Out;
+  EXPECT_NE(run.Results[1]["lastMsg"].String.find("--account"), std::string::npos);
+  EXPECT_NE(run.Results[3]["lastMsg"].String.find("请输入正确的客户银行密码!"), std::string::npos);
+  EXPECT_NE(run.Results[6]["lastMsg"].String.find("90008"), std::string::npos);
+  const auto sent = Sent();
+  ASSERT_EQ(sent.size(), 5u);  // the login, the parameters and the three that may go
+  EXPECT_EQ(sent[1].Header.substr(0, 5), "70002");
+  EXPECT_EQ(sent[2].Value("CustBankAcctNo"), "6228000033334444");
+  EXPECT_EQ(sent[3].Header.substr(0, 5), "90006");
+  EXPECT_EQ(sent[3].Value("CustBankAcctNo"), "6227000011112222");
+  EXPECT_EQ(sent[3].Value("CustBankPass"), "bp99");
+  EXPECT_EQ(sent[4].Header.substr(0, 5), "90009");
+  EXPECT_EQ(sent[4].Value("CustBankAcctNo"), "FX0001");
+  EXPECT_EQ(sent[4].Value("ChangeMoney"), "750");
 }
 
 TEST_F(CliSessionTest, LoginGoesToTheGivenAddressElseToTheSystemOne) {
@@ -327,6 +460,17 @@ TEST_F(CliSessionTest, AFailedReplyGivesItsCodeAndMessageForThatCommandOnly) {
   EXPECT_EQ(next["lastMsg"].String, "");  // not the previous command's message
 }
 
+// A failed reply without code or text says more than its " : ".
+TEST_F(CliSessionTest, AFailedReplyWithoutCodeOrTextSaysWhatItMayMean) {
+  PushLoginReply();
+  PushFailure("", "");
+  const auto run = Run("login A001 pw\nrequest TQueryMarketMoney\n");
+  ASSERT_EQ(run.Results.size(), 2u) << run.Out;
+  EXPECT_FALSE(run.Results[1]["ok"].Bool);
+  EXPECT_NE(run.Results[1]["lastMsg"].String.find("DefaultKey"), std::string::npos)
+      << run.Results[1]["lastMsg"].String;
+}
+
 TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
   const std::vector<std::string> lines = {
       "request TNoSuchRequest",
@@ -341,7 +485,31 @@ TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
       "login A001",
       "login A001 pw 127.0.0.1",
       "login A001 pw 127.0.0.1 99999",
-      "logout",
+      "logout now",
+      // A selector decides what a request does: never left to a default.
+      "request TVantrel CustTradeID=A001 CustMoneyPwd=pw CustBankAcctNo=6222020012345678 BankID=002 "
+      "ChangeMoney=100",
+      "request TBuyBalanceRate ChangeMoney=100",
+      "request TQueryIOCommValue Memo=100",
+      // Amounts are yuan with at most two decimals, read exactly.
+      "transfer in 1,00",
+      "transfer in 100.005",
+      "transfer in 1e2",
+      "transfer in 0",
+      "transfer in -5",
+      "transfer in",
+      "transfer sideways 100",
+      "transfer in 100 --account 999999",
+      "transfer in 100 --bogus x",
+      "exchange buy 1.234",
+      "balance nowhere",
+      "password short",
+      "deposit 100 --method 3 --date 2027-01-03 --remit-account 1 --remit-bank b --remit-name n",
+      "deposit 100 --method 1 --date 20270103 --remit-account 1 --remit-bank b --remit-name n",
+      "deposit 100 --method 1 --date 2027-01-03 --remit-bank b --remit-name n",
+      "state",
+      "nosuchcommand",
+      "\"unclosed",
   };
   for (const auto& line : lines) {
     SCOPED_TRACE(line);
@@ -353,26 +521,48 @@ TEST_F(CliSessionTest, ACommandThatIsNotUnderstoodSendsNothing) {
     ASSERT_EQ(run.Results.size(), 2u) << run.Out;
     EXPECT_FALSE(run.Results[1]["ok"].Bool);
     EXPECT_NE(run.Results[1]["lastMsg"].String, "");
+    EXPECT_FALSE(run.Results[1]["command"].String.empty());
+    EXPECT_EQ(run.Results[1]["line"].Number, 2);
     EXPECT_EQ(run.Results[1]["returnCode"].String, "");
     EXPECT_EQ(server_.Requests().size(), before + 1);  // the login only
   }
 }
 
-TEST_F(CliSessionTest, AnArgumentThatFailsLeavesTheObjectAsTheLastCommandLeftIt) {
+TEST_F(CliSessionTest, ARequestCarriesNoValueOfAnEarlierCommandOfItsClass) {
   PushLoginReply();
   PushSuccess();
   PushSuccess();
   const auto run =
       Run("login A001 pw\n"
-          "request TVantrel Memo=kept Direction=1 ChangeMoney=100\n"
+          "request TVantrel Memo=first Direction=1 ChangeMoney=100\n"
           "request TVantrel Memo=changed Direction=0 Bogus=1\n"
-          "request TVantrel\n");
+          "request TVantrel Direction=0\n");
   EXPECT_EQ(run.ExitCode, cli::ExitUsage);
   const auto sent = Sent();
   ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[2].Header.substr(0, 5), "90004");  // Direction still 1
-  EXPECT_EQ(sent[2].Value("Memo"), "kept");
-  EXPECT_EQ(sent[2].Value("ChangeMoney"), "100");
+  EXPECT_EQ(sent[2].Header.substr(0, 5), "90005");  // the direction given
+  EXPECT_EQ(sent[2].Value("Memo"), "");
+  EXPECT_EQ(sent[2].Value("ChangeMoney"), "");
+}
+
+// Before a login, and after a failed one, nothing is sent: every command that needs a
+// login fails with "未登录" (never "端口号无效：:0").
+TEST_F(CliSessionTest, ARequestBeforeALoginFailsWithNotLoggedInAndSendsNothing) {
+  PushFailure("21002", "资金密码错误");
+  const auto run =
+      Run("request TQueryMarketMoney CustTradeID=A001\n"
+          "transfer in 100\n"
+          "login A001 wrong\n"
+          "balance market\n"
+          "request TVantrel Direction=1 ChangeMoney=100\n");
+  EXPECT_EQ(run.ExitCode, cli::ExitFailed) << run.Out;
+  ASSERT_EQ(run.Results.size(), 5u) << run.Out;
+  for (size_t i : {0u, 1u, 3u, 4u}) {
+    EXPECT_FALSE(run.Results[i]["ok"].Bool);
+    EXPECT_EQ(run.Results[i]["lastMsg"].String, "未登录") << i;
+    EXPECT_TRUE(run.Results[i]["rows"].Items.empty());
+  }
+  EXPECT_EQ(server_.Requests().size(), 1u);  // the failed login only
 }
 
 TEST_F(CliSessionTest, TheExitCodeIsTheWorstOutcomeAndTheSessionGoesOnAfterEach) {
@@ -569,7 +759,10 @@ TEST_F(CliSessionTest, ALoginThroughAProxyThatNeverAnswersFailsWithinItsTimeOut)
     EXPECT_EQ(run.ExitCode, cli::ExitFailed);
     ASSERT_EQ(run.Results.size(), 1u) << run.Out;
     EXPECT_FALSE(run.Results[0]["ok"].Bool);
-    EXPECT_EQ(run.Results[0]["lastMsg"].String, "连接资金中间件失败：");  // the hn0001 text
+    // The configured prefix and the reason after it.
+    const std::string lastMsg = run.Results[0]["lastMsg"].String;
+    EXPECT_TRUE(lastMsg.starts_with("连接资金中间件失败：")) << lastMsg;
+    EXPECT_GT(lastMsg.size(), std::string("连接资金中间件失败：").size()) << lastMsg;  // the hn0001 text
     // The log block: the hn0001 text followed directly by the connect's error.
     EXPECT_NE(run.Err.find("连接资金中间件失败：Connect timed out."), std::string::npos) << run.Err;
     EXPECT_EQ(proxy.Accepted(), 1);

@@ -34,4 +34,24 @@ check "$cli" err "未知的命令：nosuchcommand" nosuchcommand
 check "$cli" out "客户端出入金" --home "$work/home" config get LabelCaption frmVantrel
 check "$sim" out "资金中间件模拟器" --help
 check "$sim" err "未知的选项：--no-such-option" --no-such-option
+
+# Every line of a redirected output ends in CR LF (Notepad before Windows 10 shows an
+# LF-only file as one line).
+crlf() {
+  local program="$1" stream="$2"
+  shift 2
+  wine "$program" "$@" >"$work/out" 2>"$work/err" </dev/null
+  local file="$work/$stream" lines crlfs
+  lines="$(tr -d '\r' <"$file" | wc -l)"
+  crlfs="$(grep -c $'\r$' "$file")"
+  if [ "$lines" -eq 0 ] || [ "$lines" != "$crlfs" ] || grep -q $'\r\r' "$file"; then
+    echo "FAIL: $(basename "$program") $* std$stream: $lines lines, $crlfs end in CR LF" >&2
+    failures=$((failures + 1))
+  fi
+}
+crlf "$cli" out --help
+crlf "$cli" err nosuchcommand
+crlf "$cli" out --home "$work/home" requests
+crlf "$sim" out --print-scenario
+crlf "$sim" out --help
 [ "$failures" -eq 0 ]

@@ -509,7 +509,13 @@ void RecordMessageBox(const MessageBoxInfo& box) {
   if (boxRecord.empty() || (box.Wnd == lastWnd && box.Text == lastText)) return;
   lastWnd = box.Wnd;
   lastText = box.Text;
-  const std::string block = "[" + Utf8(box.Caption) + "]\n" + Utf8(box.Text) + "\n\n";
+  // Appended piece by piece: GCC 12 reports -Wrestrict inside libstdc++ for the
+  // concatenation of a literal and a temporary (GCC bug 105651).
+  std::string block = "[";
+  block += Utf8(box.Caption);
+  block += "]\n";
+  block += Utf8(box.Text);
+  block += "\n\n";
   HANDLE file = CreateFileW(boxRecord.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;

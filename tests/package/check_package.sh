@@ -41,10 +41,12 @@ dir="$work/$name"
 [ -d "$dir" ] || { echo "FAIL: no folder $name in the zip" >&2; exit 1; }
 
 # The checksums: one line per other file, each one right.
-sums="$(cd "$dir" && sed 's/^[0-9a-f]\{64\}  //' SHA256SUMS.txt | LC_ALL=C sort)"
+sums="$(cd "$dir" && sed -e 's/^[0-9a-f]\{64\}  //' -e 's/\r$//' SHA256SUMS.txt | LC_ALL=C sort)"
 others="$(cd "$dir" && ls -1 | grep -vx SHA256SUMS.txt | LC_ALL=C sort)"
 [ "$sums" = "$others" ] || fail "SHA256SUMS.txt lists"$'\n'"$sums"$'\n'"instead of"$'\n'"$others"
 (cd "$dir" && sha256sum --quiet --strict -c SHA256SUMS.txt) || fail "a checksum does not match"
+[ "$(tr -d '\r' <"$dir/SHA256SUMS.txt" | wc -l)" = "$(grep -c $'\r$' "$dir/SHA256SUMS.txt")" ] ||
+  fail "a line of SHA256SUMS.txt lacks CR LF"
 
 cmp -s "$dir/Bank.ini" "$sample_ini" || fail "Bank.ini is not the sample config/Bank.ini"
 

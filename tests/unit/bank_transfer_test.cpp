@@ -246,8 +246,8 @@ TEST_F(BankTransferTest, EachExecuteEndsInOneOutcomeWithItsCodeAndMessage) {
     std::string TradeCode;
     fakemw::TReply Reply;
     TExecuteOutcome::TKind Kind;
-    std::string Code;
-    std::string Memo;  // a value that cannot go on the wire is refused
+    std::string Code = {};
+    std::string Memo = {};  // a value that cannot go on the wire is refused
     bool Reachable = true;
   };
   const TCase cases[] = {
@@ -283,8 +283,9 @@ TEST_F(BankTransferTest, EachExecuteEndsInOneOutcomeWithItsCodeAndMessage) {
     EXPECT_EQ(outcome.Code, c.Code);
     EXPECT_EQ(outcome.Code, request.ReturnCode);
     EXPECT_EQ(outcome.Message, request.LastMsg);
-    if (c.Kind != TExecuteOutcome::Done)
+    if (c.Kind != TExecuteOutcome::Done) {
       EXPECT_FALSE(outcome.Message.empty());  // a quiet success says nothing
+    }
     const bool sent = c.Kind != TExecuteOutcome::Refused && c.Kind != TExecuteOutcome::NotSent;
     EXPECT_EQ(fake_.Requests().size(), sentBefore + (sent ? 1 : 0));
   }

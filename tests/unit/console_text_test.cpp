@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/restrict_warning.h"
 #include "common/utf8.h"
 
 namespace vantrel {
@@ -90,7 +91,10 @@ TEST(Utf8LineBuf, LinesWrittenFromSeveralThreadsComeOutWhole) {
     for (int t = 0; t < 4; ++t)
       threads.emplace_back([&out, t] {
         for (int i = 0; i < 200; ++i)
-          out << "T" + std::to_string(t) + " L" + std::to_string(i) + " 资金划转\n";
+          // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+          VANTREL_STRING_COPY_BEGIN
+        out << "T" + std::to_string(t) + " L" + std::to_string(i) + " 资金划转\n";
+        VANTREL_STRING_COPY_END
       });
     for (auto& thread : threads) thread.join();
   }
@@ -110,6 +114,22 @@ TEST(Utf8LineBuf, LinesWrittenFromSeveralThreadsComeOutWhole) {
     ++lines;
   }
   EXPECT_EQ(lines, 800u);
+}
+
+TEST(CrLfLineEnds, EveryLoneLineFeedBecomesCrLfAndNoneIsDoubled) {
+  const struct {
+    const char* In;
+    const char* Out;
+  } cases[] = {
+      {"", ""},
+      {"a", "a"},
+      {"a\n", "a\r\n"},
+      {"\n\n", "\r\n\r\n"},
+      {"a\r\nb\n", "a\r\nb\r\n"},
+      {"中文\n行", "中文\r\n行"},
+      {"a\rb", "a\rb"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CrLfLineEnds(c.In), c.Out) << c.In;
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(ConsoleTextWin, AConsoleGetsTheCharactersWhateverItsCodePage) {
   EXPECT_EQ(text.substr(0, 7), L"OK 资金划转") << text.size();
 }
 
-TEST(ConsoleTextWin, AFileGetsGbk) {
+TEST(ConsoleTextWin, AFileGetsGbkWithCrLfLineEnds) {
   TempDir dir;
   const std::string path = dir.Path() + "out.txt";
   const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -65,7 +65,7 @@ TEST(ConsoleTextWin, AFileGetsGbk) {
     EXPECT_TRUE(WriteStd(TStdStream::Out, "资金 €\n"));
   }
   CloseHandle(file);
-  EXPECT_EQ(ReadWholeFile(path).value_or("?"), "\xD7\xCA\xBD\xF0 \x80\n");
+  EXPECT_EQ(ReadWholeFile(path).value_or("?"), "\xD7\xCA\xBD\xF0 \x80\r\n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "ui/menus.h"
 #include "win32/win32_backend.h"
 #endif
+#include "common/restrict_warning.h"
 #include "ui/display_format.h"
 #include "ui/form.h"
 #include "ui/headless.h"
@@ -107,7 +108,10 @@ void Fill(TRecordSet& set, int fields, int rows) {
   for (int r = 0; r < rows; ++r) {
     set.Append();
     for (int f = 0; f < fields; ++f)
-      set.SetText(f, std::string(1, static_cast<char>('A' + f)) + std::to_string(r));
+      // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+      VANTREL_STRING_COPY_BEGIN
+    set.SetText(f, std::string(1, static_cast<char>('A' + f)) + std::to_string(r));
+    VANTREL_STRING_COPY_END
     set.Post();
   }
   set.First();
@@ -704,7 +708,9 @@ TEST_F(DbGrid, ACutCellEndsInAnEllipsisAndShowsItsWholeTextWhileTheMouseRestsOnI
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Shown);
     EXPECT_NE(std::find(texts.begin(), texts.end(), c.Shown), texts.end());
-    if (*c.Whole != '\0') EXPECT_EQ(std::find(texts.begin(), texts.end(), c.Whole), texts.end());
+    if (*c.Whole != '\0') {
+      EXPECT_EQ(std::find(texts.begin(), texts.end(), c.Whole), texts.end());
+    }
     EXPECT_EQ(grid.CellTextFits(c.Column, c.Row), *c.Whole == '\0');
   }
   // The mouse moved from cell to cell: a cut one's whole text is the hint, shown even

@@ -126,7 +126,8 @@ inline std::unique_ptr<nettest::TLoopbackServer> HttpErrorProxy(const std::strin
 
 // Starts the proxy of `fault` with its files in `dir`; tinyproxy lets through only
 // `targetPort`, and asks for a password the client does not give.
-inline TFaultyProxy StartFaultyProxy(TProxyFault fault, const std::string& dir, int targetPort) {
+inline TFaultyProxy StartFaultyProxy(TProxyFault fault, [[maybe_unused]] const std::string& dir,
+                                     [[maybe_unused]] int targetPort) {
   TFaultyProxy proxy;
   switch (fault) {
     case TProxyFault::None:

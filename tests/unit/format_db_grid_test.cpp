@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/file_system.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "controls/grid_print.h"
 #include "controls/print_preview.h"
@@ -661,7 +662,10 @@ TEST_F(FormatDBGrid, CellColoursOddEvenCurrentChecked) {
   for (const auto& c : cases) {
     f.ClientDataSet()->SetRecNo(c.Current);
     for (int r = 0; r < 5; ++r)
-      EXPECT_EQ(brushOf("r" + std::to_string(r + 1)), c.Expected[r]) << "row " << r + 1;
+      // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+      VANTREL_STRING_COPY_BEGIN
+    EXPECT_EQ(brushOf("r" + std::to_string(r + 1)), c.Expected[r]) << "row " << r + 1;
+    VANTREL_STRING_COPY_END
   }
   f.ChangeRowColorFlag = false;
   f.ClientDataSet()->SetRecNo(1);

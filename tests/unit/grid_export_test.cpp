@@ -191,7 +191,10 @@ TEST(ExcelExport, RecordsStayWithinTheLimitAndTheStringIndexPointsAtItsStrings) 
   std::vector<std::vector<std::string>> rows;
   std::vector<std::string> strings{"编号", "名称"};  // in order of first use
   for (int r = 0; r < 900; ++r) {
-    rows.push_back({"N" + std::to_string(r), "交易商名称" + std::string(r % 23, 'z') + std::to_string(r)});
+    // Strings joined, not a literal and a temporary: GCC 12 reports -Wrestrict inside
+    // libstdc++ for those (GCC bug 105651).
+    rows.push_back({std::string("N") + std::to_string(r),
+                    std::string("交易商名称") + std::string(r % 23, 'z') + std::to_string(r)});
     strings.push_back(rows.back()[0]);
     strings.push_back(rows.back()[1]);
   }

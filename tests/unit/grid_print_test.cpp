@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/record_set.h"
+#include "common/restrict_warning.h"
 #include "controls/print_preview.h"
 #include "ui/db_grid.h"
 #include "ui/form.h"
@@ -36,8 +37,11 @@ class GridPrint : public ::testing::Test {
       TDisableControlsScope quiet(set);
       for (int r = 0; r < 100; ++r) {
         set.Append();
+        // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+        VANTREL_STRING_COPY_BEGIN
         set.SetText(0, "W" + std::to_string(r));
         set.SetText(1, "H" + std::to_string(r));
+        VANTREL_STRING_COPY_END
         set.SetText(2, std::to_string(r) + ".5");
         set.Post();
       }

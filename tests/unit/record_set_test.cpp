@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/data_source.h"
+#include "common/restrict_warning.h"
 
 namespace vantrel {
 namespace {
@@ -690,7 +691,10 @@ TEST(RecordSet, RowsStayRightThroughManyEditsAndDeletes) {
     rs.First();
     for (int r = 0; r < kRows; ++r, rs.Next()) {
       rs.Edit();
+      // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+      VANTREL_STRING_COPY_BEGIN
       rs.SetText(1, "v" + std::to_string(pass) + std::string(static_cast<std::size_t>(r % 7), '.'));
+      VANTREL_STRING_COPY_END
       rs.Post();
     }
   }
@@ -892,7 +896,10 @@ TEST(RecordSetViewers, WhicheverGoesFirstUnhooksItself) {
 TEST(RecordSet, MemoryFollowsTheData) {
   TRecordSet rs;
   std::vector<std::string> names;
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   for (int f = 0; f < 10; ++f) names.push_back("F" + std::to_string(f));
+  VANTREL_STRING_COPY_END
   Build(rs, names, {});
   constexpr int kRows = 1000;
   for (int r = 0; r < kRows; ++r) {

@@ -106,10 +106,18 @@ TEST_F(UiControls, AnAlignedGroupKeepsItsDesignOrder) {
     bar.SetBounds(0, 0, 300, 200);
     const TButton& last = *buttons[3];
     const TButton& first = *buttons[0];
-    if (c.Align == TAlign::Right) EXPECT_EQ(last.Left() + last.Width(), 300);
-    if (c.Align == TAlign::Left) EXPECT_EQ(first.Left(), 0);
-    if (c.Align == TAlign::Bottom) EXPECT_EQ(last.Top() + last.Height(), 200);
-    if (c.Align == TAlign::Top) EXPECT_EQ(first.Top(), 0);
+    if (c.Align == TAlign::Right) {
+      EXPECT_EQ(last.Left() + last.Width(), 300);
+    }
+    if (c.Align == TAlign::Left) {
+      EXPECT_EQ(first.Left(), 0);
+    }
+    if (c.Align == TAlign::Bottom) {
+      EXPECT_EQ(last.Top() + last.Height(), 200);
+    }
+    if (c.Align == TAlign::Top) {
+      EXPECT_EQ(first.Top(), 0);
+    }
     for (int i = 0; i + 1 < 4; ++i) {
       const TButton& a = *buttons[static_cast<std::size_t>(i)];
       const TButton& b = *buttons[static_cast<std::size_t>(i) + 1];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/restrict_warning.h"
 #include "ui/form.h"
 #include "ui/headless.h"
 #include "ui/page_control.h"
@@ -117,7 +118,10 @@ TEST_F(UiKeys, KeyPreviewSeesEveryKeyBeforeTheControl) {
     order.push_back("form down " + std::to_string(k));
   };
   form->OnKeyPress = [&](TComponent&, char32_t& c) {
+    // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+    VANTREL_STRING_COPY_BEGIN
     order.push_back("form press " + std::string(1, char(c)));
+    VANTREL_STRING_COPY_END
   };
   form->OnKeyUp = [&](TComponent&, TKeyCode& k, TShiftState) {
     order.push_back("form up " + std::to_string(k));
@@ -126,7 +130,10 @@ TEST_F(UiKeys, KeyPreviewSeesEveryKeyBeforeTheControl) {
     order.push_back("edit down " + std::to_string(k));
   };
   form->txtA.OnKeyPress = [&](TComponent&, char32_t& c) {
+    // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+    VANTREL_STRING_COPY_BEGIN
     order.push_back("edit press " + std::string(1, char(c)));
+    VANTREL_STRING_COPY_END
   };
   form->txtA.OnKeyUp = [&](TComponent&, TKeyCode& k, TShiftState) {
     order.push_back("edit up " + std::to_string(k));

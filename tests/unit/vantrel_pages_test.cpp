@@ -50,9 +50,12 @@ TEST_F(VantrelPageTable, EachPageRowIsItsSheetWithItsControls) {
       EXPECT_TRUE(OnSheet(*control, sheet)) << name;
     }
     // The operation button runs its handler and the clear button clears.
-    if (!page.OkButton.empty()) EXPECT_TRUE(form->Find<TButton>(page.OkButton)->OnClick) << page.OkButton;
-    if (!page.ClearButton.empty())
+    if (!page.OkButton.empty()) {
+      EXPECT_TRUE(form->Find<TButton>(page.OkButton)->OnClick) << page.OkButton;
+    }
+    if (!page.ClearButton.empty()) {
       EXPECT_TRUE(form->Find<TButton>(page.ClearButton)->OnClick) << page.ClearButton;
+    }
   }
 }
 

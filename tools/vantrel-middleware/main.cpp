@@ -53,16 +53,18 @@ int main(int argc, char** argv) {
     server.Start();
     StdOut() << "listening on " << server.Host() << ":" << server.Port() << std::endl;
     const std::string why = WaitForStopRequest();
-    if (!line.Quiet) StdErr() << "收到 " << why << "，正在停止..." << std::endl;
+    // Each message is one write: standard error goes out after every write, and a log line
+    // of a connection still being served must not land inside it.
+    if (!line.Quiet) StdErr() << "收到 " + why + "，正在停止...\n" << std::flush;
     server.Stop();
-    if (!line.Quiet) StdErr() << "已停止" << std::endl;
+    if (!line.Quiet) StdErr() << "已停止\n" << std::flush;
     StopFinished();
     return 0;
   } catch (const TUsageError& e) {
-    StdErr() << "vantrel-middleware: " << e.what() << "\n\n" << UsageText();
+    StdErr() << "vantrel-middleware: " + std::string(e.what()) + "\n\n" + UsageText();
     return 2;
   } catch (const std::exception& e) {
-    StdErr() << "vantrel-middleware: " << e.what() << std::endl;
+    StdErr() << "vantrel-middleware: " + std::string(e.what()) + "\n" << std::flush;
     return 1;
   }
 }

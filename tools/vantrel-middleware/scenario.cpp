@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/file_system.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -51,7 +52,10 @@ std::string FormatScaled(std::int64_t value, int decimals) {
   const bool negative = value < 0;
   std::string digits = std::to_string(negative ? -value : value);
   if (digits.size() <= std::size_t(decimals)) digits.insert(0, decimals + 1 - digits.size(), '0');
+  // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+  VANTREL_STRING_COPY_BEGIN
   digits.insert(digits.size() - decimals, ".");
+  VANTREL_STRING_COPY_END
   if (negative) digits.insert(0, 1, '-');
   return digits;
 }

@@ -63,6 +63,10 @@ int RunSessionCommand(TCliContext& context, std::span<const std::string> args);
 extern const std::string_view SessionCommandUsage;
 int RunProbeCommand(TCliContext& context, std::span<const std::string> args);
 extern const std::string_view ProbeCommandUsage;
+int RunRequestsCommand(TCliContext& context, std::span<const std::string> args);
+extern const std::string_view RequestsCommandUsage;
+// The commands of a session, one line each (session_command.cpp).
+void WriteSessionCommands(std::ostream& out);
 
 // The session's journal command (journal_command.cpp): the trader's journal as rows, and
 // the settling of its unknown outcomes after a login (the text to tell, empty for none).

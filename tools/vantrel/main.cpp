@@ -1,5 +1,5 @@
 // vantrel: the command-line client over the module's core.
-//   vantrel [--home DIR] [--format table|csv|json] COMMAND ...
+//   vantrel [--home DIR] [--format table|csv|json] COMMAND ...   (--help, --version)
 // Each command lives in its own file and has one line in the table below.
 
 #include <exception>
@@ -9,6 +9,7 @@
 
 #include "cli.h"
 #include "common/console_text.h"
+#include "common/file_system.h"
 #include "common/paths.h"
 #include "common/text.h"
 
@@ -19,16 +20,23 @@ const TCliCommand Commands[] = {
     {"config", ConfigCommandUsage, RunConfigCommand},
     {"session", SessionCommandUsage, RunSessionCommand},
     {"probe", ProbeCommandUsage, RunProbeCommand},
+    {"requests", RequestsCommandUsage, RunRequestsCommand},
 };
+
+// Where a usage error points to, after its one line.
+constexpr std::string_view UsageHint = "（vantrel --help 列出命令和选项）";
 
 void PrintUsage(std::ostream& out) {
   out << "用法：vantrel [--home 目录] [--format table|csv|json] [代理选项] 命令 ...\n"
          "选项：\n"
          "  --home 目录      该目录充当模块目录：读其中的 Bank.ini，日志写入其 logs/；默认为本程序所在目录\n"
          "  --format 格式    列表输出的格式：table（默认）、csv、json\n"
+         "  --version        显示版本\n"
+         "  --help           显示本帮助\n"
          "代理选项（session 和 probe 使用）：\n"
       << ProxyOptionsUsage << "命令：\n";
   for (const auto& command : Commands) out << command.Usage;
+  WriteSessionCommands(out);
 }
 
 bool ParseFormat(std::string_view text, TOutputFormat& format) {
@@ -85,6 +93,10 @@ int Run(std::span<const std::string> args) {
       PrintUsage(StdOut());
       return ExitOk;
     }
+    if (args[i] == "--version") {
+      StdOut() << "vantrel " << VANTREL_VERSION << "\n";
+      return ExitOk;
+    }
     if (option("--home", value)) {
       if (value.empty()) throw TUsageError{"--home 的目录不能为空"};
       home = value;
@@ -106,8 +118,16 @@ int Run(std::span<const std::string> args) {
     }
   }
   if (i >= args.size()) throw TUsageError{"缺少命令"};
+  if (args[i] == "help") {
+    PrintUsage(StdOut());
+    return ExitOk;
+  }
 
   if (!home.empty()) SetAppPath(home);
+  // Said once: without the file every setting takes its default and the message texts
+  // of the transfer log are empty.
+  if (!FileExists(AppPath() + "Bank.ini"))
+    StdErr() << "vantrel: " << AppPath() << " 中没有 Bank.ini：各项设置取默认值，日志和消息的文字为空\n";
   // Before any request object exists: each reads Bank.ini from here when it is created.
   TNetState net;
   TCliContext context{AppPath(), format, StdOut(), StdErr(), net, proxy};
@@ -127,8 +147,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args = Arguments(argc, argv);
     return Run(args);
   } catch (const TUsageError& e) {
-    StdErr() << "vantrel: " << e.Message << "\n";
-    PrintUsage(StdErr());
+    StdErr() << "vantrel: " << e.Message << UsageHint << "\n";
     return ExitUsage;
   } catch (const std::exception& e) {
     StdErr() << "vantrel: " << e.what() << "\n";
