@@ -52,7 +52,10 @@ const TDialogRow kRows[] = {
 }  // namespace
 
 TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryState& state)
-    : TfrmNoneForm(owner, asDialog, "frmLoginMoney", kRows), State(state), logSink_(*this) {
+    : TfrmNoneForm(owner, asDialog, "frmLoginMoney", kRows),
+      State(state),
+      logSink_(*this),
+      requestWait_(*this, state.Session.SharedClient) {
   SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 331, 320);
   // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.

@@ -276,6 +276,18 @@ void LoadPictures(TImageList& images) {
   }
 }
 
+// The wait strip's line and button, on pnlWait.
+constexpr TDialogRow kWaitRows[] = {
+    {TDialogKind::Label, "lblWait", "pnlWait", "", 8, 7, 420, 14, -1, dfFixedSize},
+    {TDialogKind::Button, "btnWaitCancel", "pnlWait", "取消", 436, 2, 64, 22, 0},
+};
+
+TPanel& MakeWaitStrip(TForm& form) {
+  TPanel& strip = form.Make<TPanel>(form, "pnlWait");
+  MakeDialogControls(form, kWaitRows);
+  return strip;
+}
+
 }  // namespace
 
 TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name,
@@ -292,6 +304,10 @@ TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name
       PanMore(Make<TPanel>(PanBack, "PanMore")),
       PanStatu(Make<TPanel>(PanMore, "PanStatu")),
       ilImages(MakeComponent<TImageList>("ilImages")),
+      pnlWait(MakeWaitStrip(*this)),
+      lblWait(DialogControl<TLabel>(*this, "lblWait")),
+      btnWaitCancel(DialogControl<TButton>(*this, "btnWaitCancel")),
+      tmrWait(MakeComponent<TTimer>("tmrWait")),
       asDialog_(asDialog) {
   SetOwnerWindow(owner);
   SetCaption("资金划转");
@@ -334,6 +350,70 @@ TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name
   PanStatu.SetAlign(TAlign::Bottom);
 
   LoadPictures(ilImages);
+
+  ApplyDialogRows(*this, kWaitRows);
+  pnlWait.SetBevelOuter(TBevelCut::Raised);
+  pnlWait.SetBorderSides(sdTop);
+  pnlWait.SetCaption("");
+  pnlWait.SetFont(SongTi12());
+  pnlWait.SetHeight(28);
+  pnlWait.SetAlign(TAlign::Bottom);
+  pnlWait.SetVisible(false);
+  // Clicked with the mouse while everything else waits; no tab stop of the form's own.
+  btnWaitCancel.SetTabStop(false);
+  tmrWait.SetEnabled(false);
+  tmrWait.SetInterval(1000);
+  tmrWait.OnTimer = [this](TComponent&) { WaitTick(); };
+  btnWaitCancel.OnClick = [this](TComponent&) {
+    // Once: the request ends as soon as its network part notices.
+    btnWaitCancel.SetEnabled(false);
+    if (OnWaitCancel) OnWaitCancel();
+  };
+}
+
+void TfrmNoneForm::ResetWait(std::string_view caption) {
+  waitCaption_ = std::string(caption);
+  waitSeconds_ = 0;
+  lblWait.SetCaption("");
+  btnWaitCancel.SetEnabled(true);
+}
+
+void TfrmNoneForm::BeginWaitDisplay() {
+  if (waiting_) return;
+  waiting_ = true;
+  focusBeforeWait_ = ActiveControl();
+  disabledForWait_.clear();
+  for (TControl* control : Controls()) {
+    if (control == &pnlWait || !control->Enabled()) continue;
+    control->SetEnabled(false);
+    disabledForWait_.push_back(control);
+  }
+  cursorBeforeWait_ = Cursor();
+  SetCursor(TCursor::Wait);
+  SetOperationPass(&btnWaitCancel);
+  // A request that already waited a second shows its strip again at once.
+  pnlWait.SetVisible(waitSeconds_ > 0);
+  tmrWait.SetEnabled(true);
+}
+
+void TfrmNoneForm::EndWaitDisplay() {
+  if (!waiting_) return;
+  waiting_ = false;
+  tmrWait.SetEnabled(false);
+  pnlWait.SetVisible(false);
+  SetOperationPass(nullptr);
+  SetCursor(cursorBeforeWait_);
+  for (TControl* control : disabledForWait_) control->SetEnabled(true);
+  disabledForWait_.clear();
+  if (focusBeforeWait_ != nullptr && focusBeforeWait_->CanFocus()) SetActiveControl(focusBeforeWait_);
+  focusBeforeWait_ = nullptr;
+}
+
+void TfrmNoneForm::WaitTick() {
+  if (!waiting_) return;
+  ++waitSeconds_;
+  lblWait.SetCaption("正在" + waitCaption_ + "，已等待 " + std::to_string(waitSeconds_) + " 秒…");
+  pnlWait.SetVisible(true);
 }
 
 void TfrmNoneForm::AfterCreate() {

@@ -1,0 +1,68 @@
+#include "forms/request_wait.h"
+
+#include <exception>
+#include <thread>
+
+#include "forms/none_form.h"
+#include "net/proxy_tcp_client.h"
+#include "ui/application.h"
+#include "ui/backend.h"
+#include "ui/wait_signal.h"
+
+namespace vantrel {
+
+TRequestWait::TRequestWait(TfrmNoneForm& form, TProxyTCPClient& client)
+    : form_(form), client_(client), previous_(client.Runner()) {
+  client_.SetRunner(this);
+  form_.OnWaitCancel = [this] { client_.Abort(); };
+}
+
+TRequestWait::~TRequestWait() {
+  form_.OnWaitCancel = nullptr;
+  if (client_.Runner() == this) client_.SetRunner(previous_);
+}
+
+void TRequestWait::BeginRequest(std::string_view caption) { form_.ResetWait(caption); }
+
+void TRequestWait::EndRequest() { form_.EndWaitDisplay(); }
+
+void TRequestWait::Run(const std::function<void()>& work) {
+  if (running_ || !form_.IsRealized() || !form_.Visible()) {
+    work();
+    return;
+  }
+  running_ = true;
+  std::exception_ptr failure;
+  TWaitSignal done;
+  std::thread worker;
+  // However the wait ends (an error of the interface included), the request is aborted
+  // and the worker joined before anything it uses can go.
+  struct TJoin {
+    TRequestWait& Wait;
+    std::thread& Worker;
+    ~TJoin() {
+      if (Worker.joinable()) Worker.join();
+      Wait.running_ = false;
+      Wait.form_.EndWaitDisplay();
+    }
+  } join{*this, worker};
+  form_.BeginWaitDisplay();
+  worker = std::thread([&] {
+    try {
+      work();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done.Set();
+  });
+  try {
+    Application().Backend().ModalWait(form_, done, [this] { client_.Abort(); });
+  } catch (...) {
+    client_.Abort();  // the worker ends at once and is joined on the way out
+    throw;
+  }
+  worker.join();
+  if (failure) std::rethrow_exception(failure);
+}
+
+}  // namespace vantrel
