@@ -27,7 +27,7 @@ void TRequestWait::BeginRequest(std::string_view caption) { form_.ResetWait(capt
 void TRequestWait::EndRequest() { form_.EndWaitDisplay(); }
 
 void TRequestWait::Run(const std::function<void()>& work) {
-  if (running_ || !form_.IsRealized() || !form_.Visible()) {
+  if (running_) {
     work();
     return;
   }

@@ -28,8 +28,8 @@ class TRequestWait final : public IBlockingRunner {
 
   void BeginRequest(std::string_view caption) override;
   void EndRequest() override;
-  // A form not shown yet (a request of its creation) and a wait inside a wait run
-  // `work` here, as before.
+  // A form not shown yet (a request of its creation) waits the same way, its strip
+  // hidden with it; a wait inside a wait runs `work` here.
   void Run(const std::function<void()>& work) override;
 
  private:
