@@ -383,18 +383,30 @@ void TfrmNoneForm::BeginWaitDisplay() {
   waiting_ = true;
   focusBeforeWait_ = ActiveControl();
   disabledForWait_.clear();
-  for (TControl* control : Controls()) {
-    if (control == &pnlWait || !control->Enabled()) continue;
-    control->SetEnabled(false);
-    disabledForWait_.push_back(control);
-  }
+  DisableForWait(*this);
   cursorBeforeWait_ = Cursor();
   SetCursor(TCursor::Wait);
   SetOperationPass(&btnWaitCancel);
   // A request that already waited a second shows its strip again at once.
   pnlWait.SetVisible(waitSeconds_ > 0);
-  tmrWait.SetEnabled(true);
 }
+
+void TfrmNoneForm::DisableForWait(TControl& parent) {
+  for (TControl* control : parent.Controls()) {
+    if (control == &pnlWait) continue;
+    // The inputs and buttons; what only holds or shows them keeps its look.
+    const TControlKind kind = control->Kind();
+    const bool holder = kind == TControlKind::Panel || kind == TControlKind::Label ||
+                        kind == TControlKind::GroupBox || kind == TControlKind::TabSheet;
+    if (!holder && control->Enabled()) {
+      control->SetEnabled(false);
+      disabledForWait_.push_back(control);
+    }
+    DisableForWait(*control);
+  }
+}
+
+void TfrmNoneForm::SetWaitTicking(bool on) { tmrWait.SetEnabled(on && waiting_); }
 
 void TfrmNoneForm::EndWaitDisplay() {
   if (!waiting_) return;

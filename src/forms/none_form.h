@@ -57,12 +57,14 @@ class TfrmNoneForm : public TForm {
 
   // A request named `caption` begins: its waits count their seconds from naught.
   void ResetWait(std::string_view caption);
-  // A wait of the request's network part begins or ends. While it runs the form's
-  // inputs and buttons are disabled (the strip's button excepted, which alone passes
-  // the guard of the operations), the wait cursor shows and the strip counts; when it
-  // ends, what was enabled and focused is again.
+  // The request's waits begin or end. From the first wait to the end of the request
+  // the form's inputs and buttons are disabled (the strip's button excepted, which alone
+  // passes the guard of the operations) and the wait cursor shows; afterwards what was
+  // enabled and focused is again. The seconds count (SetWaitTicking) only while a wait
+  // of the network runs, not while the request shows a message box between two.
   void BeginWaitDisplay();
   void EndWaitDisplay();
+  void SetWaitTicking(bool on);
   bool Waiting() const { return waiting_; }
   // What 取消 does (set by the form's TRequestWait).
   std::function<void()> OnWaitCancel;
@@ -115,6 +117,7 @@ class TfrmNoneForm : public TForm {
  private:
   bool asDialog_;
   void WaitTick();
+  void DisableForWait(TControl& parent);
   std::string waitCaption_;
   int waitSeconds_ = 0;
   bool waiting_ = false;

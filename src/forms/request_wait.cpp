@@ -22,9 +22,15 @@ TRequestWait::~TRequestWait() {
   if (client_.Runner() == this) client_.SetRunner(previous_);
 }
 
-void TRequestWait::BeginRequest(std::string_view caption) { form_.ResetWait(caption); }
+void TRequestWait::BeginRequest(std::string_view caption) {
+  inRequest_ = true;
+  form_.ResetWait(caption);
+}
 
-void TRequestWait::EndRequest() { form_.EndWaitDisplay(); }
+void TRequestWait::EndRequest() {
+  inRequest_ = false;
+  form_.EndWaitDisplay();
+}
 
 void TRequestWait::Run(const std::function<void()>& work) {
   if (running_) {
@@ -43,10 +49,14 @@ void TRequestWait::Run(const std::function<void()>& work) {
     ~TJoin() {
       if (Worker.joinable()) Worker.join();
       Wait.running_ = false;
-      Wait.form_.EndWaitDisplay();
+      Wait.form_.SetWaitTicking(false);
+      // Between the waits of one request the form stays as it waits; a wait outside a
+      // request ends its display here.
+      if (!Wait.inRequest_) Wait.form_.EndWaitDisplay();
     }
   } join{*this, worker};
   form_.BeginWaitDisplay();
+  form_.SetWaitTicking(true);
   worker = std::thread([&] {
     try {
       work();

@@ -37,6 +37,7 @@ class TRequestWait final : public IBlockingRunner {
   TProxyTCPClient& client_;
   IBlockingRunner* previous_;
   bool running_ = false;
+  bool inRequest_ = false;  // between BeginRequest and EndRequest
 };
 
 }  // namespace vantrel

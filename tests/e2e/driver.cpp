@@ -1329,6 +1329,64 @@ void ScenarioOpsCut() {
   WalkFunds(L"A001", walk, {{}, {L"--fault", L"close", L"--fault-on", L"90004", L"--fault-times", L"1"}});
 }
 
+// The simulator holds every reply back 5 s: while the market funds query waits, the
+// funds form answers a hung-window probe at once, repaints, shows its wait strip with
+// the seconds, and 取消 ends the wait with "已取消" alone, long before the reply.
+void ScenarioOpsWait() {
+  WalkFunds(
+      L"A001",
+      [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+        ShowPage(funds, 6);
+        HWND pass = Control(funds, L"txtMoneyPass7");
+        TypePassword(funds, L"txtMoneyPass7", Password);
+        HWND strip = Control(funds, L"pnlWait");
+        HWND cancel = Control(funds, L"btnWaitCancel");
+        HWND query = Control(funds, L"BitBtn1");
+        Expect(!IsWindowVisible(strip), "the wait strip shows before any request");
+        const std::size_t from = SimRequests(sim.Log()).size();
+        ClickButton(query);
+        Expect(WaitUntil([&] { return IsWindowVisible(strip) != FALSE || TextOf(pass).empty(); }),
+               "the wait strip did not show");
+        Expect(IsWindowVisible(strip) != FALSE, "the query ended before its wait strip showed");
+        Step("the wait strip shows: \"" + Utf8(TextOf(Control(funds, L"lblWait"))) + "\"");
+        Expect(IsWindowEnabled(query) == FALSE, "the query button is enabled during the wait");
+        Expect(IsWindowEnabled(cancel) != FALSE, "取消 is disabled during the wait");
+
+        // Alive: a probe with the hung-window abort answers within its 500 ms, and a repaint
+        // asked for from outside is done while the request still waits.
+        DWORD_PTR result = 0;
+        const ULONGLONG probeStart = GetTickCount64();
+        const LRESULT alive = SendMessageTimeoutW(funds, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result);
+        Expect(alive != 0, "the funds form did not answer WM_NULL within 500 ms during the wait");
+        Step("WM_NULL answered in " + std::to_string(GetTickCount64() - probeStart) + " ms during the wait");
+        Expect(IsHungAppWindow(funds) == FALSE, "the funds form is taken for hung");
+        InvalidateRect(funds, nullptr, TRUE);
+        Expect(WaitUntil([&] { return GetUpdateRect(funds, nullptr, FALSE) == FALSE; }, 3000),
+               "the funds form did not repaint during the wait");
+        Expect(IsWindowVisible(strip) != FALSE, "the wait ended before the repaint was seen");
+        Step("the funds form repainted during the wait");
+        Photograph(funds, L"page6-waiting");
+
+        const ULONGLONG cancelStart = GetTickCount64();
+        ClickButton(cancel);
+        ULONGLONG toldAfter = 0;
+        const auto texts = AnswerBoxes(
+            host, L"cancel",
+            [&](const MessageBoxInfo& box) {
+              if (toldAfter == 0) toldAfter = GetTickCount64() - cancelStart;
+              return OkOnly(box);
+            },
+            [&] { return !IsWindowVisible(strip) && !FindMessageBox(host.Id()) && TextOf(pass).empty(); },
+            "the cancelled query did not end");
+        Step("取消 ended the wait; told after " + std::to_string(toldAfter) + " ms");
+        Expect(texts == std::vector<std::wstring>{L"已取消"}, "the cancel told " + Joined(texts));
+        Expect(IsWindowEnabled(query) != FALSE, "the query button stays disabled after the wait");
+        const auto requests = SimRequestsSince(sim, from);
+        Expect(Codes(requests) == "90011", "the cancelled query sent " + Codes(requests));
+      },
+      {{}, {L"--delay", L"5000"}});
+}
+
 // The query pages fill their grids from the middleware: transfer details (page 1), bank
 // custody balance (page 3), bank funds balance (page 4) and market funds (page 6).
 void ScenarioOpsQueries() {
@@ -1662,6 +1720,8 @@ int Run() {
       ScenarioOpsCut();
     else if (S.Scenario == L"ops-queries")
       ScenarioOpsQueries();
+    else if (S.Scenario == L"ops-wait")
+      ScenarioOpsWait();
     else if (S.Scenario == L"ops-logs")
       ScenarioOpsLogs();
     else if (S.Scenario == L"ops-web")

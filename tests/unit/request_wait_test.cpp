@@ -219,6 +219,30 @@ TEST_F(RequestWait, CancelOfATransferTellsWhetherTheMoneyCouldHaveMoved) {
   }
 }
 
+TEST_F(RequestWait, ClosingTheFormDuringARequestCancelsItAndTheFormCloses) {
+  StartSim(Unanswered("90011"));
+  bool acted = false;
+  auto form = Open("A001", [&](TfrmVantrel& f) {
+    ui.SelectPage(f.PageControl, 6);
+    TypePassword(f, f.txtMoneyPass7, "123456");
+    const std::size_t before = Codes().size();
+    ui.OnWait([&](TForm&) {
+      if (acted || !Connected() || !AwaitCodes(before + 1)) return;
+      acted = true;
+      // The close button (or the host closing the window) while the reply is awaited.
+      ui.CloseByUser(f);
+    });
+    ASSERT_TRUE(ui.Click(f.BitBtn1));
+    ui.OnWait(nullptr);
+    EXPECT_EQ(f.QueryMarketMoney->LastMsg, "已取消");
+    EXPECT_FALSE(Connected());
+  });
+  EXPECT_TRUE(acted);
+  // The showing ended by the close, once the request had.
+  EXPECT_TRUE(ui.ModalsLeftOpen().empty());
+  EXPECT_EQ(form->ModalResult(), mrCancel);
+}
+
 TEST_F(RequestWait, TheLoginDialogWaitsTheSameWayAndCancelLeavesItOpenForAnotherTry) {
   TServerOptions options;
   options.DelayMs = LongDelayMs;
