@@ -1331,7 +1331,8 @@ void ScenarioOpsCut() {
 
 // The simulator holds every reply back 5 s: while the market funds query waits, the
 // funds form answers a hung-window probe at once, repaints, shows its wait strip with
-// the seconds, and 取消 ends the wait with "已取消" alone, long before the reply.
+// the seconds, and 取消 ends the wait with "已取消" alone, long before the reply. Then
+// the form closed during a second query cancels it and closes.
 void ScenarioOpsWait() {
   WalkFunds(
       L"A001",
@@ -1383,6 +1384,19 @@ void ScenarioOpsWait() {
         Expect(IsWindowEnabled(query) != FALSE, "the query button stays disabled after the wait");
         const auto requests = SimRequestsSince(sim, from);
         Expect(Codes(requests) == "90011", "the cancelled query sent " + Codes(requests));
+
+        // The form closed while a query waits: the query is cancelled, its worker ends,
+        // and the form closes once the request has ended.
+        TypePassword(funds, L"txtMoneyPass7", Password);
+        ClickButton(query);
+        Expect(WaitUntil([&] { return IsWindowVisible(strip) != FALSE || TextOf(pass).empty(); }),
+               "the second wait strip did not show");
+        PostMessageW(funds, WM_CLOSE, 0, 0);
+        const auto closing = AnswerBoxes(
+            host, L"close", OkOnly, [&] { return Gone(funds) && !FindMessageBox(host.Id()); },
+            "the funds form did not close during its request");
+        Expect(closing == std::vector<std::wstring>{L"已取消"}, "closing told " + Joined(closing));
+        Step("closing the funds form during a query cancelled it and closed the form");
       },
       {{}, {L"--delay", L"5000"}});
 }
