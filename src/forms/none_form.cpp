@@ -1,5 +1,6 @@
 #include "forms/none_form.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "common/bank_settings.h"
@@ -424,6 +425,11 @@ void TfrmNoneForm::EndWaitDisplay() {
 void TfrmNoneForm::WaitTick() {
   if (!waiting_) return;
   ++waitSeconds_;
+  // 取消 at the right end of the strip, whatever the form's width; the line before it.
+  const int buttonLeft = std::max(8, ClientWidth() - btnWaitCancel.Width() - 12);
+  btnWaitCancel.SetBounds(buttonLeft, btnWaitCancel.Top(), btnWaitCancel.Width(), btnWaitCancel.Height());
+  lblWait.SetBounds(lblWait.Left(), lblWait.Top(), std::max(40, buttonLeft - lblWait.Left() - 8),
+                    lblWait.Height());
   lblWait.SetCaption("正在" + waitCaption_ + "，已等待 " + std::to_string(waitSeconds_) + " 秒…");
   pnlWait.SetVisible(true);
 }

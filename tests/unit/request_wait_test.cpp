@@ -268,6 +268,9 @@ TEST_F(RequestWait, TheLoginDialogWaitsTheSameWayAndCancelLeavesItOpenForAnother
       ASSERT_TRUE(ui.FireTimer(d.tmrWait));
       EXPECT_TRUE(d.pnlWait.VisibleChain());
       EXPECT_EQ(d.lblWait.Caption(), "正在" + d.Login->Caption + "，已等待 1 秒…");
+      // The strip fits the narrow dialog: 取消 inside it, the line before it.
+      EXPECT_LE(d.btnWaitCancel.Left() + d.btnWaitCancel.Width(), d.pnlWait.Width());
+      EXPECT_LE(d.lblWait.Left() + d.lblWait.Width(), d.btnWaitCancel.Left());
       EXPECT_TRUE(ui.Click(d.btnWaitCancel));
     });
     ASSERT_TRUE(ui.Click(d.btnOk));
