@@ -66,7 +66,13 @@ void TRequestWait::Run(const std::function<void()>& work) {
     done.Set();
   });
   try {
-    Application().Backend().ModalWait(form_, done, [this] { client_.Abort(); });
+    const auto wait = [&] { Application().Backend().ModalWait(form_, done, [this] { client_.Abort(); }); };
+    // A request that no click started (a showing, a timer) waits as one operation too,
+    // so that nothing the user does meanwhile starts another.
+    if (form_.OperationRunning())
+      wait();
+    else
+      form_.RunOperation(wait);
   } catch (...) {
     client_.Abort();  // the worker ends at once and is joined on the way out
     throw;

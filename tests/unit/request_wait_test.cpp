@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fault_matrix.h"
@@ -289,6 +290,39 @@ TEST_F(RequestWait, TheLoginDialogWaitsTheSameWayAndCancelLeavesItOpenForAnother
   dialog->ShowModal();
   EXPECT_EQ(ui.ModalShowings(), (std::vector<std::string>{"frmLoginMoney"}));
   EXPECT_EQ(Codes().size(), 1u);
+}
+
+TEST_F(RequestWait, TheBlocksOfALoginComeOnTheWindowThreadInTheirOrder) {
+  TServerOptions options;
+  options.DelayMs = 200;
+  StartSim(std::move(options));
+  auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true, state_);
+  dialog->TradeNo = "A001";
+  dialog->txtUser.SetText("A001");
+  dialog->SetServerListMode(false);
+  dialog->GivenHost = "127.0.0.1";
+  dialog->GivenPort = sim_->Port();
+  const std::thread::id windowThread = std::this_thread::get_id();
+  std::vector<std::string> shown;
+  ui.SetMessageBoxResponder([&](const THeadlessBackend::TMessageBoxCall& call) {
+    EXPECT_EQ(std::this_thread::get_id(), windowThread) << call.Text;
+    shown.push_back(call.Text);
+    return IdOk;
+  });
+  ui.OnModal("frmVantrel", [](TForm&) {});
+  ui.OnModal("frmLoginMoney", [&](TForm& form) {
+    auto& d = static_cast<TfrmLoginMoney&>(form);
+    ASSERT_TRUE(ui.Focus(d.txtPass));
+    ui.TypeText(d, "123456");
+    ASSERT_TRUE(ui.Click(d.btnOk));
+  });
+  const std::size_t waits = ui.WaitCount();
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_GT(ui.WaitCount(), waits);
+  // The connection made (its event, logged by the login), then the login's answer.
+  ASSERT_EQ(shown.size(), 2u) << testing::PrintToString(shown);
+  EXPECT_NE(shown[0].find("127.0.0.1:" + std::to_string(sim_->Port())), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("登录成功!"), std::string::npos) << shown[1];
 }
 
 TEST_F(RequestWait, AWholeReplyAfterADelayIsShownAsWithoutTheWorker) {
