@@ -244,6 +244,8 @@ void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const TSecret& pa
 }
 
 void TfrmLoginMoney::LoginFailed() {
+  // A cancel has been told by the login's block; the password stays for another try.
+  if (Login->Cancelled()) return;
   if (Login->ReturnCode != PageReturnCode) {
     ShowMessageBox(Login->LastMsg, 0, Title);
   } else if (const std::string address = Trimmed(Login->ReturnMsg); !address.empty()) {

@@ -565,6 +565,7 @@ bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
   } catch (const std::exception& e) {
     if (Session.SharedClient.Aborted()) {
       // Cancelled while connecting: nothing of the request was written.
+      cancelled_ = true;
       LastMsg = MovesMoney(tradeCode_) ? kNothingSent : kCancelled;
       LogEvent(LastMsg, 2);
       return false;
@@ -596,6 +597,7 @@ bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
 bool TBankTransfer::Execute() {
   ++executions_;
   answered_ = false;
+  cancelled_ = false;
   LastMsg.clear();
   ReturnCode.clear();
   ReturnMsg.clear();
@@ -885,6 +887,7 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       return result;
     }
     const bool cancelled = client.Aborted();
+    cancelled_ = cancelled;
     if (cancelled && !MovesMoney(tradeCode) && !(ChangesPassword(tradeCode) && written > 0)) {
       // The user cancelled a request that moves no money: whatever arrived is dropped.
       result = false;

@@ -1329,6 +1329,59 @@ void ScenarioOpsCut() {
   WalkFunds(L"A001", walk, {{}, {L"--fault", L"close", L"--fault-on", L"90004", L"--fault-times", L"1"}});
 }
 
+// The simulator holds its replies back 5 s: the login dialog waits with its inputs
+// disabled and its wait strip whole inside the narrow dialog; 取消 ends the login with
+// "已取消" and leaves the dialog for another try.
+void ScenarioLoginWait() {
+  const std::wstring dir = S.Work + L"\\login-wait";
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  TSimulator sim(dir, {L"--delay", L"5000"});
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(AimServersAt(1)));
+  const std::wstring server = L"127.0.0.1:" + std::to_wstring(sim.Port());
+  TChildProcess host(
+      S.Host, {L"--dll", dll, L"--trader", S.Trader, L"--open", L"host", L"--server", server, L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  HWND pass = Control(login, L"txtPass");
+  HWND ok = Control(login, L"btnOk");
+  HWND strip = Control(login, L"pnlWait");
+  HWND cancel = Control(login, L"btnWaitCancel");
+  TypeText(pass, Password);
+  Expect(WaitForText(pass, Password), "the typed password reads otherwise");
+  ClickButton(ok);
+  // The connection's block shows first (the login shows each of its blocks); then the
+  // reply is awaited.
+  const auto before = AnswerBoxes(
+      host, L"login-box", OkOnly, [&] { return IsWindowVisible(strip) != FALSE; },
+      "the login's wait strip did not show");
+  Expect(
+      before.size() == 1 && before[0].find(L"127.0.0.1:" + std::to_wstring(sim.Port())) != std::wstring::npos,
+      "before the wait the login told " + Joined(before));
+  Expect(IsWindowEnabled(ok) == FALSE && IsWindowEnabled(pass) == FALSE,
+         "the login's inputs are enabled during its wait");
+  RECT client{}, button{};
+  GetClientRect(login, &client);
+  GetWindowRect(cancel, &button);
+  MapWindowPoints(nullptr, login, reinterpret_cast<POINT*>(&button), 2);
+  Expect(button.left >= client.left && button.right <= client.right && button.bottom <= client.bottom,
+         "取消 lies outside the login dialog");
+  DWORD_PTR result = 0;
+  Expect(SendMessageTimeoutW(login, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0,
+         "the login dialog did not answer WM_NULL during its wait");
+  Photograph(login, L"login-waiting");
+  ClickButton(cancel);
+  const auto texts = AnswerBoxes(
+      host, L"login-cancel", OkOnly,
+      [&] { return !IsWindowVisible(strip) && !FindMessageBox(host.Id()) && IsWindowEnabled(ok) != FALSE; },
+      "the cancelled login did not end");
+  Expect(texts.size() == 1 && texts[0].find(L"已取消") != std::wstring::npos,
+         "the cancelled login told " + Joined(texts));
+  Expect(IsWindowVisible(login) != FALSE, "the login dialog closed after the cancel");
+  Step("取消 ended the login; the dialog waits for another try");
+  ClickButton(Control(login, L"btnExit"));
+  ExpectExit(host, 0);
+  ExpectNothingOpened(dir);
+}
+
 // The simulator holds every reply back 5 s: while the market funds query waits, the
 // funds form answers a hung-window probe at once, repaints, shows its wait strip with
 // the seconds, and 取消 ends the wait with "已取消" alone, long before the reply. Then
@@ -1734,6 +1787,8 @@ int Run() {
       ScenarioOpsCut();
     else if (S.Scenario == L"ops-queries")
       ScenarioOpsQueries();
+    else if (S.Scenario == L"login-wait")
+      ScenarioLoginWait();
     else if (S.Scenario == L"ops-wait")
       ScenarioOpsWait();
     else if (S.Scenario == L"ops-logs")
