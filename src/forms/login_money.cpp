@@ -53,7 +53,10 @@ const TControlRow kRows[] = {
 }  // namespace
 
 TfrmLoginMoney::TfrmLoginMoney(std::uintptr_t owner, bool asDialog, TLibraryState& state)
-    : TfrmNoneForm(owner, asDialog, "frmLoginMoney", kRows), State(state), logSink_(*this) {
+    : TfrmNoneForm(owner, asDialog, "frmLoginMoney", kRows),
+      State(state),
+      logSink_(*this),
+      requestWait_(*this, state.Session.SharedClient) {
   SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 331, 320);
   // The dialog has its own button row in Panel2; the frame's bottom bar stays empty.
@@ -251,6 +254,8 @@ void TfrmLoginMoney::LoginSucceeded(const std::string& trader, const TSecret& pa
 }
 
 void TfrmLoginMoney::LoginFailed() {
+  // A cancel has been told by the login's block; the password stays for another try.
+  if (Login->Cancelled()) return;
   if (Login->ReturnCode != PageReturnCode) {
     ShowMessageBox(Login->LastMsg, 0, Title);
   } else if (const std::string address = Trimmed(Login->ReturnMsg); !address.empty()) {

@@ -22,6 +22,7 @@
 #include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
+#include "forms/request_wait.h"
 #include "protocol/requests_session.h"
 #include "servers/host_check.h"
 
@@ -98,6 +99,8 @@ class TfrmLoginMoney : public TfrmNoneForm {
   void ClearPassword();
 
   TFormTransferSink logSink_;
+  // The network part of its requests runs on a worker while the form waits.
+  TRequestWait requestWait_;
   std::vector<int> serverSections_;
 };
 

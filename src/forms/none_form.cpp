@@ -1,5 +1,6 @@
 #include "forms/none_form.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "common/bank_settings.h"
@@ -276,6 +277,18 @@ void LoadPictures(TImageList& images) {
   }
 }
 
+// The wait strip's line and button, on pnlWait.
+constexpr TControlRow kWaitRows[] = {
+    {TRowKind::Label, "lblWait", "pnlWait", "", 8, 7, 420, 14, rfFixedSize},
+    {TRowKind::Button, "btnWaitCancel", "pnlWait", "取消", 436, 2, 64, 22, 0, 0, 0},
+};
+
+TPanel& MakeWaitStrip(TForm& form) {
+  TPanel& strip = form.Make<TPanel>(form, "pnlWait");
+  MakeRowControls(form, kWaitRows);
+  return strip;
+}
+
 }  // namespace
 
 TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name,
@@ -292,6 +305,10 @@ TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name
       PanMore(Make<TPanel>(PanBack, "PanMore")),
       PanStatu(Make<TPanel>(PanMore, "PanStatu")),
       ilImages(MakeComponent<TImageList>("ilImages")),
+      pnlWait(MakeWaitStrip(*this)),
+      lblWait(RowControl<TLabel>(*this, "lblWait")),
+      btnWaitCancel(RowControl<TButton>(*this, "btnWaitCancel")),
+      tmrWait(MakeComponent<TTimer>("tmrWait")),
       asDialog_(asDialog) {
   SetOwnerWindow(owner);
   SetCaption("资金划转");
@@ -334,6 +351,87 @@ TfrmNoneForm::TfrmNoneForm(std::uintptr_t owner, bool asDialog, std::string name
   PanStatu.SetAlign(TAlign::Bottom);
 
   LoadPictures(ilImages);
+
+  ApplyControlRows(*this, kWaitRows);
+  pnlWait.SetBevelOuter(TBevelCut::Raised);
+  pnlWait.SetBorderSides(sdTop);
+  pnlWait.SetCaption("");
+  pnlWait.SetFont(SongTi12());
+  pnlWait.SetHeight(28);
+  pnlWait.SetAlign(TAlign::Bottom);
+  pnlWait.SetVisible(false);
+  // Clicked with the mouse while everything else waits; no tab stop of the form's own.
+  btnWaitCancel.SetTabStop(false);
+  tmrWait.SetEnabled(false);
+  tmrWait.SetInterval(1000);
+  tmrWait.OnTimer = [this](TComponent&) { WaitTick(); };
+  btnWaitCancel.OnClick = [this](TComponent&) {
+    // Once: the request ends as soon as its network part notices.
+    btnWaitCancel.SetEnabled(false);
+    if (OnWaitCancel) OnWaitCancel();
+  };
+}
+
+void TfrmNoneForm::ResetWait(std::string_view caption) {
+  waitCaption_ = std::string(caption);
+  waitSeconds_ = 0;
+  lblWait.SetCaption("");
+  btnWaitCancel.SetEnabled(true);
+}
+
+void TfrmNoneForm::BeginWaitDisplay() {
+  if (waiting_) return;
+  waiting_ = true;
+  focusBeforeWait_ = ActiveControl();
+  disabledForWait_.clear();
+  DisableForWait(*this);
+  cursorBeforeWait_ = Cursor();
+  SetCursor(TCursor::Wait);
+  SetOperationPass(&btnWaitCancel);
+  // A request that already waited a second shows its strip again at once.
+  pnlWait.SetVisible(waitSeconds_ > 0);
+}
+
+void TfrmNoneForm::DisableForWait(TControl& parent) {
+  for (TControl* control : parent.Controls()) {
+    if (control == &pnlWait) continue;
+    // The inputs and buttons; what only holds or shows them keeps its look.
+    const TControlKind kind = control->Kind();
+    const bool holder = kind == TControlKind::Panel || kind == TControlKind::Label ||
+                        kind == TControlKind::GroupBox || kind == TControlKind::TabSheet;
+    if (!holder && control->Enabled()) {
+      control->SetEnabled(false);
+      disabledForWait_.push_back(control);
+    }
+    DisableForWait(*control);
+  }
+}
+
+void TfrmNoneForm::SetWaitTicking(bool on) { tmrWait.SetEnabled(on && waiting_); }
+
+void TfrmNoneForm::EndWaitDisplay() {
+  if (!waiting_) return;
+  waiting_ = false;
+  tmrWait.SetEnabled(false);
+  pnlWait.SetVisible(false);
+  SetOperationPass(nullptr);
+  SetCursor(cursorBeforeWait_);
+  for (TControl* control : disabledForWait_) control->SetEnabled(true);
+  disabledForWait_.clear();
+  if (focusBeforeWait_ != nullptr && focusBeforeWait_->CanFocus()) SetActiveControl(focusBeforeWait_);
+  focusBeforeWait_ = nullptr;
+}
+
+void TfrmNoneForm::WaitTick() {
+  if (!waiting_) return;
+  ++waitSeconds_;
+  // 取消 at the right end of the strip, whatever the form's width; the line before it.
+  const int buttonLeft = std::max(8, ClientWidth() - btnWaitCancel.Width() - 12);
+  btnWaitCancel.SetBounds(buttonLeft, btnWaitCancel.Top(), btnWaitCancel.Width(), btnWaitCancel.Height());
+  lblWait.SetBounds(lblWait.Left(), lblWait.Top(), std::max(40, buttonLeft - lblWait.Left() - 8),
+                    lblWait.Height());
+  lblWait.SetCaption("正在" + waitCaption_ + "，已等待 " + std::to_string(waitSeconds_) + " 秒…");
+  pnlWait.SetVisible(true);
 }
 
 void TfrmNoneForm::AfterCreate() {

@@ -7,6 +7,7 @@
 // tab strip captions from Bank.ini, and the daily local log.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@
 #include "ui/form.h"
 #include "ui/image_list.h"
 #include "ui/std_controls.h"
+#include "ui/timer.h"
 
 namespace vantrel {
 
@@ -45,6 +47,27 @@ class TfrmNoneForm : public TForm {
   TPanel& PanMore;
   TPanel& PanStatu;
   TImageList& ilImages;
+  // The wait strip of a form whose request runs (see TRequestWait): hidden until a wait
+  // has lasted a second, then at the bottom of the form; lblWait says what runs and for
+  // how long, btnWaitCancel (取消) cancels it. tmrWait ticks each second of a wait.
+  TPanel& pnlWait;
+  TLabel& lblWait;
+  TButton& btnWaitCancel;
+  TTimer& tmrWait;
+
+  // A request named `caption` begins: its waits count their seconds from naught.
+  void ResetWait(std::string_view caption);
+  // The request's waits begin or end. From the first wait to the end of the request
+  // the form's inputs and buttons are disabled (the strip's button excepted, which alone
+  // passes the guard of the operations) and the wait cursor shows; afterwards what was
+  // enabled and focused is again. The seconds count (SetWaitTicking) only while a wait
+  // of the network runs, not while the request shows a message box between two.
+  void BeginWaitDisplay();
+  void EndWaitDisplay();
+  void SetWaitTicking(bool on);
+  bool Waiting() const { return waiting_; }
+  // What 取消 does (set by the form's TRequestWait).
+  std::function<void()> OnWaitCancel;
 
   // The application's message box with Flags and an icon: the question icon (0x20) for
   // Yes and No buttons, else the information icon (0x40); returns the identifier of the
@@ -93,6 +116,14 @@ class TfrmNoneForm : public TForm {
 
  private:
   bool asDialog_;
+  void WaitTick();
+  void DisableForWait(TControl& parent);
+  std::string waitCaption_;
+  int waitSeconds_ = 0;
+  bool waiting_ = false;
+  std::vector<TControl*> disabledForWait_;
+  TControl* focusBeforeWait_ = nullptr;
+  TCursor cursorBeforeWait_ = TCursor::Default;
 };
 
 }  // namespace vantrel

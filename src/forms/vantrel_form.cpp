@@ -40,7 +40,10 @@ bool IsAsciiLetter(char32_t key) { return (key >= U'a' && key <= U'z') || (key >
 }  // namespace
 
 TfrmVantrel::TfrmVantrel(std::uintptr_t owner, bool asDialog, TLibraryState& state)
-    : TfrmNoneForm(owner, asDialog, "frmVantrel"), State(state), sink_(*this) {
+    : TfrmNoneForm(owner, asDialog, "frmVantrel"),
+      State(state),
+      sink_(*this),
+      requestWait_(*this, state.Session.SharedClient) {
   SetCaption(DesignCaption());
   SetBounds(Left(), Top(), 782, 511);
   PanStatu.SetHeight(19);

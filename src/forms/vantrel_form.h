@@ -30,6 +30,7 @@
 #include "forms/form_transfer_sink.h"
 #include "forms/library_state.h"
 #include "forms/none_form.h"
+#include "forms/request_wait.h"
 #include "forms/vantrel_seams.h"
 #include "forms/web_browser_form.h"
 #include "protocol/requests_funds.h"
@@ -494,6 +495,8 @@ class TfrmVantrel : public TfrmNoneForm {
   // BankType of the account in page 0's inputs (the online-bank kinds of the transfer).
   int transferBankType_ = 0;
   TFormTransferSink sink_;
+  // The network part of its requests runs on a worker while the form waits.
+  TRequestWait requestWait_;
   // While OpenWebWindow shows it; FormClose closes it with the form.
   std::unique_ptr<TfrmWebBrowser> webWindow_;
 };

@@ -65,20 +65,31 @@ void TProxyTCPClient::Connect(int timeoutMs) {
 
   // One bound for the open and the handshake: a proxy that accepts and then says nothing
   // ends the connect as a server that never accepts does.
-  const TConnectBound bound(timeoutMs, [this] { return connectAbort_ != nullptr && connectAbort_->load(); });
-  connection_->Open(hopHost, hopPort, bound);
-  try {
-    TRawStream proxy(*connection_, readTimeoutMs_, bound);
-    if (tunnel) {
-      HttpConnectHandshake(proxy, *socksInfo_, host_, port_);
-    } else if (socks) {
-      SocksHandshake(proxy, *socksInfo_, host_, port_);
+  const TConnectBound bound(
+      timeoutMs, [this] { return aborted_.load() || (connectAbort_ != nullptr && connectAbort_->load()); });
+  ThrowIfAborted();
+  RunBlocking([&] {
+    connection_->Open(hopHost, hopPort, bound);
+    try {
+      TRawStream proxy(*connection_, readTimeoutMs_, bound);
+      if (tunnel) {
+        HttpConnectHandshake(proxy, *socksInfo_, host_, port_);
+      } else if (socks) {
+        SocksHandshake(proxy, *socksInfo_, host_, port_);
+      }
+    } catch (...) {
+      connection_->Close();
+      throw;
     }
-    if (tls_.UseTls) StartClientTls(*connection_, tls_, host_, bound);
-  } catch (...) {
-    connection_->Close();
-    throw;
-  }
+    if (tls_.UseTls) {
+      try {
+        StartClientTls(*connection_, tls_, host_, bound);
+      } catch (...) {
+        connection_->Close();
+        throw;
+      }
+    }
+  });
   connected_ = true;
   if (OnConnected) OnConnected();
 }
@@ -114,7 +125,9 @@ void TProxyTCPClient::WriteAll(std::string_view bytes, std::size_t& written) {
   written = 0;
   if (!connected_) ThrowNotConnected();
   try {
-    connection_->WriteAll(bytes, written, RequestBound());
+    ThrowIfAborted();
+    const TConnectBound bound = RequestBound();
+    RunBlocking([&] { connection_->WriteAll(bytes, written, bound); });
   } catch (const TNetError&) {
     CloseConnection();
     throw;
@@ -124,7 +137,11 @@ void TProxyTCPClient::WriteAll(std::string_view bytes, std::size_t& written) {
 std::string TProxyTCPClient::ReadExact(std::size_t n) {
   if (!connected_) ThrowNotConnected();
   try {
-    return connection_->ReadExact(n, readTimeoutMs_, RequestBound());
+    ThrowIfAborted();
+    const TConnectBound bound = RequestBound();
+    std::string bytes;
+    RunBlocking([&] { bytes = connection_->ReadExact(n, readTimeoutMs_, bound); });
+    return bytes;
   } catch (const TNetError&) {
     // A read that timed out leaves the stream at an unknown place: it is closed as a lost one.
     CloseConnection();
@@ -141,6 +158,22 @@ TIdleState TProxyTCPClient::CheckIdle() {
 }
 
 void TProxyTCPClient::AbortSocket() { connection_->Abort(); }
+
+void TProxyTCPClient::Abort() {
+  aborted_ = true;
+  connection_->Abort();
+}
+
+void TProxyTCPClient::ThrowIfAborted() const {
+  if (aborted_) throw TNetError(TNetError::TKind::Aborted, "已取消");
+}
+
+void TProxyTCPClient::RunBlocking(const std::function<void()>& work) {
+  if (runner_ != nullptr)
+    runner_->Run(work);
+  else
+    work();
+}
 
 void ApplySocksSettings(TProxyTCPClient& client, const TSocksParam* settings) {
   if (settings == nullptr || client.Connected()) return;

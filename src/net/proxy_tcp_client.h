@@ -1,9 +1,11 @@
 #pragma once
 
 // The blocking TCP client of the library, optionally routed through a SOCKS 4/4A/5
-// proxy or an HTTP CONNECT tunnel. Used on one thread at a time; only AbortSocket may
-// be called from another thread.
+// proxy or an HTTP CONNECT tunnel. Used on one thread at a time; only AbortSocket and
+// Abort may be called from another thread. With a runner its waits run where the runner
+// puts them (a worker thread) while its state and events stay on the calling thread.
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "net/blocking_runner.h"
 #include "net/byte_stream.h"
 #include "net/socks_param.h"
 
@@ -90,6 +93,17 @@ class TProxyTCPClient : public IByteStream {
   // Thread-safe: breaks a blocking connect or read of this client from another thread.
   void AbortSocket();
 
+  // Where the waits of Connect, WriteAll and ReadExact run; null (the default): here.
+  // The runner must outlive its use; whoever sets it puts the previous one back.
+  void SetRunner(IBlockingRunner* runner) { runner_ = runner; }
+  IBlockingRunner* Runner() const { return runner_; }
+  // Thread-safe: the user cancelled the request under way. The connect, write or read in
+  // progress fails at once (TNetError Aborted), and so does every later one until
+  // ClearAbort; Aborted() then tells a cancel from a lost connection.
+  void Abort();
+  bool Aborted() const { return aborted_.load(); }
+  void ClearAbort() { aborted_ = false; }
+
   std::function<void()> OnConnected;     // after a successful connect (tunnel open)
   std::function<void()> OnDisconnected;  // after the connection closed, by either side
 
@@ -107,6 +121,8 @@ class TProxyTCPClient : public IByteStream {
 
  private:
   void CloseConnection();  // closes the socket; OnDisconnected once if it was connected
+  void RunBlocking(const std::function<void()>& work);  // through the runner, if any
+  void ThrowIfAborted() const;
   // The bound of the deadline for a write or read, or none.
   TConnectBound RequestBound() const;
 
@@ -116,6 +132,8 @@ class TProxyTCPClient : public IByteStream {
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   std::string deadlineMessage_;
   const std::atomic<bool>* connectAbort_ = nullptr;
+  IBlockingRunner* runner_ = nullptr;
+  std::atomic<bool> aborted_{false};
   bool connected_ = false;  // connected and, through a proxy, the tunnel open
   std::unique_ptr<TSocksInfo> socksInfo_;
   TTlsParam tls_;

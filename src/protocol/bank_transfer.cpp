@@ -36,6 +36,8 @@ class TProtocolError : public std::runtime_error {
 };
 
 constexpr std::string_view kNothingSent = "请求未发送，资金没有变动。";
+// The user cancelled a request that moves no money: nothing else is told.
+constexpr std::string_view kCancelled = "已取消";
 constexpr std::string_view kOutcomeUnknown =
     "请求已发出，但没有收到完整的应答，本笔业务的结果未知。请先查询转账明细，核实本笔业务是否已经办理，"
     "再决定是否重新提交。";
@@ -564,6 +566,13 @@ bool TBankTransfer::ConnectTo(const std::string& host, int port, int timeOut) {
     client.Connect(timeOut);
     return client.Connected();
   } catch (const std::exception& e) {
+    if (Session.SharedClient.Aborted()) {
+      // Cancelled while connecting: nothing of the request was written.
+      cancelled_ = true;
+      LastMsg = MovesMoney(tradeCode_) ? kNothingSent : kCancelled;
+      LogEvent(LastMsg, 2);
+      return false;
+    }
     const std::string text = ValueText("hn0001");
     const std::string note = MovesMoney(tradeCode_) ? std::string(kNothingSent) : std::string();
     // Without a configured text the error's own says what failed. A refused TLS session
@@ -596,6 +605,7 @@ bool TBankTransfer::OpenConnection() { return EnsureConnected(); }
 bool TBankTransfer::Execute() {
   ++executions_;
   answered_ = false;
+  cancelled_ = false;
   LastMsg.clear();
   ReturnCode.clear();
   ReturnMsg.clear();
@@ -609,6 +619,20 @@ bool TBankTransfer::Execute() {
     std::optional<SteadyClock::time_point>& Start;
     ~TEndOfRequest() { Start.reset(); }
   } endOfRequest{requestStart_};
+  // The waits of this request are its own: a cancel of an earlier one is forgotten, and
+  // the window that runs them names this request.
+  Session.SharedClient.ClearAbort();
+  struct TWaitScope {
+    IBlockingRunner* Runner;
+    TWaitScope(IBlockingRunner* runner, std::string_view caption) : Runner(runner) {
+      if (Runner != nullptr) Runner->BeginRequest(caption);
+    }
+    ~TWaitScope() {
+      if (Runner != nullptr) Runner->EndRequest();
+    }
+    TWaitScope(const TWaitScope&) = delete;
+    TWaitScope& operator=(const TWaitScope&) = delete;
+  } waitScope(Session.SharedClient.Runner(), Caption);
   try {
     TRequestLayout layout;
     if (!Describe(layout)) return RefuseUnsent();
@@ -884,9 +908,29 @@ bool TBankTransfer::SendRequest(std::string header, const std::string& body, std
       }
       return result;
     }
+    const bool cancelled = client.Aborted();
+    cancelled_ = cancelled;
+    if (cancelled && !MovesMoney(tradeCode) && !(ChangesPassword(tradeCode) && written > 0)) {
+      // The user cancelled a request that moves no money: whatever arrived is dropped.
+      result = false;
+      LastMsg = kCancelled;
+      try {
+        LogEvent(LastMsg, 2);
+      } catch (...) {
+      }
+      return result;
+    }
     if (result) {
       try {
         replyBrokeOff(e.what());
+      } catch (...) {
+      }
+      return result;
+    }
+    if (cancelled && written == 0) {
+      LastMsg = kNothingSent;
+      try {
+        LogEvent(LastMsg, 2);
       } catch (...) {
       }
       return result;

@@ -102,6 +102,10 @@ class TBankTransfer {
   // ReturnCode are its message and code.
   TExecuteOutcome Outcome() const { return {outcome_, ReturnCode, LastMsg}; }
 
+  // The last Execute ended because the user cancelled it (取消 of the form's wait, the
+  // form closing); its log block has told the trader so.
+  bool Cancelled() const { return cancelled_; }
+
   // How many times Execute has been called: a caller compares it to tell whether the
   // request ran since it last looked.
   std::uint64_t Executions() const { return executions_; }
@@ -274,7 +278,8 @@ class TBankTransfer {
   bool outcomeUnknown_ = false;   // of the request under way: see Unknown
   // The send/receive cycle's outcome, once it ends.
   void SettleOutcome(bool done, bool written);
-  bool answered_ = false;  // the last Execute's request got a reply packet
+  bool answered_ = false;   // the last Execute's request got a reply packet
+  bool cancelled_ = false;  // see Cancelled
   // When the Execute under way began; SendRequest called alone starts its own clock.
   std::optional<std::chrono::steady_clock::time_point> requestStart_;
   std::string refusedLogFile_;  // the log file whose failure was last told in a notification

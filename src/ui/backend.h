@@ -27,6 +27,7 @@
 #include "ui/control.h"
 #include "ui/font.h"
 #include "ui/ui_types.h"
+#include "ui/wait_signal.h"
 
 namespace vantrel {
 
@@ -76,6 +77,16 @@ class IBackend {
   virtual void BringToFront(TForm& form) = 0;
   // Handles pending native events, then returns (the platform's ProcessMessages).
   virtual void ProcessMessages() = 0;
+  // While work on another thread runs (a request's network part): runs the platform's
+  // events for `form` until `done` is set, so that the form repaints, its timers tick
+  // and the one control it lets through its guard (SetOperationPass) can be clicked; the
+  // caller has disabled the rest. When the form's showing is asked to end meanwhile (its
+  // close button, the host closing it, the application quitting), `cancel` runs once
+  // and the wait goes on until the work has ended. Without events to run (the default)
+  // it only waits.
+  virtual void ModalWait(TForm& /*form*/, TWaitSignal& done, const std::function<void()>& /*cancel*/) {
+    done.Wait();
+  }
 
   virtual TPoint ClientToScreen(const TControl& control, TPoint p) = 0;
   virtual TSize TextExtent(const TFont& font, std::string_view text) = 0;

@@ -321,7 +321,7 @@ void TControl::Click() {
 
 void TControl::NativeClick() {
   Application().Guard("NativeClick " + Name(), [&] {
-    if (VisibleChain() && EnabledChain()) OwnerForm().RunOperation([&] { UserClick(); });
+    if (VisibleChain() && EnabledChain()) OwnerForm().RunOperation([&] { UserClick(); }, this);
   });
 }
 

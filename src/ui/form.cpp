@@ -324,8 +324,12 @@ bool TForm::CheckModalEnd() {
 
 // --- Operations -----------------------------------------------------------------------------
 
-bool TForm::RunOperation(const std::function<void()>& action) {
-  if (operationRunning_) return false;
+bool TForm::RunOperation(const std::function<void()>& action, const TControl* source) {
+  if (operationRunning_) {
+    if (source == nullptr || source != operationPass_) return false;
+    action();  // inside the operation that waits; it goes on once this returns
+    return true;
+  }
   operationRunning_ = true;
   struct TEnd {
     bool& Running;

@@ -199,8 +199,11 @@ class TForm : public TControl {
   // the form is dropped. The native entry points and the key chain run their handlers
   // through RunOperation; it runs `action` and returns true, or returns false at once
   // while another operation of the form runs.
-  bool RunOperation(const std::function<void()>& action);
+  // `source` is the control whose click it is: the one control set by SetOperationPass
+  // runs while another operation waits (the cancel button of a request's wait).
+  bool RunOperation(const std::function<void()>& action, const TControl* source = nullptr);
   bool OperationRunning() const { return operationRunning_; }
+  void SetOperationPass(const TControl* control) { operationPass_ = control; }
 
   // --- Focus
   TControl* ActiveControl() const { return activeControl_; }
@@ -305,6 +308,7 @@ class TForm : public TControl {
   bool focusByUser_ = false;
   bool placed_ = false;
   bool operationRunning_ = false;
+  const TControl* operationPass_ = nullptr;
   TControl* activeControl_ = nullptr;
   std::map<unsigned, TMessageHandler> handlers_;
   std::shared_ptr<TPostQueue> postQueue_;

@@ -170,6 +170,17 @@ TModalResult THeadlessBackend::RunModal(TForm& form) {
   return form.ModalResult();
 }
 
+void THeadlessBackend::ModalWait(TForm& form, TWaitSignal& done, const std::function<void()>& cancel) {
+  ++waits_;
+  if (waitHandler_) {
+    const TWaitHandler handler = waitHandler_;  // a copy: the handler may replace it
+    handler(form);
+  }
+  const bool ending = form.ModalResult() != mrNone;
+  if (ending && cancel) cancel();
+  done.Wait();
+}
+
 // --- Services ------------------------------------------------------------------------------------
 
 int THeadlessBackend::ShowMessageDialog(TForm* owner, const std::string& text, const std::string& title,

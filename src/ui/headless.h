@@ -15,6 +15,8 @@
 //    canvases);
 //  - Paint gives the calls a painted control made on a recording canvas;
 //  - ProcessPosted delivers the forms' posted messages, posted keys and releases;
+//  - OnWait: code that runs inside each modal wait for a request's network part (the
+//    user acting while the request runs: reading the wait strip, pressing 取消);
 //  - QueueInput holds what the user does while a handler runs (the second click of a
 //    double click, a key typed ahead): a handler's ProcessMessages delivers it, as the
 //    platform's message pump does.
@@ -88,6 +90,13 @@ class THeadlessBackend final : public IBackend, public IServices {
   const std::vector<std::string>& ModalShowings() const { return modalShowings_; }
   // The showings that did not end by themselves and were ended as by the close button.
   const std::vector<std::string>& ModalsLeftOpen() const { return modalsLeftOpen_; }
+
+  // --- Modal waits (ModalWait): the handler runs once in every wait while its work runs
+  // (the work may end meanwhile); the wait then waits for the work. When the handler
+  // leaves the form's showing asked to end (CloseByUser), the wait's cancel runs first.
+  using TWaitHandler = std::function<void(TForm& form)>;
+  void OnWait(TWaitHandler handler) { waitHandler_ = std::move(handler); }
+  std::size_t WaitCount() const { return waits_; }
 
   // --- Message boxes
   struct TMessageBoxCall {
@@ -186,6 +195,7 @@ class THeadlessBackend final : public IBackend, public IServices {
   TModalResult RunModal(TForm& form) override;
   void BringToFront(TForm& form) override;
   void ProcessMessages() override;
+  void ModalWait(TForm& form, TWaitSignal& done, const std::function<void()>& cancel) override;
   TPoint ClientToScreen(const TControl& control, TPoint p) override;
   TSize TextExtent(const TFont& font, std::string_view text) override;
   void SetMouseCapture(TControl* control) override;
@@ -228,6 +238,8 @@ class THeadlessBackend final : public IBackend, public IServices {
 
   TApplication::TPlatform previous_;
   std::map<std::string, TModalHandler> modalHandlers_;
+  TWaitHandler waitHandler_;
+  std::size_t waits_ = 0;
   std::vector<std::string> modalShowings_;
   std::vector<std::string> modalsLeftOpen_;
   std::deque<int> answers_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <exception>
+#include <memory>
 
 #include "common/local_log.h"
 #include "common/utf8.h"
@@ -708,6 +709,57 @@ void TWin32Backend::ProcessMessages() {
     }
   }
   RunIdle();
+}
+
+void TWin32Backend::ModalWait(TForm& form, TWaitSignal& done, const std::function<void()>& cancel) {
+  // The worker's end sets the event, so the loop wakes at once; the waker keeps the
+  // handle alive for as long as a copy of it may still be called.
+  const std::shared_ptr<void> event(CreateEventW(nullptr, TRUE, FALSE, nullptr), [](HANDLE h) {
+    if (h != nullptr) CloseHandle(h);
+  });
+  if (event.get() == nullptr) {
+    done.Wait();
+    return;
+  }
+  done.SetWaker([event] { SetEvent(event.get()); });
+  const HWND wnd = WindowOf(form);
+  bool cancelled = false;
+  const auto cancelOnce = [&] {
+    if (cancelled) return;
+    cancelled = true;
+    if (cancel) Application().Guard("ModalWait " + form.Name(), cancel);
+  };
+  bool quit = false;
+  WPARAM quitCode = 0;
+  HANDLE handles[] = {event.get()};
+  while (!done.IsSet()) {
+    const DWORD woke = MsgWaitForMultipleObjectsEx(1, handles, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_OBJECT_0) continue;
+    if (woke == WAIT_FAILED) {
+      done.Wait();
+      break;
+    }
+    // Paints, timers, sent messages (a host asking whether the window is alive) and the
+    // strip's 取消; the rest of the form is disabled, and its operations guarded.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        quit = true;
+        quitCode = msg.wParam;
+        cancelOnce();
+        continue;
+      }
+      if (!PreTranslate(msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      }
+    }
+    // The form's showing asked to end (its close button, the host closing it or
+    // destroying its windows): the request is cancelled and the wait goes on to its end.
+    if (form.ModalResult() != mrNone || (wnd != nullptr && !IsWindow(wnd))) cancelOnce();
+  }
+  done.SetWaker(nullptr);
+  if (quit) PostQuitMessage(static_cast<int>(quitCode));
 }
 
 TPoint TWin32Backend::ClientToScreen(const TControl& control, TPoint p) {

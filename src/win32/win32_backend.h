@@ -62,6 +62,7 @@ class TWin32Backend final : public IBackend, public IServices {
   TModalResult RunModal(TForm& form) override;
   void BringToFront(TForm& form) override;
   void ProcessMessages() override;
+  void ModalWait(TForm& form, TWaitSignal& done, const std::function<void()>& cancel) override;
   TPoint ClientToScreen(const TControl& control, TPoint p) override;
   TSize TextExtent(const TFont& font, std::string_view text) override;
   void SetMouseCapture(TControl* control) override;

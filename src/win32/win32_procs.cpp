@@ -348,7 +348,9 @@ LRESULT CALLBACK FormWindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         Application().Guard("ProcessPosted " + form.Name(), [&] { form.ProcessPosted(); });
         return 0;
       case WM_SETCURSOR:
-        if (reinterpret_cast<HWND>(wp) == wnd && HandleCursor(form, lp)) return TRUE;
+        // The wait cursor covers the form's controls too while a request runs.
+        if ((reinterpret_cast<HWND>(wp) == wnd || form.Cursor() == TCursor::Wait) && HandleCursor(form, lp))
+          return TRUE;
         return DefWindowProcW(wnd, msg, wp, lp);
       case WM_GETOBJECT:
         if (TNativePeer* peer = b->PeerOf(form); peer && peer->AnswerGetObject(wp, lp, result)) return result;

@@ -1456,6 +1456,131 @@ void ScenarioOpsJournal() {
   ExpectNothingOpened(dir);
 }
 
+// The simulator holds its replies back 5 s: the login dialog waits with its inputs
+// disabled and its wait strip whole inside the narrow dialog; 取消 ends the login with
+// "已取消" and leaves the dialog for another try.
+void ScenarioLoginWait() {
+  const std::wstring dir = S.Work + L"\\login-wait";
+  Expect(MakeDirectories(dir), "cannot create " + Utf8(dir));
+  TSimulator sim(dir, {L"--delay", L"5000"});
+  const std::wstring dll = PrepareLibrary(dir, SampleWith(AimServersAt(1)));
+  const std::wstring server = L"127.0.0.1:" + std::to_wstring(sim.Port());
+  TChildProcess host(
+      S.Host, {L"--dll", dll, L"--trader", S.Trader, L"--open", L"host", L"--server", server, L"--auto"});
+  HWND login = WaitForForm(host, LoginName, LoginCaption);
+  HWND pass = Control(login, L"txtPass");
+  HWND ok = Control(login, L"btnOk");
+  HWND strip = Control(login, L"pnlWait");
+  HWND cancel = Control(login, L"btnWaitCancel");
+  TypeText(pass, Password);
+  Expect(WaitForText(pass, Password), "the typed password reads otherwise");
+  ClickButton(ok);
+  // The connection's block shows first (the login shows each of its blocks); then the
+  // reply is awaited.
+  const auto before = AnswerBoxes(
+      host, L"login-box", OkOnly, [&] { return IsWindowVisible(strip) != FALSE; },
+      "the login's wait strip did not show");
+  Expect(
+      before.size() == 1 && before[0].find(L"127.0.0.1:" + std::to_wstring(sim.Port())) != std::wstring::npos,
+      "before the wait the login told " + Joined(before));
+  Expect(IsWindowEnabled(ok) == FALSE && IsWindowEnabled(pass) == FALSE,
+         "the login's inputs are enabled during its wait");
+  RECT client{}, button{};
+  GetClientRect(login, &client);
+  GetWindowRect(cancel, &button);
+  MapWindowPoints(nullptr, login, reinterpret_cast<POINT*>(&button), 2);
+  Expect(button.left >= client.left && button.right <= client.right && button.bottom <= client.bottom,
+         "取消 lies outside the login dialog");
+  DWORD_PTR result = 0;
+  Expect(SendMessageTimeoutW(login, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result) != 0,
+         "the login dialog did not answer WM_NULL during its wait");
+  Photograph(login, L"login-waiting");
+  ClickButton(cancel);
+  const auto texts = AnswerBoxes(
+      host, L"login-cancel", OkOnly,
+      [&] { return !IsWindowVisible(strip) && !FindMessageBox(host.Id()) && IsWindowEnabled(ok) != FALSE; },
+      "the cancelled login did not end");
+  Expect(texts.size() == 1 && texts[0].find(L"已取消") != std::wstring::npos,
+         "the cancelled login told " + Joined(texts));
+  Expect(IsWindowVisible(login) != FALSE, "the login dialog closed after the cancel");
+  Step("取消 ended the login; the dialog waits for another try");
+  ClickButton(Control(login, L"btnExit"));
+  ExpectExit(host, 0);
+  ExpectNothingOpened(dir);
+}
+
+// The simulator holds every reply back 5 s: while the market funds query waits, the
+// funds form answers a hung-window probe at once, repaints, shows its wait strip with
+// the seconds, and 取消 ends the wait with "已取消" alone, long before the reply. Then
+// the form closed during a second query cancels it and closes.
+void ScenarioOpsWait() {
+  WalkFunds(
+      L"A001",
+      [](TChildProcess& host, HWND funds, const TSimulator& sim) {
+        ShowPage(funds, 6);
+        HWND pass = Control(funds, L"txtMoneyPass7");
+        TypePassword(funds, L"txtMoneyPass7", Password);
+        HWND strip = Control(funds, L"pnlWait");
+        HWND cancel = Control(funds, L"btnWaitCancel");
+        HWND query = Control(funds, L"BitBtn1");
+        Expect(!IsWindowVisible(strip), "the wait strip shows before any request");
+        const std::size_t from = SimRequests(sim.Log()).size();
+        ClickButton(query);
+        Expect(WaitUntil([&] { return IsWindowVisible(strip) != FALSE || TextOf(pass).empty(); }),
+               "the wait strip did not show");
+        Expect(IsWindowVisible(strip) != FALSE, "the query ended before its wait strip showed");
+        Step("the wait strip shows: \"" + Utf8(TextOf(Control(funds, L"lblWait"))) + "\"");
+        Expect(IsWindowEnabled(query) == FALSE, "the query button is enabled during the wait");
+        Expect(IsWindowEnabled(cancel) != FALSE, "取消 is disabled during the wait");
+
+        // Alive: a probe with the hung-window abort answers within its 500 ms, and a repaint
+        // asked for from outside is done while the request still waits.
+        DWORD_PTR result = 0;
+        const ULONGLONG probeStart = GetTickCount64();
+        const LRESULT alive = SendMessageTimeoutW(funds, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 500, &result);
+        Expect(alive != 0, "the funds form did not answer WM_NULL within 500 ms during the wait");
+        Step("WM_NULL answered in " + std::to_string(GetTickCount64() - probeStart) + " ms during the wait");
+        Expect(IsHungAppWindow(funds) == FALSE, "the funds form is taken for hung");
+        InvalidateRect(funds, nullptr, TRUE);
+        Expect(WaitUntil([&] { return GetUpdateRect(funds, nullptr, FALSE) == FALSE; }, 3000),
+               "the funds form did not repaint during the wait");
+        Expect(IsWindowVisible(strip) != FALSE, "the wait ended before the repaint was seen");
+        Step("the funds form repainted during the wait");
+        Photograph(funds, L"page6-waiting");
+
+        const ULONGLONG cancelStart = GetTickCount64();
+        ClickButton(cancel);
+        ULONGLONG toldAfter = 0;
+        const auto texts = AnswerBoxes(
+            host, L"cancel",
+            [&](const MessageBoxInfo& box) {
+              if (toldAfter == 0) toldAfter = GetTickCount64() - cancelStart;
+              return OkOnly(box);
+            },
+            [&] { return !IsWindowVisible(strip) && !FindMessageBox(host.Id()) && TextOf(pass).empty(); },
+            "the cancelled query did not end");
+        Step("取消 ended the wait; told after " + std::to_string(toldAfter) + " ms");
+        Expect(texts == std::vector<std::wstring>{L"已取消"}, "the cancel told " + Joined(texts));
+        Expect(IsWindowEnabled(query) != FALSE, "the query button stays disabled after the wait");
+        const auto requests = SimRequestsSince(sim, from);
+        Expect(Codes(requests) == "90011", "the cancelled query sent " + Codes(requests));
+
+        // The form closed while a query waits: the query is cancelled, its worker ends,
+        // and the form closes once the request has ended.
+        TypePassword(funds, L"txtMoneyPass7", Password);
+        ClickButton(query);
+        Expect(WaitUntil([&] { return IsWindowVisible(strip) != FALSE || TextOf(pass).empty(); }),
+               "the second wait strip did not show");
+        PostMessageW(funds, WM_CLOSE, 0, 0);
+        const auto closing = AnswerBoxes(
+            host, L"close", OkOnly, [&] { return Gone(funds) && !FindMessageBox(host.Id()); },
+            "the funds form did not close during its request");
+        Expect(closing == std::vector<std::wstring>{L"已取消"}, "closing told " + Joined(closing));
+        Step("closing the funds form during a query cancelled it and closed the form");
+      },
+      {{}, {L"--delay", L"5000"}});
+}
+
 // The query pages fill their grids from the middleware: transfer details (page 1), bank
 // custody balance (page 3), bank funds balance (page 4) and market funds (page 6).
 // The details grid as a screen reader in another process reads it: a table of the header
@@ -1822,6 +1947,10 @@ int Run() {
       ScenarioOpsJournal();
     else if (S.Scenario == L"ops-queries")
       ScenarioOpsQueries();
+    else if (S.Scenario == L"login-wait")
+      ScenarioLoginWait();
+    else if (S.Scenario == L"ops-wait")
+      ScenarioOpsWait();
     else if (S.Scenario == L"ops-logs")
       ScenarioOpsLogs();
     else if (S.Scenario == L"ops-web")

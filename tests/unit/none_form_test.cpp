@@ -99,7 +99,12 @@ TEST_F(NoneForm, FrameLayoutOfTheBaseForm) {
   std::vector<std::string> names;
   for (TComponent* c : form->Components()) names.push_back(c->Name());
   EXPECT_EQ(names, (std::vector<std::string>{"lblBottom", "lblRight", "PanBack", "PanMore", "PanStatu",
-                                             "ilImages"}));
+                                             "ilImages", "pnlWait", "lblWait", "btnWaitCancel", "tmrWait"}));
+  // The wait strip stays hidden until a request has waited a second.
+  EXPECT_FALSE(form->pnlWait.Visible());
+  EXPECT_FALSE(form->tmrWait.Enabled());
+  EXPECT_EQ(form->pnlWait.Align(), TAlign::Bottom);
+  EXPECT_EQ(form->btnWaitCancel.Caption(), "取消");
 
   // One-pixel margins at the bottom and the right; the panels fill the rest and the bar
   // lies along the bottom of PanMore.
