@@ -347,7 +347,7 @@ bool TAccessibleHost::Answer(TControl& control, HWND wnd, WPARAM wp, LPARAM lp, 
   if (!link_) {
     std::shared_ptr<IAccessibleTree> tree = control.MakeAccessibleTree();
     if (!tree) return false;
-    link_ = std::make_shared<TAccessibleLink>(TAccessibleLink{std::move(tree), wnd});
+    link_ = std::make_shared<TAccessibleLink>(TAccessibleLink{std::move(tree), wnd, {}});
   }
   link_->Wnd = wnd;
   TComRef<IAccessible> object(new TAccessibleObject(link_, {}));

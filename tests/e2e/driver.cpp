@@ -635,7 +635,7 @@ void ScenarioLoginTls() {
   };
 
   const std::string wrongPin = "sha256//" + std::string(43, 'A') + "=";
-  const std::wstring wrongDir = S.Work + L"\login-tls-wrong-pin";
+  const std::wstring wrongDir = S.Work + L"\\login-tls-wrong-pin";
   {
     TChildProcess host(S.Host, {L"--dll", loginWith(wrongDir, wrongPin), L"--trader", S.Trader, L"--open",
                                 L"host", L"--server", server, L"--auto"});
@@ -658,7 +658,7 @@ void ScenarioLoginTls() {
   Expect(ReadFileBytes(S.TlsLog).find(" -> ") == std::string::npos,
          "the simulator answered a request over a wrong pin: " + ReadFileBytes(S.TlsLog));
 
-  const std::wstring dir = S.Work + L"\login-tls";
+  const std::wstring dir = S.Work + L"\\login-tls";
   TChildProcess host(S.Host, {L"--dll", loginWith(dir, Utf8(S.TlsPin)), L"--trader", S.Trader, L"--open",
                               L"host", L"--server", server, L"--auto"});
   HWND login = WaitForForm(host, LoginName, LoginCaption);
