@@ -22,10 +22,6 @@ namespace {
 
 using middleware::TFault;
 
-constexpr int IdOk = 1;
-constexpr int IdNo = 7;
-bool IsQuestion(const THeadlessBackend::TMessageBoxCall& call) { return (call.Flags & 0x0F) == 4; }
-
 struct TSettleCase {
   std::string Name;
   TFault Fault;
@@ -38,18 +34,7 @@ void PrintTo(const TSettleCase& c, std::ostream* os) { *os << c.Name; }
 
 class JournalForms : public VantrelForm, public testing::WithParamInterface<TSettleCase> {
  protected:
-  JournalForms() {
-    ui.SetMessageBoxResponder([this](const THeadlessBackend::TMessageBoxCall& call) {
-      if (!IsQuestion(call)) return IdOk;
-      if (answers_.empty()) {
-        ADD_FAILURE() << "unexpected question: " << call.Text;
-        return IdNo;
-      }
-      const int answer = answers_.front();
-      answers_.pop_front();
-      return answer;
-    });
-  }
+  JournalForms() { AnswerQuestionsInOrder(ui, answers_); }
   ~JournalForms() override {
     if (sim_) sim_->Stop();
   }

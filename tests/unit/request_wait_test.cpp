@@ -25,9 +25,6 @@
 namespace vantrel {
 namespace {
 
-constexpr int IdOk = 1;
-constexpr int IdNo = 7;
-constexpr unsigned MbYesNo = 4;
 // Long enough that a reply never arrives while a test waits for its cancel.
 constexpr int LongDelayMs = 60000;
 
@@ -42,18 +39,7 @@ TServerOptions Unanswered(const std::string& tradeCode) {
 
 class RequestWait : public VantrelForm {
  protected:
-  RequestWait() {
-    ui.SetMessageBoxResponder([this](const THeadlessBackend::TMessageBoxCall& call) {
-      if ((call.Flags & 0x0F) != MbYesNo) return IdOk;
-      if (yesNo_.empty()) {
-        ADD_FAILURE() << "unexpected question: " << call.Text;
-        return IdNo;
-      }
-      const int answer = yesNo_.front();
-      yesNo_.pop_front();
-      return answer;
-    });
-  }
+  RequestWait() { AnswerQuestionsInOrder(ui, yesNo_); }
   ~RequestWait() override {
     if (sim_) sim_->Stop();
   }

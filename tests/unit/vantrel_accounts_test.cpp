@@ -18,8 +18,6 @@
 namespace vantrel {
 namespace {
 
-constexpr int IdOk = 1;
-constexpr int IdNo = 7;
 
 class VantrelAccounts : public VantrelForm {
  protected:

@@ -22,7 +22,6 @@
 namespace vantrel {
 namespace {
 
-constexpr int IdOk = 1;
 constexpr int IdYes = 6;
 constexpr char FormatRefusal[] = "金额格式不正确，最多两位小数!";
 constexpr char ZeroRefusal[] = "划转金额不能小于或等于零!";

@@ -27,9 +27,7 @@ using middleware::TSimExchange;
 using middleware::TSimTrader;
 
 constexpr const char* ExchangeAccount = "6222029900001111";
-constexpr int IdOk = 1;
 constexpr int IdYes = 6;
-constexpr int IdNo = 7;
 
 class VantrelExchange : public VantrelForm {
  protected:

@@ -26,7 +26,6 @@ using faults::TExpect;
 using faults::TFaultCase;
 using faults::TProxyFault;
 
-constexpr int IdNo = 7;
 
 class VantrelFaults : public VantrelForm, public testing::WithParamInterface<TFaultCase> {
  protected:

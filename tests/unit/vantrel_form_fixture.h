@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,6 +37,31 @@ const std::string SamplePath = std::string(VANTREL_SOURCE_DIR) + "/config/Bank.i
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// The buttons and answers of message boxes as the forms use them.
+constexpr unsigned MbYesNo = 4;
+constexpr int IdOk = 1;
+constexpr int IdNo = 7;
+
+// The buttons of a box (the form adds its icon to the flags).
+[[maybe_unused]] bool IsQuestion(const THeadlessBackend::TMessageBoxCall& call) {
+  return (call.Flags & 0x0F) == MbYesNo;
+}
+
+// Yes/No boxes take `answers` in order (a box nobody expected fails the test and is
+// answered No); every other box is acknowledged. `answers` outlives the responder.
+[[maybe_unused]] void AnswerQuestionsInOrder(THeadlessBackend& ui, std::deque<int>& answers) {
+  ui.SetMessageBoxResponder([&answers](const THeadlessBackend::TMessageBoxCall& call) {
+    if (!IsQuestion(call)) return IdOk;
+    if (answers.empty()) {
+      ADD_FAILURE() << "unexpected question: " << call.Text;
+      return IdNo;
+    }
+    const int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  });
 }
 
 // Traders of our own beside the shipped ones: one account each.

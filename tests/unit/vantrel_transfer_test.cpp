@@ -22,30 +22,11 @@ namespace {
 
 using middleware::TFault;
 
-constexpr unsigned MbYesNo = 4;
-constexpr int IdOk = 1;
-constexpr int IdNo = 7;
-
-// The buttons of a box (the form adds its icon to the flags).
-bool IsQuestion(const THeadlessBackend::TMessageBoxCall& call) { return (call.Flags & 0x0F) == MbYesNo; }
 bool IsInformation(const THeadlessBackend::TMessageBoxCall& call) { return (call.Flags & 0x0F) == 0; }
 
 class VantrelTransfer : public VantrelForm {
  protected:
-  VantrelTransfer() {
-    // Yes/No boxes take the scripted answers in order (a box nobody expected fails the
-    // test and is answered No); every other box is acknowledged.
-    ui.SetMessageBoxResponder([this](const THeadlessBackend::TMessageBoxCall& call) {
-      if (!IsQuestion(call)) return IdOk;
-      if (yesNo_.empty()) {
-        ADD_FAILURE() << "unexpected question: " << call.Text;
-        return IdNo;
-      }
-      const int answer = yesNo_.front();
-      yesNo_.pop_front();
-      return answer;
-    });
-  }
+  VantrelTransfer() { AnswerQuestionsInOrder(ui, yesNo_); }
   ~VantrelTransfer() override {
     // Its threads log into this object.
     if (sim_) sim_->Stop();
