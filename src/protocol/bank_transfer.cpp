@@ -91,22 +91,63 @@ bool HasRecordBreak(std::string_view text) { return text.find_first_of("\b\r\n")
 
 // The first characters of UTF-8 text in groups of the given sizes joined by sep, the rest
 // dropped; the text unchanged when it has fewer characters. Counts characters, not bytes,
-// so a value is never cut inside one.
-std::string Regroup(std::string_view text, std::initializer_list<std::size_t> groups, char sep) {
-  std::string out;
-  out.reserve(text.size() + groups.size());
+// so a value is never cut inside one. Written at `out` (room for the text and a separator
+// per group); returns the end.
+template <std::size_t... Groups>
+char* RegroupInto(char* out, std::string_view text, char sep) {
+  constexpr std::size_t kTotal = (Groups + ...);
+  if (text.size() >= kTotal && std::all_of(text.begin(), text.begin() + kTotal,
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // ASCII, as dates and times come: one byte a character.
+    const char* from = text.data();
+    bool first = true;
+    for (const std::size_t group : {Groups...}) {
+      if (!first) *out++ = sep;
+      first = false;
+      out = std::copy_n(from, group, out);
+      from += group;
+    }
+    return out;
+  }
+  char* const start = out;
   std::size_t i = 0;
   bool first = true;
-  for (const std::size_t group : groups) {
-    if (!first) out += sep;
+  for (const std::size_t group : {Groups...}) {
+    if (!first) *out++ = sep;
     first = false;
     for (std::size_t k = 0; k < group; ++k) {
-      if (i >= text.size()) return std::string(text);
+      if (i >= text.size()) return std::copy(text.begin(), text.end(), start);
       const std::size_t len = utf8::Next(text, i).Length;
-      out.append(text.substr(i, len));
+      out = std::copy_n(text.data() + i, len, out);
       i += len;
     }
   }
+  return out;
+}
+
+// Whole fen written as digits alone (the usual reply amount) straight to yuan as text,
+// without the round trip through a number: "12345" -> "123.45", "007" -> "0.07".
+// Nothing written (nullptr) for any other text, which takes the general way.
+char* DigitsFenToYuanInto(char* out, std::string_view digits) {
+  if (digits.empty() || digits.size() > 18 ||
+      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return nullptr;
+  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.size() >= 3) {
+    out = std::copy(digits.begin(), digits.end() - 2, out);
+    *out++ = '.';
+  } else {
+    *out++ = '0';
+    *out++ = '.';
+    for (std::size_t pad = digits.size(); pad < 2; ++pad) *out++ = '0';
+  }
+  return std::copy(digits.end() - std::min<std::size_t>(digits.size(), 2), digits.end(), out);
+}
+
+template <std::size_t... Groups>
+std::string Regroup(std::string_view text, char sep) {
+  std::string out(text.size() + sizeof...(Groups), '\0');
+  out.resize(static_cast<std::size_t>(RegroupInto<Groups...>(out.data(), text, sep) - out.data()));
   return out;
 }
 
@@ -261,9 +302,9 @@ void TBankTransfer::LogEvent(std::string_view message, int level) {
 // ---------------------------------------------------------------------------------------
 // Formatting of reply values
 
-std::string TBankTransfer::FormatDate(std::string_view text) { return Regroup(text, {4, 2, 2}, '-'); }
+std::string TBankTransfer::FormatDate(std::string_view text) { return Regroup<4, 2, 2>(text, '-'); }
 
-std::string TBankTransfer::FormatTime(std::string_view text) { return Regroup(text, {2, 2, 2}, ':'); }
+std::string TBankTransfer::FormatTime(std::string_view text) { return Regroup<2, 2, 2>(text, ':'); }
 
 TBankTransfer::TValueFormat TBankTransfer::ColumnFormat(const std::string& fieldName) const {
   const std::string name = AsciiUpper(Trim(fieldName));
@@ -273,24 +314,36 @@ TBankTransfer::TValueFormat TBankTransfer::ColumnFormat(const std::string& field
   return TValueFormat::AsReceived;
 }
 
-std::string TBankTransfer::FormatDecodedValue(TValueFormat format, const std::string& fieldName,
-                                              std::string value) {
+char* TBankTransfer::FormatDecodedValueInto(TValueFormat format, const std::string& fieldName,
+                                            std::string_view value, char* out) {
   switch (format) {
     case TValueFormat::Money: {
       const std::string_view trimmed = Trim(value);
-      if (trimmed.empty()) return "0";
+      if (trimmed.empty()) {
+        *out = '0';
+        return out + 1;
+      }
+      if (char* const end = DigitsFenToYuanInto(out, trimmed)) return end;
       const auto fen = DecimalToWhole(trimmed);
       // The value itself stays out of the message: it goes to the log.
       if (!fen) throw TReplyDecodeError("金额字段 " + fieldName + " 的值不是有效的数字");
-      return FenToYuan(*fen);
+      return FenToYuanInto(out, *fen);
     }
     case TValueFormat::Date:
-      return FormatDate(value);
+      return RegroupInto<4, 2, 2>(out, value, '-');
     case TValueFormat::Time:
-      return FormatTime(value);
+      return RegroupInto<2, 2, 2>(out, value, ':');
     default:
-      return value;
+      return std::copy(value.begin(), value.end(), out);
   }
+}
+
+std::string TBankTransfer::FormatDecodedValue(TValueFormat format, const std::string& fieldName,
+                                              std::string value) {
+  std::string out(FormattedRoom(value.size()), '\0');
+  out.resize(
+      static_cast<std::size_t>(FormatDecodedValueInto(format, fieldName, value, out.data()) - out.data()));
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -359,6 +412,7 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
     if (fieldCount == 0) throw TReplyDecodeError("应答的字段数为 0");
     TDisableControlsScope quiet(target);
     std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
+    std::vector<const std::string*> formatNames(fieldCount);  // each column's name, with its format
     // A batch of records at a time: ASCII values go in as they lie in the body, the
     // others through a buffer per place in the batch that keeps its storage.
     const bool formatting = DecodeMode != 0;  // read once, not for every value
@@ -382,6 +436,7 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
         more = count == batchValues;
         std::size_t filled = 0;
         std::size_t pooled = 0;
+        std::size_t column = 0;  // of values[filled]: a batch holds whole records
         try {
           for (; filled < count; ++filled) {
             std::string_view& value = values[filled];
@@ -402,15 +457,28 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
               }
             }
             if constexpr (decltype(formattingOn)::value) {
-              const std::size_t column = filled % fieldCount;
-              const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
               TValueFormat& format = formats[column];
-              if (format == TValueFormat::Unknown) format = ColumnFormat(name);
+              if (format == TValueFormat::Unknown) {
+                formatNames[column] = &target.FieldDef(static_cast<int>(column)).Name;
+                format = ColumnFormat(*formatNames[column]);
+              }
+              const std::string& name = *formatNames[column];
+              if (++column == fieldCount) column = 0;
               if (format != TValueFormat::AsReceived) {
-                if (converted.size() <= filled) converted.resize(filled + 1);
-                std::string& buffer = converted[filled];
-                buffer = FormatDecodedValue(format, name, std::string(value));
-                value = buffer;
+                // Into the pool behind the value (which may lie in it), else a buffer of its own.
+                const std::size_t room = FormattedRoom(value.size());
+                if (room <= kPoolSize - pooled) {
+                  if (!pool) pool = std::make_unique_for_overwrite<char[]>(kPoolSize);
+                  char* const at = pool.get() + pooled;
+                  const char* const end = FormatDecodedValueInto(format, name, value, at);
+                  value = std::string_view(at, static_cast<std::size_t>(end - at));
+                  pooled += value.size();
+                } else {
+                  std::string formattedValue = FormatDecodedValue(format, name, std::string(value));
+                  if (converted.size() <= filled) converted.resize(filled + 1);
+                  converted[filled] = std::move(formattedValue);
+                  value = converted[filled];
+                }
               }
             }
           }
