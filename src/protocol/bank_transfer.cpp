@@ -418,14 +418,36 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
     const bool formatting = DecodeMode != 0;  // read once, not for every value
     constexpr std::size_t kBatchRecords = 16;
     const std::size_t batchValues = kBatchRecords * fieldCount;
-    // Grows to the places that needed one, never past its capacity: a value may live in
-    // a string's own bytes, which must not move while the batch refers to them.
+    // Grows to the places that needed one, never past its capacity (taken when first
+    // needed): a value may live in a string's own bytes, which must not move while the
+    // batch refers to them.
     std::vector<std::string> converted;
-    converted.reserve(batchValues);
-    // Converted text of a batch goes here back to back while it fits (no allocation or
-    // clearing per value), else into the buffer of its place.
+    const auto convertedAt = [&](std::size_t at) -> std::string& {
+      if (converted.capacity() < batchValues) converted.reserve(batchValues);
+      if (converted.size() <= at) converted.resize(at + 1);
+      return converted[at];
+    };
+    // Converted and formatted text of a batch goes into a pool back to back while it fits
+    // (no allocation or clearing per value), else into the buffer of its place. The pool
+    // is a small one on the stack (a short reply allocates nothing for it) until a value
+    // does not fit there, then a large one; what lies in the small one stays valid.
     constexpr std::size_t kPoolSize = 16 * 1024;
-    std::unique_ptr<char[]> pool;
+    char smallPool[2048];
+    std::unique_ptr<char[]> largePool;
+    char* pool = smallPool;
+    std::size_t poolSize = sizeof smallPool;
+    std::size_t pooled = 0;  // bytes of the pool the batch uses
+    // Where `room` bytes may be written, or nullptr when the pool cannot take them.
+    const auto poolFor = [&](std::size_t room) -> char* {
+      if (room > poolSize - pooled) {
+        if (largePool || room > kPoolSize) return nullptr;
+        largePool = std::make_unique_for_overwrite<char[]>(kPoolSize);
+        pool = largePool.get();
+        poolSize = kPoolSize;
+        pooled = 0;
+      }
+      return pool + pooled;
+    };
     std::vector<std::string_view> values(batchValues);
     // ASCII flags of the batch's items (not std::vector<bool>: one byte each).
     const auto asciiFlags = std::make_unique<bool[]>(batchValues);
@@ -435,22 +457,18 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
         const std::size_t count = reader.NextBatch(values.data(), asciiFlags.get(), batchValues);
         more = count == batchValues;
         std::size_t filled = 0;
-        std::size_t pooled = 0;
+        pooled = 0;
         std::size_t column = 0;  // of values[filled]: a batch holds whole records
         try {
           for (; filled < count; ++filled) {
             std::string_view& value = values[filled];
             if (!asciiFlags[filled]) {
-              const std::size_t room = value.size() * kMaxUtf8PerGbkByte;
-              if (room <= kPoolSize - pooled) {
-                if (!pool) pool = std::make_unique_for_overwrite<char[]>(kPoolSize);
-                char* const at = pool.get() + pooled;
+              if (char* const at = poolFor(value.size() * kMaxUtf8PerGbkByte)) {
                 const char* const end = GbkToUtf8Into(at, value);
                 value = std::string_view(at, static_cast<std::size_t>(end - at));
                 pooled += value.size();
               } else {
-                if (converted.size() <= filled) converted.resize(filled + 1);
-                std::string& buffer = converted[filled];
+                std::string& buffer = convertedAt(filled);
                 buffer.clear();
                 AppendGbkAsUtf8(buffer, value);
                 value = buffer;
@@ -466,18 +484,15 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
               if (++column == fieldCount) column = 0;
               if (format != TValueFormat::AsReceived) {
                 // Into the pool behind the value (which may lie in it), else a buffer of its own.
-                const std::size_t room = FormattedRoom(value.size());
-                if (room <= kPoolSize - pooled) {
-                  if (!pool) pool = std::make_unique_for_overwrite<char[]>(kPoolSize);
-                  char* const at = pool.get() + pooled;
+                if (char* const at = poolFor(FormattedRoom(value.size()))) {
                   const char* const end = FormatDecodedValueInto(format, name, value, at);
                   value = std::string_view(at, static_cast<std::size_t>(end - at));
                   pooled += value.size();
                 } else {
                   std::string formattedValue = FormatDecodedValue(format, name, std::string(value));
-                  if (converted.size() <= filled) converted.resize(filled + 1);
-                  converted[filled] = std::move(formattedValue);
-                  value = converted[filled];
+                  std::string& buffer = convertedAt(filled);
+                  buffer = std::move(formattedValue);
+                  value = buffer;
                 }
               }
             }
