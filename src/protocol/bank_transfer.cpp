@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -129,19 +130,23 @@ char* RegroupInto(char* out, std::string_view text, char sep) {
 // without the round trip through a number: "12345" -> "123.45", "007" -> "0.07".
 // Nothing written (nullptr) for any other text, which takes the general way.
 char* DigitsFenToYuanInto(char* out, std::string_view digits) {
-  if (digits.empty() || digits.size() > 18 ||
-      !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-    return nullptr;
-  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
-  if (digits.size() >= 3) {
-    out = std::copy(digits.begin(), digits.end() - 2, out);
-    *out++ = '.';
+  if (digits.empty() || digits.size() > 18) return nullptr;
+  for (const char c : digits)
+    if (c < '0' || c > '9') return nullptr;
+  std::size_t lead = 0;
+  while (lead < digits.size() && digits[lead] == '0') ++lead;
+  const char* const d = digits.data() + lead;
+  const std::size_t n = digits.size() - lead;
+  // Byte by byte: amounts are a few digits long, shorter than a call of memcpy.
+  if (n >= 3) {
+    for (std::size_t i = 0; i < n - 2; ++i) *out++ = d[i];
   } else {
     *out++ = '0';
-    *out++ = '.';
-    for (std::size_t pad = digits.size(); pad < 2; ++pad) *out++ = '0';
   }
-  return std::copy(digits.end() - std::min<std::size_t>(digits.size(), 2), digits.end(), out);
+  *out++ = '.';
+  *out++ = n >= 2 ? d[n - 2] : '0';
+  *out++ = n >= 1 ? d[n - 1] : '0';
+  return out;
 }
 
 template <std::size_t... Groups>
@@ -338,6 +343,42 @@ char* TBankTransfer::FormatDecodedValueInto(TValueFormat format, const std::stri
   }
 }
 
+namespace {
+
+// The plain ASCII bytes of `text` from its start, up to `n` of them (n <= 8).
+bool AsciiPrefix(std::string_view text, std::size_t n) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data(), n);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+char* TBankTransfer::FormatUsualInto(TValueFormat format, std::string_view value, char* out) {
+  switch (format) {
+    case TValueFormat::Date:  // 8 ASCII characters or more: "yyyy-mm-dd" of the first 8
+      if (value.size() < 8 || !AsciiPrefix(value, 8)) return nullptr;
+      std::memcpy(out, value.data(), 4);
+      out[4] = '-';
+      std::memcpy(out + 5, value.data() + 4, 2);
+      out[7] = '-';
+      std::memcpy(out + 8, value.data() + 6, 2);
+      return out + 10;
+    case TValueFormat::Time:  // 6 ASCII characters or more: "hh:mm:ss" of the first 6
+      if (value.size() < 6 || !AsciiPrefix(value, 6)) return nullptr;
+      std::memcpy(out, value.data(), 2);
+      out[2] = ':';
+      std::memcpy(out + 3, value.data() + 2, 2);
+      out[5] = ':';
+      std::memcpy(out + 6, value.data() + 4, 2);
+      return out + 8;
+    case TValueFormat::Money:  // whole fen of digits alone
+      return DigitsFenToYuanInto(out, value);
+    default:
+      return nullptr;
+  }
+}
+
 std::string TBankTransfer::FormatDecodedValue(TValueFormat format, const std::string& fieldName,
                                               std::string value) {
   std::string out(FormattedRoom(value.size()), '\0');
@@ -411,8 +452,14 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
   try {
     if (fieldCount == 0) throw TReplyDecodeError("应答的字段数为 0");
     TDisableControlsScope quiet(target);
-    std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
-    std::vector<const std::string*> formatNames(fieldCount);  // each column's name, with its format
+    // The columns that are shown formatted, in order, found before the first record.
+    struct TFormattedColumn {
+      std::size_t Column;
+      TValueFormat Format;
+      const std::string* Name;
+    };
+    std::vector<TFormattedColumn> formattedColumns;
+    bool formatsKnown = false;
     // A batch of records at a time: ASCII values go in as they lie in the body, the
     // others through a buffer per place in the batch that keeps its storage.
     const bool formatting = DecodeMode != 0;  // read once, not for every value
@@ -456,47 +503,54 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
       for (bool more = true; more;) {
         const std::size_t count = reader.NextBatch(values.data(), asciiFlags.get(), batchValues);
         more = count == batchValues;
-        std::size_t filled = 0;
         pooled = 0;
-        std::size_t column = 0;  // of values[filled]: a batch holds whole records
+        std::size_t filled = 0;  // values of the batch that are ready to go in
         try {
-          for (; filled < count; ++filled) {
-            std::string_view& value = values[filled];
-            if (!asciiFlags[filled]) {
-              if (char* const at = poolFor(value.size() * kMaxUtf8PerGbkByte)) {
-                const char* const end = GbkToUtf8Into(at, value);
-                value = std::string_view(at, static_cast<std::size_t>(end - at));
-                pooled += value.size();
-              } else {
-                std::string& buffer = convertedAt(filled);
-                buffer.clear();
-                AppendGbkAsUtf8(buffer, value);
-                value = buffer;
-              }
+          // Text that is not ASCII into UTF-8 (which never fails to decode).
+          for (std::size_t i = 0; i < count; ++i) {
+            if (asciiFlags[i]) continue;
+            std::string_view& value = values[i];
+            if (char* const at = poolFor(value.size() * kMaxUtf8PerGbkByte)) {
+              const char* const end = GbkToUtf8Into(at, value);
+              value = std::string_view(at, static_cast<std::size_t>(end - at));
+              pooled += value.size();
+            } else {
+              std::string& buffer = convertedAt(i);
+              buffer.clear();
+              AppendGbkAsUtf8(buffer, value);
+              value = buffer;
             }
-            if constexpr (decltype(formattingOn)::value) {
-              TValueFormat& format = formats[column];
-              if (format == TValueFormat::Unknown) {
-                formatNames[column] = &target.FieldDef(static_cast<int>(column)).Name;
-                format = ColumnFormat(*formatNames[column]);
+          }
+          if constexpr (decltype(formattingOn)::value) {
+            if (!formatsKnown && count > 0) {
+              for (std::size_t column = 0; column < fieldCount; ++column) {
+                const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
+                const TValueFormat format = ColumnFormat(name);
+                if (format != TValueFormat::AsReceived) formattedColumns.push_back({column, format, &name});
               }
-              const std::string& name = *formatNames[column];
-              if (++column == fieldCount) column = 0;
-              if (format != TValueFormat::AsReceived) {
+              formatsKnown = true;
+            }
+            // Record by record, only the formatted columns.
+            for (; filled < count; filled += fieldCount) {
+              for (const TFormattedColumn& f : formattedColumns) {
+                if (filled + f.Column >= count) break;  // a short last record
+                std::string_view& value = values[filled + f.Column];
                 // Into the pool behind the value (which may lie in it), else a buffer of its own.
                 if (char* const at = poolFor(FormattedRoom(value.size()))) {
-                  const char* const end = FormatDecodedValueInto(format, name, value, at);
+                  const char* end = FormatUsualInto(f.Format, value, at);
+                  if (end == nullptr) end = FormatDecodedValueInto(f.Format, *f.Name, value, at);
                   value = std::string_view(at, static_cast<std::size_t>(end - at));
                   pooled += value.size();
                 } else {
-                  std::string formattedValue = FormatDecodedValue(format, name, std::string(value));
-                  std::string& buffer = convertedAt(filled);
+                  std::string formattedValue = FormatDecodedValue(f.Format, *f.Name, std::string(value));
+                  std::string& buffer = convertedAt(filled + f.Column);
                   buffer = std::move(formattedValue);
                   value = buffer;
                 }
               }
             }
           }
+          filled = count;
         } catch (...) {
           // The records before a value that cannot be decoded stay, as when it is met alone.
           target.AppendRecords(std::span<const std::string_view>(values.data(), filled - filled % fieldCount),
