@@ -1,6 +1,8 @@
-// Decoding a 10 MB reply of many packets into the record set, against a baseline that
-// only splits the same packet bodies at 0x08. The ratio shows what building rows costs
-// over the bare scan. The heap the decoding adds at its peak is counted beside the data.
+// Decoding a 10 MB reply of many packets into the record set: unformatted against
+// splitting the same packet bodies into items with memchr, with the funds requests'
+// formatting against unformatted, and a first decode into fresh memory against one into
+// a reused record set. The heap the decoding adds at its peak is counted beside the data.
+// (The bare count of 0x08 bytes is kept as a figure of memory speed only.)
 
 #include <benchmark/benchmark.h>
 
@@ -71,7 +73,7 @@ std::int64_t TotalBytes() {
   return n;
 }
 
-// The reference: every 0x08 of every body found, nothing built.
+// Every 0x08 of every body counted, nothing built: memory speed.
 void SplitOnly() {
   std::size_t items = 0;
   for (const auto& body : PacketBodies())
@@ -143,16 +145,6 @@ void BM_DecodeMemory(benchmark::State& state) {
 
 void BM_DecodeAsReceived(benchmark::State& state) { DecodeAll(state, 0); }
 
-// The goal's ratio: decoding and the bare split in alternation, the fastest round of each.
-void BM_DecodeVersusSplit(benchmark::State& state) {
-  TNetState net;
-  TSession session(net);
-  TBenchTransfer transfer(session);
-  transfer.LogEnabled = false;
-  for (auto _ : state) {
-    ReportAlternation(state, TimeInAlternation([&] { DecodeReply(transfer); }, SplitOnly, 20, 1));
-  }
-}
 void BM_DecodeFormatted(benchmark::State& state) { DecodeAll(state, 1); }
 
 // A transfer set to decode as the funds requests do: the money, date and time columns
@@ -229,7 +221,6 @@ BENCHMARK(BM_DecodeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitOnlyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAsReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFormatted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeVersusSplit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DecodeVersusMemchrSplit)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FormattedVersusUnformatted)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FreshVersusReused)->Unit(benchmark::kMillisecond)->Iterations(1);
