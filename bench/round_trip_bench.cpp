@@ -180,13 +180,19 @@ class TCannedServer {
       if (!client_) return;
       TSocketConnection simulator;
       simulator.Open("127.0.0.1", simulatorPort_, 5000);
-      while (true) {
+      while (!canned_) {
         const std::string request = ReadPacket(*client_, true);
-        if (!canned_) {
-          simulator.WriteAll(request);
-          reply_ = ReadPacket(simulator, false);
-          requestSize_ = request.size();
-        }
+        simulator.WriteAll(request);
+        reply_ = ReadPacket(simulator, false);
+        requestSize_ = request.size();
+        client_->WriteAll(reply_);
+      }
+      // The same query each time: a request of the same size, read as the ping-pong reads
+      // its bytes, its framing checked.
+      while (true) {
+        const std::string request = client_->ReadExact(requestSize_, 5000);
+        if (ParseRequestPrefixLength(request.substr(0, PrefixSize)) != requestSize_ - PrefixSize)
+          throw std::runtime_error("a request of another size");
         client_->WriteAll(reply_);
       }
     } catch (...) {
