@@ -129,7 +129,7 @@ char* RegroupInto(char* out, std::string_view text, char sep) {
 // Whole fen written as digits alone (the usual reply amount) straight to yuan as text,
 // without the round trip through a number: "12345" -> "123.45", "007" -> "0.07".
 // Nothing written (nullptr) for any other text, which takes the general way.
-char* DigitsFenToYuanInto(char* out, std::string_view digits) {
+[[gnu::always_inline]] inline char* DigitsFenToYuanInto(char* out, std::string_view digits) {
   if (digits.empty() || digits.size() > 18) return nullptr;
   for (const char c : digits)
     if (c < '0' || c > '9') return nullptr;
@@ -354,7 +354,8 @@ bool AsciiPrefix(std::string_view text, std::size_t n) {
 
 }  // namespace
 
-char* TBankTransfer::FormatUsualInto(TValueFormat format, std::string_view value, char* out) {
+[[gnu::always_inline]] inline char* TBankTransfer::FormatUsualInto(TValueFormat format,
+                                                                   std::string_view value, char* out) {
   switch (format) {
     case TValueFormat::Date:  // 8 ASCII characters or more: "yyyy-mm-dd" of the first 8
       if (value.size() < 8 || !AsciiPrefix(value, 8)) return nullptr;
@@ -536,7 +537,8 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
                 if (filled + f.Column >= count) break;  // a short last record
                 std::string_view& value = values[filled + f.Column];
                 // Into the pool behind the value (which may lie in it), else a buffer of its own.
-                if (char* const at = poolFor(FormattedRoom(value.size()))) {
+                const std::size_t room = FormattedRoom(value.size());
+                if (char* const at = room <= poolSize - pooled ? pool + pooled : poolFor(room)) {
                   const char* end = FormatUsualInto(f.Format, value, at);
                   if (end == nullptr) end = FormatDecodedValueInto(f.Format, *f.Name, value, at);
                   value = std::string_view(at, static_cast<std::size_t>(end - at));
