@@ -161,8 +161,9 @@ class TFinalStates final : public IMessageSink {
     if (state != host_state::Connected && state != host_state::TimedOut) return;
     arrived_[at] = Clock::now();
     connected_ += state == host_state::Connected ? 1 : 0;
-    ++finals_;
-    changed_.notify_all();
+    // The waiting thread is woken once, by the last: a wake-up per state would charge the
+    // check with this sink's own system calls.
+    if (++finals_ == kServers) changed_.notify_all();
   }
   bool WaitForAll(std::chrono::milliseconds limit) {
     std::unique_lock lock(mutex_);
