@@ -409,9 +409,12 @@ class TListItems {
     ascii = IsAscii(item);
     return true;
   }
-  std::size_t NextBatch(std::string_view* items, bool* ascii, std::size_t max) {
-    std::size_t n = 0;
-    while (n < max && Next(items[n], ascii[n])) ++n;
+  std::size_t NextBatch(std::string_view* items, std::size_t max, std::uint32_t* others,
+                        std::size_t& otherCount) {
+    std::size_t n = 0, k = 0;
+    for (bool ascii; n < max && Next(items[n], ascii); ++n)
+      if (!ascii) others[k++] = static_cast<std::uint32_t>(n);
+    otherCount = k;
     return n;
   }
 
@@ -497,19 +500,20 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
       return pool + pooled;
     };
     std::vector<std::string_view> values(batchValues);
-    // ASCII flags of the batch's items (not std::vector<bool>: one byte each).
-    const auto asciiFlags = std::make_unique<bool[]>(batchValues);
+    // The places in the batch of the items that are not plain ASCII.
+    const auto others = std::make_unique_for_overwrite<std::uint32_t[]>(batchValues);
     // Decoding with and without formatting apart: the plain loop asks nothing per value.
     const auto decode = [&](TItems& reader, auto formattingOn) {
       for (bool more = true; more;) {
-        const std::size_t count = reader.NextBatch(values.data(), asciiFlags.get(), batchValues);
+        std::size_t otherCount = 0;
+        const std::size_t count = reader.NextBatch(values.data(), batchValues, others.get(), otherCount);
         more = count == batchValues;
         pooled = 0;
         std::size_t filled = 0;  // values of the batch that are ready to go in
         try {
           // Text that is not ASCII into UTF-8 (which never fails to decode).
-          for (std::size_t i = 0; i < count; ++i) {
-            if (asciiFlags[i]) continue;
+          for (std::size_t k = 0; k < otherCount; ++k) {
+            const std::size_t i = others[k];
             std::string_view& value = values[i];
             if (char* const at = poolFor(value.size() * kMaxUtf8PerGbkByte)) {
               const char* const end = GbkToUtf8Into(at, value);
