@@ -113,6 +113,26 @@ TAlternation TimeInAlternation(TMeasured&& measured, TReference&& reference, int
   return best;
 }
 
+// The same for operations that each need their input set up afresh before every call
+// (a sort needs unsorted data): the setup runs untimed before each timed call.
+template <typename TSetUpMeasured, typename TMeasured, typename TSetUpReference, typename TReference>
+TAlternation TimeSetUpInAlternation(TSetUpMeasured&& setUpMeasured, TMeasured&& measured,
+                                    TSetUpReference&& setUpReference, TReference&& reference, int rounds) {
+  using Clock = std::chrono::steady_clock;
+  const auto once = [](auto& setUp, auto& operation) {
+    setUp();
+    const auto start = Clock::now();
+    operation();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+  TAlternation best{1e300, 1e300};
+  for (int r = 0; r < rounds; ++r) {
+    best.Measured = std::min(best.Measured, once(setUpMeasured, measured));
+    best.Reference = std::min(best.Reference, once(setUpReference, reference));
+  }
+  return best;
+}
+
 // The counters of an alternation: "ratio", and each side per call in microseconds.
 inline void ReportAlternation(benchmark::State& state, const TAlternation& a) {
   state.counters["ratio"] = a.Ratio();

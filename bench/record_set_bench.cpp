@@ -12,6 +12,7 @@
 #include <atomic>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -29,6 +30,7 @@ namespace {
 using vantrel::TFieldType;
 using vantrel::TIndexOptions;
 using vantrel::TRecordSet;
+using vantrel::bench::ReportAlternation;
 
 constexpr int kRows = 1'000'000;
 constexpr int kFields = 10;
@@ -204,6 +206,158 @@ void BM_StdSortKeys1M(benchmark::State& state) {
 }
 BENCHMARK(BM_StdSortKeys1M)->Unit(benchmark::kMillisecond);
 
+// --- The index sort against honest references, for each kind of key a grid sorts by ---
+
+// 1,000,000 rows of the four kinds: random text (as F2 above), 19-digit account numbers
+// sharing "6222020200", dates of one year's trading days (about 4,000 rows each) and money
+// (a Float field, yuan with fen), with the same keys kept aside for the references:
+// views of the stored texts, and the money as int64 fen.
+enum TKeyKind : int { kRandomText, kAccountNumber, kTradeDate, kMoney };
+constexpr const char* kKindField[] = {"Text", "Account", "Day", "Money"};
+
+struct TSortKeys {
+  TRecordSet Rows;
+  std::vector<std::string_view> Texts[3];  // of the text, account and date fields
+  std::vector<std::int64_t> Fen;
+};
+
+TSortKeys& SortKeys() {
+  static TSortKeys keys;
+  static const bool ready = [] {
+    TRecordSet& rs = keys.Rows;
+    rs.AddFieldDef("Text", TFieldType::String, 600);
+    rs.AddFieldDef("Account", TFieldType::String, 19);
+    rs.AddFieldDef("Day", TFieldType::Date);
+    rs.AddFieldDef("Money", TFieldType::Float);
+    rs.CreateDataSet();
+    std::uint64_t random = 88172645463325252ull;
+    const auto next = [&random] {
+      random ^= random << 13;
+      random ^= random >> 7;
+      random ^= random << 17;
+      return random;
+    };
+    {
+      vantrel::TDisableControlsScope quiet(rs);
+      for (std::uint32_t r = 0; r < kRows; ++r) {
+        RowValues text(r);
+        char account[20];
+        std::snprintf(account, sizeof account, "6222020200%09llu",
+                      static_cast<unsigned long long>(next() % 1000000000));
+        const int day = static_cast<int>(next() % 250);  // trading days of 2026, five a week
+        const int dayOfYear = day / 5 * 7 + day % 5;
+        int month = 0, dayOfMonth = dayOfYear;
+        static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        while (dayOfMonth >= kDays[month]) dayOfMonth -= kDays[month++];
+        char date[32];  // room for any int, as the compiler counts
+        std::snprintf(date, sizeof date, "2026-%02d-%02d", month + 1, dayOfMonth + 1);
+        const auto fen = static_cast<std::int64_t>(next() % 1000000000) - 100000000;
+        const std::string money = std::to_string(fen / 100) + "." + std::to_string(std::abs(fen % 100) / 10) +
+                                  std::to_string(std::abs(fen % 10));
+        rs.Append();
+        rs.SetText(0, text.Next(1));
+        rs.SetText(1, account);
+        rs.SetText(2, date);
+        rs.SetText(3, fen < 0 && fen > -100 ? "-" + money : money);
+        keys.Fen.push_back(fen);
+      }
+      rs.Post();
+    }
+    for (int kind = 0; kind < 4; ++kind) rs.AddIndex(kKindField[kind], kKindField[kind]);
+    for (int kind = 0; kind < 3; ++kind) {
+      keys.Texts[kind].reserve(kRows);
+      for (int row = 0; row < kRows; ++row) keys.Texts[kind].emplace_back(rs.CellText(row, kind));
+    }
+    return true;
+  }();
+  static_cast<void>(ready);
+  return keys;
+}
+
+// The index built from arrival order, against std::sort of the same keys from arrival
+// order (views of the texts; the money as int64), each given unsorted input untimed.
+void BM_IndexVersusStdSort(benchmark::State& state) {
+  TSortKeys& keys = SortKeys();
+  const auto kind = static_cast<int>(state.range(0));
+  TRecordSet& rs = keys.Rows;
+  std::vector<std::string_view> views;
+  std::vector<std::int64_t> fen;
+  const auto unsorted = [&] {
+    rs.SetIndexName("");
+    benchmark::DoNotOptimize(rs.RecordCount());
+  };
+  const auto index = [&] {
+    rs.SetIndexName(kKindField[kind]);
+    benchmark::DoNotOptimize(rs.RecordCount());
+  };
+  const auto copyKeys = [&] {
+    if (kind == kMoney) {
+      fen = keys.Fen;
+    } else {
+      views = keys.Texts[kind];
+    }
+  };
+  const auto stdSort = [&] {
+    if (kind == kMoney) {
+      std::sort(fen.begin(), fen.end());
+    } else {
+      std::sort(views.begin(), views.end());
+    }
+    benchmark::DoNotOptimize(views.data());
+    benchmark::DoNotOptimize(fen.data());
+  };
+  for (auto _ : state)
+    ReportAlternation(state, vantrel::bench::TimeSetUpInAlternation(unsorted, index, copyKeys, stdSort, 7));
+  rs.SetIndexName("");
+}
+BENCHMARK(BM_IndexVersusStdSort)
+    ->Arg(kRandomText)
+    ->Arg(kAccountNumber)
+    ->Arg(kTradeDate)
+    ->Arg(kMoney)
+    ->ArgName("kind")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The random text's index against a hand-written sort of (8-byte prefix, row) pairs of
+// the same texts, the pairs made from the views inside the timed call, prefix ties settled
+// by the texts and then the rows (the order the index gives).
+void BM_IndexVersusPrefixPairs(benchmark::State& state) {
+  TSortKeys& keys = SortKeys();
+  TRecordSet& rs = keys.Rows;
+  const std::vector<std::string_view>& texts = keys.Texts[kRandomText];
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> pairs;
+  const auto unsorted = [&] {
+    rs.SetIndexName("");
+    benchmark::DoNotOptimize(rs.RecordCount());
+  };
+  const auto index = [&] {
+    rs.SetIndexName(kKindField[kRandomText]);
+    benchmark::DoNotOptimize(rs.RecordCount());
+  };
+  const auto prefixSort = [&] {
+    pairs.resize(texts.size());
+    for (std::uint32_t row = 0; row < texts.size(); ++row) {
+      const std::string_view t = texts[row];
+      std::uint64_t prefix = 0;
+      for (std::size_t i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < t.size() ? static_cast<unsigned char>(t[i]) : 0u);
+      pairs[row] = {prefix, row};
+    }
+    std::sort(pairs.begin(), pairs.end(), [&texts](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      const int c = texts[a.second].compare(texts[b.second]);
+      return c != 0 ? c < 0 : a.second < b.second;
+    });
+    benchmark::DoNotOptimize(pairs.data());
+  };
+  for (auto _ : state)
+    ReportAlternation(state, vantrel::bench::TimeSetUpInAlternation(
+                                 unsorted, index, [] {}, prefixSort, 7));
+  rs.SetIndexName("");
+}
+BENCHMARK(BM_IndexVersusPrefixPairs)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Filter and index together, as a filtered grid sorted by a title click.
 void BM_FilterAndSort1M(benchmark::State& state) {
   TRecordSet& rs = Shared();
@@ -249,7 +403,17 @@ BENCHMARK(BM_DrawVisibleRows);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return vantrel::bench::RunWithGoals(argc, argv,
-                                      {{"sort 1,000,000 rows by an index / std::sort of the same keys",
-                                        "BM_SortIndex1M/ci:0", "BM_StdSortKeys1M", "", 1.3}});
+  const auto ratio = [](const char* what, const char* kind) {
+    return vantrel::bench::TGoal{std::string("index sort of 1,000,000 rows, ") + what,
+                                 std::string("BM_IndexVersusStdSort/kind:") + kind + "/iterations:1", "",
+                                 "ratio", 1.3};
+  };
+  return vantrel::bench::RunWithGoals(
+      argc, argv,
+      {ratio("random text / std::sort of the views", "0"),
+       ratio("accounts sharing 10 digits / std::sort of the views", "1"),
+       ratio("dates, ~4,000 rows each / std::sort of the views", "2"),
+       ratio("money as numbers / std::sort of int64", "3"),
+       {"index sort of 1,000,000 rows, random text / (prefix, row) pairs sorted by hand",
+        "BM_IndexVersusPrefixPairs/iterations:1", "", "ratio", 1.0}});
 }

@@ -1,12 +1,16 @@
-// Decoding a 10 MB reply of many packets into the record set, against a baseline that
-// only splits the same packet bodies at 0x08. The ratio shows what building rows costs
-// over the bare scan. The heap the decoding adds at its peak is counted beside the data.
+// Decoding a 10 MB reply of many packets into the record set: unformatted against
+// splitting the same packet bodies into items with memchr, with the funds requests'
+// formatting against unformatted, and a first decode into fresh memory against one into
+// a reused record set. The heap the decoding adds at its peak is counted beside the data.
+// (The bare count of 0x08 bytes is kept as a figure of memory speed only.)
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench_goal.h"
@@ -69,7 +73,7 @@ std::int64_t TotalBytes() {
   return n;
 }
 
-// The reference: every 0x08 of every body found, nothing built.
+// Every 0x08 of every body counted, nothing built: memory speed.
 void SplitOnly() {
   std::size_t items = 0;
   for (const auto& body : PacketBodies())
@@ -141,17 +145,75 @@ void BM_DecodeMemory(benchmark::State& state) {
 
 void BM_DecodeAsReceived(benchmark::State& state) { DecodeAll(state, 0); }
 
-// The goal's ratio: decoding and the bare split in alternation, the fastest round of each.
-void BM_DecodeVersusSplit(benchmark::State& state) {
+void BM_DecodeFormatted(benchmark::State& state) { DecodeAll(state, 1); }
+
+// A transfer set to decode as the funds requests do: the money, date and time columns
+// that Bank.ini names formatted (DecodeMode 1 to 7 all format), or as received.
+std::unique_ptr<TBenchTransfer> MakeTransfer(TSession& session, bool formatted) {
+  auto transfer = std::make_unique<TBenchTransfer>(session);
+  transfer->LogEnabled = false;
+  transfer->DecodeMode = formatted ? 1 : 0;
+  transfer->Paras.MoneyFields = {"ChangeMoney"};
+  transfer->Paras.DataFields = {"TradeDate"};
+  transfer->Paras.TimeFields = {"TradeTime"};
+  return transfer;
+}
+
+// The reference of the decoding: every body split into its items with memchr, into a
+// vector of views that keeps its storage from call to call.
+void SplitWithMemchr(std::vector<std::string_view>& items) {
+  items.clear();
+  for (const auto& body : PacketBodies()) {
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    while (p < end) {
+      const auto* at =
+          static_cast<const char*>(std::memchr(p, FieldSeparator, static_cast<std::size_t>(end - p)));
+      if (at == nullptr) at = end;
+      items.emplace_back(p, static_cast<std::size_t>(at - p));
+      p = at + 1;
+    }
+  }
+  benchmark::DoNotOptimize(items.data());
+}
+
+void BM_DecodeVersusMemchrSplit(benchmark::State& state) {
   TNetState net;
   TSession session(net);
-  TBenchTransfer transfer(session);
-  transfer.LogEnabled = false;
+  const auto transfer = MakeTransfer(session, false);
+  std::vector<std::string_view> items;
   for (auto _ : state) {
-    ReportAlternation(state, TimeInAlternation([&] { DecodeReply(transfer); }, SplitOnly, 20, 1));
+    ReportAlternation(
+        state, TimeInAlternation([&] { DecodeReply(*transfer); }, [&] { SplitWithMemchr(items); }, 30, 1));
   }
 }
-void BM_DecodeFormatted(benchmark::State& state) { DecodeAll(state, 1); }
+
+void BM_FormattedVersusUnformatted(benchmark::State& state) {
+  TNetState net;
+  TSession session(net);
+  const auto formatted = MakeTransfer(session, true);
+  const auto plain = MakeTransfer(session, false);
+  for (auto _ : state) {
+    ReportAlternation(
+        state, TimeInAlternation([&] { DecodeReply(*formatted); }, [&] { DecodeReply(*plain); }, 30, 1));
+  }
+}
+
+// A first decode, into a new transfer whose record set never held rows, against the same
+// decode into one that is reused. The new transfers of all rounds stay alive until the end,
+// so no round's memory comes from one before it.
+void BM_FreshVersusReused(benchmark::State& state) {
+  TNetState net;
+  TSession session(net);
+  const auto reused = MakeTransfer(session, true);
+  std::vector<std::unique_ptr<TBenchTransfer>> fresh;
+  for (auto _ : state) {
+    ReportAlternation(
+        state, vantrel::bench::TimeSetUpInAlternation([&] { fresh.push_back(MakeTransfer(session, true)); },
+                                                      [&] { DecodeReply(*fresh.back()); }, [] {},
+                                                      [&] { DecodeReply(*reused); }, 15));
+  }
+}
 
 }  // namespace
 
@@ -159,12 +221,18 @@ BENCHMARK(BM_DecodeMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SplitOnlyBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeAsReceived)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFormatted)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecodeVersusSplit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DecodeVersusMemchrSplit)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FormattedVersusUnformatted)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FreshVersusReused)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
-  return vantrel::bench::RunWithGoals(
-      argc, argv,
-      {{"decode a 10 MB reply / bare 0x08 split", "BM_DecodeVersusSplit/iterations:1", "", "ratio", 4},
-       {"decode a 10 MB reply: peak heap added / data", "BM_DecodeMemory/iterations:1", "", "peak_per_data",
-        1.5}});
+  return vantrel::bench::RunWithGoals(argc, argv,
+                                      {{"decode a 10 MB reply, unformatted / memchr split into views",
+                                        "BM_DecodeVersusMemchrSplit/iterations:1", "", "ratio", 1.0},
+                                       {"decode with the funds requests' formatting / unformatted",
+                                        "BM_FormattedVersusUnformatted/iterations:1", "", "ratio", 1.3},
+                                       {"first decode into fresh memory / into a reused record set",
+                                        "BM_FreshVersusReused/iterations:1", "", "ratio", 1.3},
+                                       {"decode a 10 MB reply: peak heap added / data",
+                                        "BM_DecodeMemory/iterations:1", "", "peak_per_data", 1.5}});
 }

@@ -9,7 +9,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PRESET="${VANTREL_BENCH_PRESET:-native-release}"
 JOBS="${VANTREL_JOBS:-$(nproc)}"
-PROGRAMS=(reply_decode_bench db_grid_bench record_set_bench round_trip_bench host_check_bench text_bench settings_bench)
+PROGRAMS=(reply_decode_bench db_grid_bench record_set_bench round_trip_bench host_check_bench text_bench grid_export_bench cli_output_bench settings_bench)
 
 [ $# -gt 0 ] || set -- --benchmark_repetitions=3
 cd "$ROOT"

@@ -29,31 +29,38 @@ TUtf8LineBuf::int_type TUtf8LineBuf::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
   std::lock_guard lock(mutex_);
   pending_ += traits_type::to_char_type(c);
-  return Pass(false) ? c : traits_type::eof();
+  return Pass(false, 1) ? c : traits_type::eof();
 }
 
 std::streamsize TUtf8LineBuf::xsputn(const char* s, std::streamsize n) {
   std::lock_guard lock(mutex_);
   pending_.append(s, static_cast<size_t>(n));
-  return Pass(false) ? n : 0;
+  return Pass(false, static_cast<size_t>(n)) ? n : 0;
 }
 
 int TUtf8LineBuf::sync() {
   std::lock_guard lock(mutex_);
-  return Pass(true) ? 0 : -1;
+  return Pass(true, 0) ? 0 : -1;
 }
 
 bool TUtf8LineBuf::WriteOut(size_t end) {
   if (end == 0) return true;
   const bool ok = writer_(std::string_view(pending_).substr(0, end));
-  pending_.erase(0, end);
+  if (end == pending_.size()) {
+    pending_.clear();
+  } else {
+    pending_.erase(0, end);
+  }
   return ok;
 }
 
-bool TUtf8LineBuf::Pass(bool all) {
+bool TUtf8LineBuf::Pass(bool all, size_t added) {
   if (all || pending_.size() > kMaxPending) return WriteOut(utf8::CompleteLength(pending_));
-  const size_t lineEnd = pending_.rfind('\n');
-  return lineEnd == std::string::npos || WriteOut(lineEnd + 1);
+  // What was pending before held no line break (it would have gone out): only the bytes
+  // just added are searched.
+  const std::string_view fresh = std::string_view(pending_).substr(pending_.size() - added);
+  const size_t lineEnd = fresh.rfind('\n');
+  return lineEnd == std::string_view::npos || WriteOut(pending_.size() - added + lineEnd + 1);
 }
 
 bool WriteStd(TStdStream stream, std::string_view utf8) { return console_platform::Write(stream, utf8); }

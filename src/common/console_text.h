@@ -46,8 +46,8 @@ class TUtf8LineBuf : public std::streambuf {
   // Writes out pending_ up to `end` (a character boundary).
   bool WriteOut(size_t end);
   // Hands over what is complete: through the last line break, or everything but a cut
-  // character when `all` or when much is pending.
-  bool Pass(bool all);
+  // character when `all` or when much is pending. `added`: the bytes just appended.
+  bool Pass(bool all, size_t added);
 
   TWriter writer_;
   std::string pending_;

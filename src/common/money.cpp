@@ -1,6 +1,7 @@
 #include "common/money.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "common/text.h"
@@ -97,16 +98,22 @@ std::optional<std::int64_t> DecimalToWhole(std::string_view text) {
   return negative ? -whole : whole;
 }
 
-std::string FenToYuan(std::int64_t fen) {
+char* FenToYuanInto(char* out, std::int64_t fen) {
   // Work on the unsigned magnitude so that the most negative value prints too.
   const bool negative = fen < 0;
   const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(fen) : static_cast<std::uint64_t>(fen);
-  std::string out = std::to_string(mag / 100);
+  if (negative) *out++ = '-';
+  out = std::to_chars(out, out + 20, mag / 100).ptr;
   const auto cents = static_cast<unsigned>(mag % 100);
-  out += '.';
-  out += static_cast<char>('0' + cents / 10);
-  out += static_cast<char>('0' + cents % 10);
-  return negative ? "-" + out : out;
+  *out++ = '.';
+  *out++ = static_cast<char>('0' + cents / 10);
+  *out++ = static_cast<char>('0' + cents % 10);
+  return out;
+}
+
+std::string FenToYuan(std::int64_t fen) {
+  char buffer[kFenToYuanRoom];
+  return std::string(buffer, FenToYuanInto(buffer, fen));
 }
 
 std::optional<TCurrency> TCurrency::FromFen(std::int64_t fen) {

@@ -2,6 +2,7 @@
 
 // Amounts travel as whole fen (yuan x 100). Every conversion is exact: no floating point.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,9 @@ std::optional<std::int64_t> DecimalToWhole(std::string_view text);
 
 // 12345 -> "123.45", 5 -> "0.05", -250 -> "-2.50".
 std::string FenToYuan(std::int64_t fen);
+// The same written at `out`, which has room for kFenToYuanRoom characters; returns the end.
+inline constexpr std::size_t kFenToYuanRoom = 24;
+char* FenToYuanInto(char* out, std::int64_t fen);
 
 // An amount with four decimals, held exactly as ten-thousandths of a yuan (the range of
 // a 64-bit fixed-point currency). Displays of amounts keep this; the wire carries fen.

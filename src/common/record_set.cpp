@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/data_source.h"
+#include "common/key_sort.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -268,29 +269,48 @@ int CompareStored(TFieldType type, std::string_view a, std::string_view b, bool 
   }
 }
 
-// A 64-bit key that orders like CompareStored wherever two keys differ, so a sort can
-// settle most comparisons without touching the rows; equal keys fall back to the values.
-std::uint64_t SortKey(TFieldType type, std::string_view v, bool caseInsensitive) {
-  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-  if (v.empty()) return 0;  // null first
-  switch (type) {
-    case TFieldType::Integer:
-      return static_cast<std::uint64_t>(ParseInt64(v).value_or(0)) ^ kSignBit;
-    case TFieldType::Float: {
-      std::uint64_t bits;
-      const double d = ParseDouble(v).value_or(0);
-      std::memcpy(&bits, &d, sizeof bits);
-      return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
-    }
-    default: {
-      std::uint64_t key = 0;
-      for (std::size_t i = 0; i < 8; ++i) {
-        const char c = i < v.size() ? (caseInsensitive ? FoldAscii(v[i]) : v[i]) : '\0';
-        key = (key << 8) | static_cast<unsigned char>(c);
-      }
-      return key;
-    }
+// Sort keys that order exactly as CompareStored does: two values compare as their keys
+// do, and equal keys are equal values, except for text keys that say the text goes on.
+// Text is keyed 7 bytes at a time: chunk `depth` holds bytes 7 * depth to 7 * depth + 6
+// (zero past the end) and, in its lowest byte, how many bytes are left from its start,
+// 8 standing for "more than 7". A text that ends inside the chunk is thus below every
+// text that goes on with the same bytes, and two keys that are equal and do not go on
+// belong to equal texts.
+constexpr std::size_t kChunkBytes = 7;
+constexpr std::uint64_t kGoesOn = 8;
+
+std::uint64_t TextSortKey(std::string_view v, std::size_t depth, bool caseInsensitive) {
+  const std::size_t from = depth * kChunkBytes;
+  const std::size_t left = v.size() > from ? v.size() - from : 0;
+  std::uint64_t key = 0;
+  const char* p = v.data() + from;
+  const std::size_t take = std::min(left, kChunkBytes);
+  for (std::size_t i = 0; i < kChunkBytes; ++i) {
+    const char c = i < take ? (caseInsensitive ? FoldAscii(p[i]) : p[i]) : '\0';
+    key = (key << 8) | static_cast<unsigned char>(c);
   }
+  return (key << 8) | std::min<std::uint64_t>(left, kGoesOn);
+}
+
+// Typed values as one key each; nulls (empty) first, sharing key 0 with the smallest integer.
+std::uint64_t TypedSortKey(TFieldType type, std::string_view v) {
+  constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+  if (v.empty()) return 0;
+  if (type == TFieldType::Integer) return static_cast<std::uint64_t>(ParseInt64(v).value_or(0)) ^ kSignBit;
+  if (type == TFieldType::Date) {  // "yyyy-mm-dd": its eight digits, in order
+    std::uint64_t key = 0;
+    for (char c : v)
+      if (c != '-') key = (key << 8) | static_cast<unsigned char>(c);
+    return key;
+  }
+  std::uint64_t bits;  // Float: IEEE bits turned so that they order as the numbers do
+  const double d = ParseDouble(v).value_or(0);
+  std::memcpy(&bits, &d, sizeof bits);
+  return (bits & kSignBit) != 0 ? ~bits : bits | kSignBit;
+}
+
+bool IsTextKeyed(TFieldType type) {
+  return type != TFieldType::Integer && type != TFieldType::Float && type != TFieldType::Date;
 }
 
 bool IsOperatorChar(char c) { return c == '=' || c == '<' || c == '>'; }
@@ -1272,20 +1292,61 @@ void TRecordSet::RebuildView() const {
   for (std::uint32_t row = 0; row < rows_.size(); ++row)
     if (RowPasses(row)) view_.push_back(row);
   if (indexFields_.empty()) return;
-  // Sorting (key, row) pairs keeps most comparisons inside one contiguous array instead of
-  // chasing a million scattered rows.
+  SortView();
+}
+
+// Sorts the view (in arrival order) by the index: (key, row) pairs of the first field,
+// radix sorted, so that the rows are read once per key and never compared; runs of text
+// keys that go on are keyed again by their next chunk and sorted among themselves, and
+// runs of equal values by the further fields. Equal values keep arrival order.
+void TRecordSet::SortView() const {
   const int field = indexFields_.front();
   const TFieldType type = defs_[static_cast<std::size_t>(field)].DataType;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> keyed;
-  keyed.reserve(view_.size());
-  for (std::uint32_t row : view_) {
-    const std::uint64_t key = SortKey(type, CommittedValue(row, field), indexOptions_.CaseInsensitive);
-    keyed.emplace_back(indexOptions_.Descending ? ~key : key, row);
+  const bool text = IsTextKeyed(type);
+  const bool descending = indexOptions_.Descending;
+  const bool caseInsensitive = indexOptions_.CaseInsensitive;
+  const auto keyOf = [&](std::uint32_t row, std::size_t depth) {
+    const std::string_view v = CommittedValue(row, field);
+    const std::uint64_t key = text ? TextSortKey(v, depth, caseInsensitive) : TypedSortKey(type, v);
+    return descending ? ~key : key;
+  };
+  const std::uint64_t goesOn = descending ? ~kGoesOn & 0xFF : kGoesOn;
+  const std::uint64_t nullKey = descending ? ~std::uint64_t{0} : 0;
+  std::vector<TKeyedRow> keyed(view_.size());
+  for (std::size_t i = 0; i < view_.size(); ++i) keyed[i] = {keyOf(view_[i], 0), view_[i]};
+  std::vector<TKeyedRow> scratch;
+  struct TRun {
+    std::size_t Begin, End, Depth;
+  };
+  std::vector<TRun> runs{{0, keyed.size(), 0}};  // each keyed at its depth, to be sorted
+  while (!runs.empty()) {
+    const TRun run = runs.back();
+    runs.pop_back();
+    const std::span<TKeyedRow> part(keyed.data() + run.Begin, run.End - run.Begin);
+    SortByKey(part, scratch);
+    for (std::size_t i = 0; i < part.size();) {
+      std::size_t j = i + 1;
+      while (j < part.size() && part[j].Key == part[i].Key) ++j;
+      if (j - i > 1) {
+        if (!text && part[i].Key == nullKey) {
+          // The smallest integer shares its key with null, which goes first.
+          std::stable_partition(
+              part.begin() + static_cast<std::ptrdiff_t>(i), part.begin() + static_cast<std::ptrdiff_t>(j),
+              [&](const TKeyedRow& r) { return CommittedValue(r.Row, field).empty() != descending; });
+        }
+        if (text && (part[i].Key & 0xFF) == goesOn) {
+          for (std::size_t k = i; k < j; ++k) part[k].Key = keyOf(part[k].Row, run.Depth + 1);
+          runs.push_back({run.Begin + i, run.Begin + j, run.Depth + 1});
+        } else if (indexFields_.size() > 1) {
+          std::sort(part.begin() + static_cast<std::ptrdiff_t>(i),
+                    part.begin() + static_cast<std::ptrdiff_t>(j),
+                    [this](const TKeyedRow& a, const TKeyedRow& b) { return RowLess(a.Row, b.Row); });
+        }
+      }
+      i = j;
+    }
   }
-  std::sort(keyed.begin(), keyed.end(), [this](const auto& a, const auto& b) {
-    return a.first != b.first ? a.first < b.first : RowLess(a.second, b.second);
-  });
-  for (std::size_t i = 0; i < keyed.size(); ++i) view_[i] = keyed[i].second;
+  for (std::size_t i = 0; i < keyed.size(); ++i) view_[i] = keyed[i].Row;
 }
 
 void TRecordSet::EnsureView() const {

@@ -283,6 +283,7 @@ class TRecordSet {
 
   void EnsureView() const;
   void RebuildView() const;
+  void SortView() const;
   void PlaceInView(std::uint32_t row) const;
   void SetCurrentPos(std::size_t pos) const;
   // A value as SetText stores it (typed fields normalised; `scratch` may hold the result)

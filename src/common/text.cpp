@@ -235,6 +235,21 @@ std::string Utf8ToGbk(std::string_view utf8) {
   return out;
 }
 
+void AppendUtf8AsGbk(std::string& out, std::string_view utf8) {
+  if (AllAscii(utf8)) {
+    out.append(utf8);
+    return;
+  }
+  const std::size_t before = out.size();
+  out.resize(before + utf8.size());  // GBK is never longer than UTF-8
+  const EncodeOutcome outcome = EncodeGbk<true, false>(utf8, out.data() + before);
+  if (outcome.problem != Problem::kNone) {
+    out.resize(before);
+    ThrowProblem(outcome);
+  }
+  out.resize(before + outcome.length);
+}
+
 std::optional<std::string> TryUtf8ToGbk(std::string_view utf8) {
   if (AllAscii(utf8)) return std::string(utf8);
   std::string out(utf8.size(), '\0');

@@ -70,6 +70,9 @@ inline bool IsAscii(std::string_view text) {
 // "best fit" look-alike.
 std::string Utf8ToGbk(std::string_view utf8);
 
+// The same appended to `out`, which keeps what it had when this throws.
+void AppendUtf8AsGbk(std::string& out, std::string_view utf8);
+
 // As Utf8ToGbk, but nothing instead of an error.
 std::optional<std::string> TryUtf8ToGbk(std::string_view utf8);
 

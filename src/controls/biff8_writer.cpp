@@ -5,11 +5,14 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <tuple>
 #include <utility>
 
+#include "common/text.h"
 #include "common/utf8.h"
 #include "controls/compound_file.h"
 
@@ -98,17 +101,6 @@ std::u16string ToUtf16(std::string_view utf8) {
     }
   }
   return out;
-}
-
-// A cell holds at most 32767 characters; a surrogate pair is never split.
-std::u16string CellText(std::string_view utf8) {
-  std::u16string s = ToUtf16(utf8);
-  if (s.size() > MaxCellChars) {
-    std::size_t n = MaxCellChars;
-    if (s[n - 1] >= 0xD800 && s[n - 1] < 0xDC00) --n;
-    s.resize(n);
-  }
-  return s;
 }
 
 bool Compressible(const std::u16string& s) {
@@ -209,65 +201,186 @@ int BuiltInFormat(std::string_view f) {
   return -1;
 }
 
-// The shared string table with its CONTINUE records and the EXTSST index of its buckets.
-void PutSst(TStream& s, const std::vector<std::u16string>& strings, std::uint32_t references) {
+// The cell texts of the shared string table, each once, in order of first use. A text is
+// kept as the view it came as (the table's cells outlive the build); a text longer than a
+// cell holds is kept cut to what the cell stores, so that texts that agree there share.
+class TSharedStrings {
+ public:
+  std::uint32_t IndexOf(std::string_view text) {
+    if (text.size() > MaxCellChars) text = Long(text);
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    if ((strings_.size() + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const std::uint32_t slot = slots_[at];
+      if (slot == 0) {
+        strings_.push_back(text);
+        hashes_.push_back(hash);
+        slots_[at] = static_cast<std::uint32_t>(strings_.size());
+        return LastIndex();
+      }
+      if (hashes_[slot - 1] == hash && strings_[slot - 1] == text) return slot - 1;
+    }
+  }
+  const std::vector<std::string_view>& Strings() const { return strings_; }
+
+ private:
+  std::uint32_t LastIndex() const { return static_cast<std::uint32_t>(strings_.size() - 1); }
+  void Grow() {
+    std::vector<std::uint32_t> slots(std::max<std::size_t>(64, slots_.size() * 2), 0);
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = 0; i < strings_.size(); ++i) {
+      std::size_t at = hashes_[i] & mask;
+      while (slots[at] != 0) at = (at + 1) & mask;
+      slots[at] = static_cast<std::uint32_t>(i + 1);
+    }
+    slots_ = std::move(slots);
+  }
+  // The first MaxCellChars UTF-16 units of the text, never half a surrogate pair.
+  std::string_view Long(std::string_view text) {
+    std::size_t units = 0, at = 0;
+    while (at < text.size()) {
+      const utf8::TCodePoint cp = utf8::Next(text, at);
+      const std::size_t n = cp.Value >= 0x10000 ? 2 : 1;
+      if (units + n > MaxCellChars) break;
+      units += n;
+      at += cp.Length;
+    }
+    if (at == text.size()) return text;
+    return cut_.emplace_back(text.substr(0, at));
+  }
+
+  std::vector<std::string_view> strings_;
+  std::vector<std::size_t> hashes_;
+  std::vector<std::uint32_t> slots_;  // 1 + index into strings_; 0 for a free slot
+  std::deque<std::string> cut_;       // the long texts cut short, which the views refer to
+};
+
+void Put16(std::string& out, unsigned v) {
+  out.push_back(static_cast<char>(v & 0xFF));
+  out.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+
+void Put32(std::string& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+// A text's UTF-16 units into `units` (cleared first); whether all are Latin-1.
+bool ToUnits(std::string_view utf8, std::u16string& units) {
+  units.clear();
+  bool compressible = true;
+  for (std::size_t at = 0; at < utf8.size();) {
+    const utf8::TCodePoint cp = utf8::Next(utf8, at);
+    at += cp.Length;
+    char32_t c = cp.Value;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      units.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+      units.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+      compressible = false;
+    } else {
+      units.push_back(static_cast<char16_t>(c));
+      compressible = compressible && c <= 0xFF;
+    }
+  }
+  return compressible;
+}
+
+// The shared string table with its CONTINUE records and the EXTSST index of its buckets,
+// written straight into the stream: each record's size is filled in when it is closed.
+void PutSst(TStream& stream, const std::vector<std::string_view>& strings, std::uint32_t references) {
+  std::string& out = stream.Data();
   const std::size_t perBucket = std::max<std::size_t>(8, (strings.size() + 127) / 128);
   struct TBucket {
     std::uint32_t StreamPos;
     std::uint16_t RecordPos;
   };
   std::vector<TBucket> buckets;
-
-  TBytes body;
-  body.U32(references).U32(static_cast<std::uint32_t>(strings.size()));
-  bool first = true;
-  auto flush = [&](bool continuedString, bool wide) {
-    s.Record(first ? rtSst : rtContinue, body);
-    first = false;
-    body = TBytes();
-    if (continuedString) body.U8(wide ? 1 : 0);  // a string's continuation says its own form
+  std::size_t record = 0;  // where the open record's header starts
+  const auto open = [&](std::uint16_t id) {
+    record = out.size();
+    Put16(out, id);
+    Put16(out, 0);
   };
+  const auto close = [&] {
+    const std::size_t size = out.size() - record - 4;
+    out[record + 2] = static_cast<char>(size & 0xFF);
+    out[record + 3] = static_cast<char>(size >> 8);
+  };
+  const auto used = [&] { return out.size() - record - 4; };
+  const auto flush = [&](bool continuedString, bool wide) {
+    close();
+    open(rtContinue);
+    if (continuedString) out.push_back(static_cast<char>(wide ? 1 : 0));  // a continuation says its own form
+  };
+  open(rtSst);
+  Put32(out, references);
+  Put32(out, static_cast<std::uint32_t>(strings.size()));
+  std::u16string units;
   for (std::size_t i = 0; i < strings.size(); ++i) {
-    const std::u16string& str = strings[i];
-    const bool wide = !Compressible(str);
+    const std::string_view text = strings[i];
+    const bool ascii = IsAscii(text);
+    const bool wide = !ascii && !ToUnits(text, units);
+    const std::size_t length = ascii ? text.size() : units.size();
     const std::size_t charSize = wide ? 2 : 1;
     // The count and flags never split from the first character.
-    if (body.Size() + 3 + (str.empty() ? 0 : charSize) > MaxRecordData) flush(false, wide);
+    if (used() + 3 + (length == 0 ? 0 : charSize) > MaxRecordData) flush(false, wide);
     if (i % perBucket == 0)
-      buckets.push_back({static_cast<std::uint32_t>(s.Size() + 4 + body.Size()),
-                         static_cast<std::uint16_t>(4 + body.Size())});
-    body.U16(static_cast<unsigned>(str.size())).U8(wide ? 1 : 0);
+      buckets.push_back(
+          {static_cast<std::uint32_t>(out.size()), static_cast<std::uint16_t>(out.size() - record)});
+    Put16(out, static_cast<unsigned>(length));
+    out.push_back(static_cast<char>(wide ? 1 : 0));
     std::size_t done = 0;
-    while (done < str.size()) {
-      std::size_t room = (MaxRecordData - body.Size()) / charSize;
+    while (done < length) {
+      const std::size_t room = (MaxRecordData - used()) / charSize;
       if (room == 0) {
         flush(true, wide);
         continue;
       }
-      const std::size_t n = std::min(room, str.size() - done);
-      PutChars(body, str, done, n, wide);
+      const std::size_t n = std::min(room, length - done);
+      if (ascii) {
+        out.append(text.substr(done, n));
+      } else {
+        const std::size_t at = out.size();
+        out.resize(at + n * charSize);
+        char* p = out.data() + at;
+        for (std::size_t k = done; k < done + n; ++k) {
+          *p++ = static_cast<char>(units[k] & 0xFF);
+          if (wide) *p++ = static_cast<char>(units[k] >> 8);
+        }
+      }
       done += n;
     }
   }
-  s.Record(first ? rtSst : rtContinue, body);
+  close();
 
   TBytes ext;
   ext.U16(static_cast<unsigned>(perBucket));
   for (const TBucket& b : buckets) ext.U32(b.StreamPos).U16(b.RecordPos).U16(0);
-  s.Record(rtExtSst, ext);
+  stream.Record(rtExtSst, ext);
 }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 bool ParseExactDecimal(std::string_view text, double& value) {
-  std::string plain;
+  // The text without its separators; on the stack unless it is long.
+  char local[64];
+  std::string heap;
+  char* const plainStart = text.size() <= sizeof local ? local : (heap.resize(text.size()), heap.data());
+  struct {
+    char* End;
+    void push_back(char c) { *End++ = c; }
+  } plain{plainStart};
   std::size_t i = 0;
   if (i < text.size() && text[i] == '-') plain.push_back(text[i++]);
   // Integer part, with thousands separators only in groups of three.
   const std::size_t intStart = i;
   int digits = 0, groupDigits = 0;
   bool grouped = false;
-  while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == ',')) {
+  while (i < text.size() && (IsDigit(text[i]) || text[i] == ',')) {
     if (text[i] == ',') {
       if (digits == 0 || (grouped ? groupDigits != 3 : groupDigits > 3)) return false;
       grouped = true;
@@ -284,21 +397,22 @@ bool ParseExactDecimal(std::string_view text, double& value) {
   if (i < text.size() && text[i] == '.') {
     plain.push_back(text[i++]);
     const std::size_t fracStart = i;
-    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) plain.push_back(text[i++]);
+    while (i < text.size() && IsDigit(text[i])) plain.push_back(text[i++]);
     if (i == fracStart) return false;
   }
   if (i != text.size()) return false;
   int significant = 0;
   bool leading = true;
-  for (char c : plain) {
+  for (const char* p = plainStart; p != plain.End; ++p) {
+    const char c = *p;
     if (c < '0' || c > '9') continue;
     if (leading && c == '0') continue;
     leading = false;
     ++significant;
   }
   if (significant > 15) return false;
-  const auto r = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  return r.ec == std::errc() && r.ptr == plain.data() + plain.size();
+  const auto r = std::from_chars(plainStart, plain.End, value);
+  return r.ec == std::errc() && r.ptr == plain.End;
 }
 
 std::string BuildBiff8Workbook(const std::vector<TXlsColumn>& columns,
@@ -351,46 +465,45 @@ std::string BuildBiff8Workbook(const std::vector<TXlsColumn>& columns,
     numberXf[c] = xfOf(0, format, horizontal);
   }
 
-  // Cells and the shared strings they use.
-  std::vector<std::u16string> strings;
-  std::map<std::u16string, std::uint32_t> stringIndex;
+  // What each cell holds, titles first, row by row: its shared string, a number or nothing.
+  // The cells' records are written from this after the shared string table, which has
+  // to come first in the stream and is only known once every cell has been seen.
+  constexpr std::uint32_t kNoCell = 0xFFFFFFFF, kNumberCell = 0xFFFFFFFE;
+  TSharedStrings strings;
   std::uint32_t references = 0;
-  auto stringOf = [&](std::string_view text) {
-    std::u16string s = CellText(text);
+  std::vector<std::uint32_t> cellRefs;
+  cellRefs.reserve((rows.size() + 1) * columnCount);
+  std::vector<double> numbers;
+  const auto label = [&](std::string_view text) {
+    cellRefs.push_back(strings.IndexOf(text));
     ++references;
-    auto [it, added] = stringIndex.emplace(std::move(s), static_cast<std::uint32_t>(strings.size()));
-    if (added) strings.push_back(it->first);
-    return it->second;
   };
-
-  TStream cells;
-  auto label = [&](std::size_t row, std::size_t col, std::uint16_t xf, std::string_view text) {
-    cells.Record(
-        rtLabelSst,
-        TBytes().U16(static_cast<unsigned>(row)).U16(static_cast<unsigned>(col)).U16(xf).U32(stringOf(text)));
-  };
-  for (std::size_t c = 0; c < columnCount; ++c)
-    if (!columns[c].Title.empty()) label(0, c, titleXf, columns[c].Title);
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::vector<std::string>& row = rows[r];
-    for (std::size_t c = 0; c < columnCount && c < row.size(); ++c) {
-      const std::string& text = row[c];
-      if (text.empty()) continue;
+  for (std::size_t c = 0; c < columnCount; ++c) {
+    if (columns[c].Title.empty()) {
+      cellRefs.push_back(kNoCell);
+    } else {
+      label(columns[c].Title);
+    }
+  }
+  for (const std::vector<std::string>& row : rows) {
+    for (std::size_t c = 0; c < columnCount; ++c) {
+      if (c >= row.size() || row[c].empty()) {
+        cellRefs.push_back(kNoCell);
+        continue;
+      }
       double number = 0;
-      if (columns[c].Numeric && ParseExactDecimal(text, number)) {
-        cells.Record(rtNumber, TBytes()
-                                   .U16(static_cast<unsigned>(r + 1))
-                                   .U16(static_cast<unsigned>(c))
-                                   .U16(numberXf[c])
-                                   .F64(number));
+      if (columns[c].Numeric && ParseExactDecimal(row[c], number)) {
+        cellRefs.push_back(kNumberCell);
+        numbers.push_back(number);
       } else {
-        label(r + 1, c, textXf[c], text);
+        label(row[c]);
       }
     }
   }
 
   // Workbook globals.
   TStream s;
+  s.Data().reserve(cellRefs.size() * 28);  // the cells' records and about as much of shared strings
   PutBof(s, 0x0005);
   s.Record(rtInterfaceHdr, TBytes().U16(1200));
   s.Record(rtMms, TBytes().U16(0));
@@ -445,7 +558,7 @@ std::string BuildBiff8Workbook(const std::vector<TXlsColumn>& columns,
     s.Record(rtBoundSheet, b);
   }
   s.Record(rtCountry, TBytes().U16(86).U16(86));
-  PutSst(s, strings, references);
+  PutSst(s, strings.Strings(), references);
   s.Record(rtEof, "");
 
   // The worksheet.
@@ -475,7 +588,32 @@ std::string BuildBiff8Workbook(const std::vector<TXlsColumn>& columns,
                              .U16(0)
                              .U16(static_cast<unsigned>(columnCount))
                              .U16(0));
-  raw.append(cells.Data());
+  // A cell's record: header, row, column, XF, then `tail` (little-endian, 4 or 8 bytes).
+  const auto cell = [&raw](std::uint16_t id, std::size_t row, std::size_t col, std::uint16_t xf,
+                           std::uint64_t tail, unsigned tailSize) {
+    char record[18];
+    const std::uint16_t head[] = {id, static_cast<std::uint16_t>(6 + tailSize),
+                                  static_cast<std::uint16_t>(row), static_cast<std::uint16_t>(col), xf};
+    for (std::size_t i = 0; i < 5; ++i) {
+      record[2 * i] = static_cast<char>(head[i] & 0xFF);
+      record[2 * i + 1] = static_cast<char>(head[i] >> 8);
+    }
+    for (unsigned i = 0; i < tailSize; ++i) record[10 + i] = static_cast<char>((tail >> (8 * i)) & 0xFF);
+    raw.append(record, 10 + tailSize);
+  };
+  std::size_t nextNumber = 0;
+  for (std::size_t at = 0; at < cellRefs.size(); ++at) {
+    const std::uint32_t ref = cellRefs[at];
+    if (ref == kNoCell) continue;
+    const std::size_t row = at / columnCount, col = at % columnCount;
+    if (ref == kNumberCell) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &numbers[nextNumber++], sizeof bits);
+      cell(rtNumber, row, col, numberXf[col], bits, 8);
+    } else {
+      cell(rtLabelSst, row, col, row == 0 ? titleXf : textXf[col], ref, 4);
+    }
+  }
   // Grid lines, headers, zeros, default grid colour, outline symbols; selected and active.
   s.Record(rtWindow2, TBytes().U16(0x06B6).U16(0).U16(0).U16(0x40).U16(0).U16(0).U16(0).U32(0));
   s.Record(rtEof, "");

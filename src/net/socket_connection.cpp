@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include "net/net_error.h"
 #include "net/resolve.h"
@@ -24,12 +25,18 @@ std::optional<Clock::time_point> DeadlineAfter(int ms) {
   return Clock::now() + std::chrono::milliseconds(ms);
 }
 
-// The next slice to wait, or -1 when the deadline has passed.
+// The next slice to wait, or -1 when the deadline has passed. Slices end before the
+// deadline: a wait in whole milliseconds rounded up would pass it by up to one. With less
+// than a millisecond left this sleeps to the deadline itself and gives a slice of 0 (one
+// look without waiting), so that a time-out is told as soon as it has run out.
 int NextSlice(const std::optional<Clock::time_point>& deadline) {
   if (!deadline) return SliceMs;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-  if (left <= 0) return -1;
-  return static_cast<int>(std::min<long long>(left, SliceMs));
+  const auto left = *deadline - Clock::now();
+  if (left <= Clock::duration::zero()) return -1;
+  const auto whole = std::chrono::floor<std::chrono::milliseconds>(left).count();
+  if (whole >= 1) return static_cast<int>(std::min<long long>(whole, SliceMs));
+  std::this_thread::sleep_until(*deadline);
+  return 0;
 }
 
 std::string Endpoint(const std::string& host, int port) { return host + ":" + std::to_string(port); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -95,22 +96,67 @@ bool HasRecordBreak(std::string_view text) { return text.find_first_of("\b\r\n")
 
 // The first characters of UTF-8 text in groups of the given sizes joined by sep, the rest
 // dropped; the text unchanged when it has fewer characters. Counts characters, not bytes,
-// so a value is never cut inside one.
-std::string Regroup(std::string_view text, std::initializer_list<std::size_t> groups, char sep) {
-  std::string out;
-  out.reserve(text.size() + groups.size());
+// so a value is never cut inside one. Written at `out` (room for the text and a separator
+// per group); returns the end.
+template <std::size_t... Groups>
+char* RegroupInto(char* out, std::string_view text, char sep) {
+  constexpr std::size_t kTotal = (Groups + ...);
+  if (text.size() >= kTotal && std::all_of(text.begin(), text.begin() + kTotal,
+                                           [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    // ASCII, as dates and times come: one byte a character.
+    const char* from = text.data();
+    bool first = true;
+    for (const std::size_t group : {Groups...}) {
+      if (!first) *out++ = sep;
+      first = false;
+      out = std::copy_n(from, group, out);
+      from += group;
+    }
+    return out;
+  }
+  char* const start = out;
   std::size_t i = 0;
   bool first = true;
-  for (const std::size_t group : groups) {
-    if (!first) out += sep;
+  for (const std::size_t group : {Groups...}) {
+    if (!first) *out++ = sep;
     first = false;
     for (std::size_t k = 0; k < group; ++k) {
-      if (i >= text.size()) return std::string(text);
+      if (i >= text.size()) return std::copy(text.begin(), text.end(), start);
       const std::size_t len = utf8::Next(text, i).Length;
-      out.append(text.substr(i, len));
+      out = std::copy_n(text.data() + i, len, out);
       i += len;
     }
   }
+  return out;
+}
+
+// Whole fen written as digits alone (the usual reply amount) straight to yuan as text,
+// without the round trip through a number: "12345" -> "123.45", "007" -> "0.07".
+// Nothing written (nullptr) for any other text, which takes the general way.
+[[gnu::always_inline]] inline char* DigitsFenToYuanInto(char* out, std::string_view digits) {
+  if (digits.empty() || digits.size() > 18) return nullptr;
+  for (const char c : digits)
+    if (c < '0' || c > '9') return nullptr;
+  std::size_t lead = 0;
+  while (lead < digits.size() && digits[lead] == '0') ++lead;
+  const char* const d = digits.data() + lead;
+  const std::size_t n = digits.size() - lead;
+  // Byte by byte: amounts are a few digits long, shorter than a call of memcpy.
+  if (n >= 3) {
+    for (std::size_t i = 0; i < n - 2; ++i) *out++ = d[i];
+  } else {
+    *out++ = '0';
+  }
+  *out++ = '.';
+  *out++ = n >= 2 ? d[n - 2] : '0';
+  *out++ = n >= 1 ? d[n - 1] : '0';
+  return out;
+}
+
+template <std::size_t... Groups>
+std::string Regroup(std::string_view text, char sep) {
+  std::string out(text.size() + sizeof...(Groups), '\0');
+  out.resize(static_cast<std::size_t>(RegroupInto<Groups...>(out.data(), text, sep) - out.data()));
   return out;
 }
 
@@ -265,9 +311,9 @@ void TBankTransfer::LogEvent(std::string_view message, int level) {
 // ---------------------------------------------------------------------------------------
 // Formatting of reply values
 
-std::string TBankTransfer::FormatDate(std::string_view text) { return Regroup(text, {4, 2, 2}, '-'); }
+std::string TBankTransfer::FormatDate(std::string_view text) { return Regroup<4, 2, 2>(text, '-'); }
 
-std::string TBankTransfer::FormatTime(std::string_view text) { return Regroup(text, {2, 2, 2}, ':'); }
+std::string TBankTransfer::FormatTime(std::string_view text) { return Regroup<2, 2, 2>(text, ':'); }
 
 TBankTransfer::TValueFormat TBankTransfer::ColumnFormat(const std::string& fieldName) const {
   const std::string name = AsciiUpper(Trim(fieldName));
@@ -277,24 +323,73 @@ TBankTransfer::TValueFormat TBankTransfer::ColumnFormat(const std::string& field
   return TValueFormat::AsReceived;
 }
 
-std::string TBankTransfer::FormatDecodedValue(TValueFormat format, const std::string& fieldName,
-                                              std::string value) {
+char* TBankTransfer::FormatDecodedValueInto(TValueFormat format, const std::string& fieldName,
+                                            std::string_view value, char* out) {
   switch (format) {
     case TValueFormat::Money: {
       const std::string_view trimmed = Trim(value);
-      if (trimmed.empty()) return "0";
+      if (trimmed.empty()) {
+        *out = '0';
+        return out + 1;
+      }
+      if (char* const end = DigitsFenToYuanInto(out, trimmed)) return end;
       const auto fen = DecimalToWhole(trimmed);
       // The value itself stays out of the message: it goes to the log.
       if (!fen) throw TReplyDecodeError("金额字段 " + fieldName + " 的值不是有效的数字");
-      return FenToYuan(*fen);
+      return FenToYuanInto(out, *fen);
     }
     case TValueFormat::Date:
-      return FormatDate(value);
+      return RegroupInto<4, 2, 2>(out, value, '-');
     case TValueFormat::Time:
-      return FormatTime(value);
+      return RegroupInto<2, 2, 2>(out, value, ':');
     default:
-      return value;
+      return std::copy(value.begin(), value.end(), out);
   }
+}
+
+namespace {
+
+// The plain ASCII bytes of `text` from its start, up to `n` of them (n <= 8).
+bool AsciiPrefix(std::string_view text, std::size_t n) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, text.data(), n);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+[[gnu::always_inline]] inline char* TBankTransfer::FormatUsualInto(TValueFormat format,
+                                                                   std::string_view value, char* out) {
+  switch (format) {
+    case TValueFormat::Date:  // 8 ASCII characters or more: "yyyy-mm-dd" of the first 8
+      if (value.size() < 8 || !AsciiPrefix(value, 8)) return nullptr;
+      std::memcpy(out, value.data(), 4);
+      out[4] = '-';
+      std::memcpy(out + 5, value.data() + 4, 2);
+      out[7] = '-';
+      std::memcpy(out + 8, value.data() + 6, 2);
+      return out + 10;
+    case TValueFormat::Time:  // 6 ASCII characters or more: "hh:mm:ss" of the first 6
+      if (value.size() < 6 || !AsciiPrefix(value, 6)) return nullptr;
+      std::memcpy(out, value.data(), 2);
+      out[2] = ':';
+      std::memcpy(out + 3, value.data() + 2, 2);
+      out[5] = ':';
+      std::memcpy(out + 6, value.data() + 4, 2);
+      return out + 8;
+    case TValueFormat::Money:  // whole fen of digits alone
+      return DigitsFenToYuanInto(out, value);
+    default:
+      return nullptr;
+  }
+}
+
+std::string TBankTransfer::FormatDecodedValue(TValueFormat format, const std::string& fieldName,
+                                              std::string value) {
+  std::string out(FormattedRoom(value.size()), '\0');
+  out.resize(
+      static_cast<std::size_t>(FormatDecodedValueInto(format, fieldName, value, out.data()) - out.data()));
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -318,9 +413,12 @@ class TListItems {
     ascii = IsAscii(item);
     return true;
   }
-  std::size_t NextBatch(std::string_view* items, bool* ascii, std::size_t max) {
-    std::size_t n = 0;
-    while (n < max && Next(items[n], ascii[n])) ++n;
+  std::size_t NextBatch(std::string_view* items, std::size_t max, std::uint32_t* others,
+                        std::size_t& otherCount) {
+    std::size_t n = 0, k = 0;
+    for (bool ascii; n < max && Next(items[n], ascii); ++n)
+      if (!ascii) others[k++] = static_cast<std::uint32_t>(n);
+    otherCount = k;
     return n;
   }
 
@@ -362,62 +460,107 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
   try {
     if (fieldCount == 0) throw TReplyDecodeError("应答的字段数为 0");
     TDisableControlsScope quiet(target);
-    std::vector<TValueFormat> formats(fieldCount, TValueFormat::Unknown);
+    // The columns that are shown formatted, in order, found before the first record.
+    struct TFormattedColumn {
+      std::size_t Column;
+      TValueFormat Format;
+      const std::string* Name;
+    };
+    std::vector<TFormattedColumn> formattedColumns;
+    bool formatsKnown = false;
     // A batch of records at a time: ASCII values go in as they lie in the body, the
     // others through a buffer per place in the batch that keeps its storage.
     const bool formatting = DecodeMode != 0;  // read once, not for every value
     constexpr std::size_t kBatchRecords = 16;
     const std::size_t batchValues = kBatchRecords * fieldCount;
-    // Grows to the places that needed one, never past its capacity: a value may live in
-    // a string's own bytes, which must not move while the batch refers to them.
+    // Grows to the places that needed one, never past its capacity (taken when first
+    // needed): a value may live in a string's own bytes, which must not move while the
+    // batch refers to them.
     std::vector<std::string> converted;
-    converted.reserve(batchValues);
-    // Converted text of a batch goes here back to back while it fits (no allocation or
-    // clearing per value), else into the buffer of its place.
+    const auto convertedAt = [&](std::size_t at) -> std::string& {
+      if (converted.capacity() < batchValues) converted.reserve(batchValues);
+      if (converted.size() <= at) converted.resize(at + 1);
+      return converted[at];
+    };
+    // Converted and formatted text of a batch goes into a pool back to back while it fits
+    // (no allocation or clearing per value), else into the buffer of its place. The pool
+    // is a small one on the stack (a short reply allocates nothing for it) until a value
+    // does not fit there, then a large one; what lies in the small one stays valid.
     constexpr std::size_t kPoolSize = 16 * 1024;
-    std::unique_ptr<char[]> pool;
+    char smallPool[2048];
+    std::unique_ptr<char[]> largePool;
+    char* pool = smallPool;
+    std::size_t poolSize = sizeof smallPool;
+    std::size_t pooled = 0;  // bytes of the pool the batch uses
+    // Where `room` bytes may be written, or nullptr when the pool cannot take them.
+    const auto poolFor = [&](std::size_t room) -> char* {
+      if (room > poolSize - pooled) {
+        if (largePool || room > kPoolSize) return nullptr;
+        largePool = std::make_unique_for_overwrite<char[]>(kPoolSize);
+        pool = largePool.get();
+        poolSize = kPoolSize;
+        pooled = 0;
+      }
+      return pool + pooled;
+    };
     std::vector<std::string_view> values(batchValues);
-    // ASCII flags of the batch's items (not std::vector<bool>: one byte each).
-    const auto asciiFlags = std::make_unique<bool[]>(batchValues);
+    // The places in the batch of the items that are not plain ASCII.
+    const auto others = std::make_unique_for_overwrite<std::uint32_t[]>(batchValues);
     // Decoding with and without formatting apart: the plain loop asks nothing per value.
     const auto decode = [&](TItems& reader, auto formattingOn) {
       for (bool more = true; more;) {
-        const std::size_t count = reader.NextBatch(values.data(), asciiFlags.get(), batchValues);
+        std::size_t otherCount = 0;
+        const std::size_t count = reader.NextBatch(values.data(), batchValues, others.get(), otherCount);
         more = count == batchValues;
-        std::size_t filled = 0;
-        std::size_t pooled = 0;
+        pooled = 0;
+        std::size_t filled = 0;  // values of the batch that are ready to go in
         try {
-          for (; filled < count; ++filled) {
-            std::string_view& value = values[filled];
-            if (!asciiFlags[filled]) {
-              const std::size_t room = value.size() * kMaxUtf8PerGbkByte;
-              if (room <= kPoolSize - pooled) {
-                if (!pool) pool = std::make_unique_for_overwrite<char[]>(kPoolSize);
-                char* const at = pool.get() + pooled;
-                const char* const end = GbkToUtf8Into(at, value);
-                value = std::string_view(at, static_cast<std::size_t>(end - at));
-                pooled += value.size();
-              } else {
-                if (converted.size() <= filled) converted.resize(filled + 1);
-                std::string& buffer = converted[filled];
-                buffer.clear();
-                AppendGbkAsUtf8(buffer, value);
-                value = buffer;
-              }
+          // Text that is not ASCII into UTF-8 (which never fails to decode).
+          for (std::size_t k = 0; k < otherCount; ++k) {
+            const std::size_t i = others[k];
+            std::string_view& value = values[i];
+            if (char* const at = poolFor(value.size() * kMaxUtf8PerGbkByte)) {
+              const char* const end = GbkToUtf8Into(at, value);
+              value = std::string_view(at, static_cast<std::size_t>(end - at));
+              pooled += value.size();
+            } else {
+              std::string& buffer = convertedAt(i);
+              buffer.clear();
+              AppendGbkAsUtf8(buffer, value);
+              value = buffer;
             }
-            if constexpr (decltype(formattingOn)::value) {
-              const std::size_t column = filled % fieldCount;
-              const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
-              TValueFormat& format = formats[column];
-              if (format == TValueFormat::Unknown) format = ColumnFormat(name);
-              if (format != TValueFormat::AsReceived) {
-                if (converted.size() <= filled) converted.resize(filled + 1);
-                std::string& buffer = converted[filled];
-                buffer = FormatDecodedValue(format, name, std::string(value));
-                value = buffer;
+          }
+          if constexpr (decltype(formattingOn)::value) {
+            if (!formatsKnown && count > 0) {
+              for (std::size_t column = 0; column < fieldCount; ++column) {
+                const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
+                const TValueFormat format = ColumnFormat(name);
+                if (format != TValueFormat::AsReceived) formattedColumns.push_back({column, format, &name});
+              }
+              formatsKnown = true;
+            }
+            // Record by record, only the formatted columns.
+            for (; filled < count; filled += fieldCount) {
+              for (const TFormattedColumn& f : formattedColumns) {
+                if (filled + f.Column >= count) break;  // a short last record
+                std::string_view& value = values[filled + f.Column];
+                // Into the pool behind the value (which may lie in it), else a buffer of its own.
+                const std::size_t room = FormattedRoom(value.size());
+                if (char* const at = room <= poolSize - pooled ? pool + pooled : poolFor(room)) {
+                  const char* end = FormatUsualInto(f.Format, value, at);
+                  if (end == nullptr) end = FormatDecodedValueInto(f.Format, *f.Name, value, at);
+                  value = std::string_view(at, static_cast<std::size_t>(end - at));
+                  pooled += value.size();
+                } else {
+                  std::string formattedValue = FormatDecodedValue(f.Format, *f.Name, std::string(value));
+                  std::string& buffer = convertedAt(filled + f.Column);
+                  buffer = std::move(formattedValue);
+                  value = buffer;
+                }
               }
             }
           }
+          filled = count;
         } catch (...) {
           // The records before a value that cannot be decoded stay, as when it is met alone.
           target.AppendRecords(std::span<const std::string_view>(values.data(), filled - filled % fieldCount),

@@ -257,6 +257,13 @@ class TBankTransfer {
   enum class TValueFormat : std::uint8_t { Unknown, AsReceived, Money, Date, Time };
   TValueFormat ColumnFormat(const std::string& fieldName) const;
   static std::string FormatDecodedValue(TValueFormat format, const std::string& fieldName, std::string value);
+  // The same written at `out`, which has FormattedRoom(value.size()) characters; returns the end.
+  static char* FormatDecodedValueInto(TValueFormat format, const std::string& fieldName,
+                                      std::string_view value, char* out);
+  static constexpr std::size_t FormattedRoom(std::size_t valueSize) { return valueSize + 24; }
+  // The same for the values replies usually hold (ASCII dates and times, whole fen of
+  // digits alone), inline in the decoding loop; nullptr for any other, which takes the way above.
+  static char* FormatUsualInto(TValueFormat format, std::string_view value, char* out);
   // FillDataSet over any source of items with bool Next(std::string_view&).
   template <typename TItems>
   bool FillFrom(TRecordSet& target, TItems items, std::size_t fieldCount, bool rebuild);

@@ -106,6 +106,20 @@ class TBodyItems {
     *this = reader;
     return n;
   }
+  // The same, but instead of a flag per item the places of the items that are not plain
+  // ASCII, in order, into `others` (room for `max`); their number into `otherCount`.
+  std::size_t NextBatch(std::string_view* items, std::size_t max, std::uint32_t* others,
+                        std::size_t& otherCount) {
+    TBodyItems reader = *this;
+    std::size_t n = 0, k = 0;
+    for (bool ascii; n < max && reader.Next(items[n], ascii); ++n) {
+      others[k] = static_cast<std::uint32_t>(n);  // kept only when the item is not ASCII
+      k += ascii ? 0 : 1;
+    }
+    *this = reader;
+    otherCount = k;
+    return n;
+  }
   // The same, and whether the item is plain ASCII (known from the scan, at no extra cost).
   bool Next(std::string_view& item, bool& ascii) {
     while (mask_ == 0) {

@@ -1,6 +1,7 @@
 #include "servers/host_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <iterator>
 
@@ -89,6 +90,9 @@ void TScanThread::Execute() {
   for (;;) {
     std::string host;
     int port = 0;
+    // The attempt's time-out runs from the moment it is said to begin, so that its end is
+    // told TimeOut after "testing" however long the probe waits for a processor meanwhile.
+    std::chrono::steady_clock::time_point attemptStart;
     {
       std::lock_guard lock(check.lock_);
       if (terminated_) return;
@@ -99,6 +103,7 @@ void TScanThread::Execute() {
       h->Elapsed = Since(start);  // the first time since the probe began, then the last attempt
       host = h->Host;
       port = h->Port;
+      attemptStart = std::chrono::steady_clock::now();
       check.PostLocked(WM_HOSTSTATE, HostStateParam(h->State, h->Tries), h->Id);
     }
 
@@ -111,7 +116,10 @@ void TScanThread::Execute() {
       const TSocksParam settings = check.net_.SocksSettings();
       ApplySocksSettings(*client_, &settings);
       client_->SetTls(check.net_.TlsSettings());
-      client_->Connect(timeOutMs_);
+      // What is left of it, in whole milliseconds rounded down: the end comes no later.
+      const auto spent =
+          std::chrono::ceil<std::chrono::milliseconds>(std::chrono::steady_clock::now() - attemptStart);
+      client_->Connect(std::max<int>(1, timeOutMs_ - static_cast<int>(spent.count())));
     } catch (const std::exception&) {
       // Refusals and time-outs only drive the state machine.
       failed = true;

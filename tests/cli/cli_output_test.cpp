@@ -46,5 +46,60 @@ TEST(CliTableTest, ColumnsStayAlignedAfterAnInvalidByte) {
             "中文  2\n");
 }
 
+// A stream buffer that keeps what reaches it and counts the calls that brought it.
+class TCountingBuf : public std::streambuf {
+ public:
+  std::string Text;
+  int Calls = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    ++Calls;
+    if (!traits_type::eq_int_type(c, traits_type::eof())) Text += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    ++Calls;
+    Text.append(s, static_cast<size_t>(n));
+    return n;
+  }
+};
+
+// A large answer reaches the stream behind the writer in a few large pieces (the console's
+// line buffer locks and searches on every call), whole once the outermost value is closed,
+// and byte for byte as written into a string.
+TEST(CliJsonTest, ALargeAnswerReachesTheStreamInChunksAndWhole) {
+  const auto write = [](std::ostream& out) {
+    TJsonWriter json(out);
+    json.BeginObject();
+    json.Key("rows");
+    json.BeginArray();
+    for (int row = 0; row < 1500; ++row) {
+      json.BeginArray();
+      for (int field = 0; field < 10; ++field) json.String("值" + std::to_string(row * 10 + field));
+      json.EndArray();
+    }
+    json.EndArray();
+    json.EndObject();
+    return out.tellp();
+  };
+  std::ostringstream expected;
+  write(expected);
+  TCountingBuf counting;
+  std::ostream out(&counting);
+  {
+    TJsonWriter json(out);
+    json.BeginArray();
+    json.Number(1);
+    json.EndArray();
+    EXPECT_EQ(counting.Text, "[1]\n");  // out as soon as the outermost value is closed
+  }
+  counting.Text.clear();
+  counting.Calls = 0;
+  write(out);
+  EXPECT_EQ(counting.Text, expected.str());
+  EXPECT_LE(counting.Calls, static_cast<int>(expected.str().size() / 8192) + 2) << expected.str().size();
+}
+
 }  // namespace
 }  // namespace vantrel::cli

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,6 +234,41 @@ TEST(ExcelExport, RecordsStayWithinTheLimitAndTheStringIndexPointsAtItsStrings) 
       EXPECT_EQ(wb.substr(pos + 3, expected.size()), expected) << b;
     }
   }
+}
+
+// Each text is stored once in the shared string table, in order of first use, and every
+// cell names its entry; texts longer than a cell holds are stored cut (never inside a
+// surrogate pair), so two that agree in what is kept share one entry.
+TEST(ExcelExport, EqualTextsShareOneStringAlsoWhenCutToWhatACellHolds) {
+  std::vector<TXlsColumn> columns(1);
+  columns[0].Title = "名称";
+  const std::string longA(40000, 'a');
+  std::string emoji;
+  for (int i = 0; i < 20000; ++i) emoji += "\xF0\x9F\x98\x80";  // two UTF-16 units each
+  const std::vector<std::vector<std::string>> rows = {{"a"},         {"b"}, {"a"},   {longA},
+                                                      {longA + "b"}, {"b"}, {emoji}, {emoji + "x"}};
+  const std::vector<std::uint32_t> expected = {0, 1, 2, 1, 3, 3, 2, 4, 4};  // the title first
+  const std::string wb = BuildBiff8Workbook(columns, rows);
+  auto u16 = [&](std::size_t at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(wb[at]) | static_cast<unsigned char>(wb[at + 1])
+                                                                          << 8);
+  };
+  auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
+  std::vector<std::uint32_t> indices;
+  std::uint32_t references = 0, unique = 0;
+  for (std::size_t at = 0; at + 4 <= wb.size();) {
+    const unsigned id = u16(at), length = u16(at + 2);
+    if (id == 0 && length == 0) break;
+    if (id == 0x00FC) {
+      references = u32(at + 4);
+      unique = u32(at + 8);
+    }
+    if (id == 0x00FD) indices.push_back(u32(at + 4 + 6));
+    at += 4 + length;
+  }
+  EXPECT_EQ(indices, expected);
+  EXPECT_EQ(references, expected.size());
+  EXPECT_EQ(unique, 5u);
 }
 
 TEST_F(GridExport, ExcelFileIsACompoundFileWrittenInPlaceOfTheOldOne) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -572,6 +574,114 @@ TEST(RecordSetIndex, BulkAppendUnderIndexMatchesSingleInserts) {
   EXPECT_EQ(bulk.FieldByName("Seq").AsString(), "7");  // the last appended row is current
   EXPECT_EQ(bulk.RecNo(), 8);
   EXPECT_EQ(single.RecNo(), 8);
+}
+
+// The order an index promises, written plainly: a stable sort by the documented rule.
+int ReferenceCompare(TFieldType type, const std::string& a, const std::string& b, bool caseInsensitive) {
+  if (a.empty() || b.empty()) return a.empty() == b.empty() ? 0 : a.empty() ? -1 : 1;
+  if (type == TFieldType::Integer) return (std::stoll(a) > std::stoll(b)) - (std::stoll(a) < std::stoll(b));
+  if (type == TFieldType::Float) return (std::stod(a) > std::stod(b)) - (std::stod(a) < std::stod(b));
+  const auto fold = [caseInsensitive](char c) {
+    return static_cast<unsigned char>(caseInsensitive && c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  };
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (fold(a[i]) != fold(b[i])) return fold(a[i]) < fold(b[i]) ? -1 : 1;
+  return (a.size() > b.size()) - (a.size() < b.size());
+}
+
+struct KeyKindCase {
+  const char* Label;
+  TFieldType Type;
+  std::string (*Make)(std::uint32_t random);  // one value from a random number
+};
+
+// Thousands of rows of one key kind, with many equal values, prefixes of one another and
+// texts that go on past several chunks of the sort: the index's order (rows sorted at once
+// and rows placed one by one) is the reference's, ties in arrival order, both ways, with
+// and without case, alone and before a second field.
+TEST(RecordSetIndex, KeyKindsSortAsTheReferenceWithTiesInArrivalOrder) {
+  const KeyKindCase cases[] = {
+      {"text with nul, case and prefixes", TFieldType::String,
+       [](std::uint32_t r) {
+         static constexpr char kChars[] = {'a', 'A', 'b', 'B', '\0', 'z'};
+         std::string v(r % 18, 'a');
+         for (char& c : v) {
+           r = r * 1103515245u + 12345u;
+           c = kChars[(r >> 16) % 6];
+         }
+         return v;
+       }},
+      {"account numbers sharing a prefix", TFieldType::String,
+       [](std::uint32_t r) { return "6222020200" + std::to_string(100000000 + r % 700); }},
+      {"long texts sharing 30 characters", TFieldType::String,
+       [](std::uint32_t r) {
+         return std::string(30, 'x') + std::string(r % 5, 'y') + std::to_string(r % 3);
+       }},
+      {"dates", TFieldType::Date,
+       [](std::uint32_t r) {
+         return r % 9 == 0 ? std::string()
+                           : "202" + std::to_string(r % 3) + "-0" + std::to_string(1 + r % 9) + "-1" +
+                                 std::to_string(r % 10);
+       }},
+      {"integers", TFieldType::Integer,
+       [](std::uint32_t r) {
+         return r % 11 == 0 ? std::string() : std::to_string(static_cast<int>(r % 101) - 50);
+       }},
+      {"money as numbers", TFieldType::Float,
+       [](std::uint32_t r) {
+         const int fen = static_cast<int>(r % 4001) - 2000;
+         return r % 13 == 0
+                    ? std::string()
+                    : (fen < 0 ? "-" : "") + std::to_string(std::abs(fen) / 100) + "." +
+                          std::to_string(std::abs(fen) % 100 / 10) + std::to_string(std::abs(fen) % 10);
+       }},
+  };
+  constexpr std::uint32_t kRows = 3000;
+  for (const KeyKindCase& c : cases) {
+    for (const TIndexOptions options :
+         {TIndexOptions{}, TIndexOptions{.Descending = true}, TIndexOptions{.CaseInsensitive = true},
+          TIndexOptions{.Descending = true, .CaseInsensitive = true}}) {
+      for (const bool twoFields : {false, true}) {
+        TRecordSet sorted, placed;
+        for (TRecordSet* rs : {&sorted, &placed}) {
+          rs->AddFieldDef("V", c.Type, 600);
+          rs->AddFieldDef("W", TFieldType::Integer);
+          rs->AddFieldDef("Seq", TFieldType::Integer);
+          rs->CreateDataSet();
+          rs->AddIndex("ix", twoFields ? "V;W" : "V", options);
+        }
+        placed.SetIndexName("ix");
+        std::uint32_t random = 12345;
+        for (std::uint32_t row = 0; row < kRows; ++row) {
+          random = random * 1664525u + 1013904223u;
+          const std::string value = c.Make(random >> 8);
+          for (TRecordSet* rs : {&sorted, &placed}) {
+            rs->Append();
+            rs->SetText(0, value);
+            rs->SetText(1, std::to_string(random % 3));
+            rs->SetText(2, std::to_string(row));
+            rs->Post();
+          }
+        }
+        // The reference works on the values as stored.
+        std::vector<std::uint32_t> expected(kRows);
+        for (std::uint32_t row = 0; row < kRows; ++row) expected[row] = row;
+        const Texts v = Cells(sorted, 0), w = Cells(sorted, 1);
+        std::stable_sort(expected.begin(), expected.end(), [&](std::uint32_t a, std::uint32_t b) {
+          int cmp = ReferenceCompare(c.Type, v[a], v[b], options.CaseInsensitive);
+          if (cmp == 0 && twoFields) cmp = ReferenceCompare(TFieldType::Integer, w[a], w[b], false);
+          return options.Descending ? cmp > 0 : cmp < 0;
+        });
+        Texts expectedSeq;
+        for (std::uint32_t row : expected) expectedSeq.push_back(std::to_string(row));
+        sorted.SetIndexName("ix");
+        const std::string label = std::string(c.Label) + (options.Descending ? " desc" : "") +
+                                  (options.CaseInsensitive ? " ci" : "") + (twoFields ? " two fields" : "");
+        EXPECT_EQ(Cells(sorted, 2), expectedSeq) << label;
+        EXPECT_EQ(Cells(placed, 2), expectedSeq) << label;
+      }
+    }
+  }
 }
 
 // What a record set shows: every visible row's cells, the current row and the counts.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <span>
+#include <streambuf>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,10 +101,31 @@ void WriteTable(std::ostream& out, const TTextTable& table);
 void WriteCsv(std::ostream& out, const TTextTable& table);
 size_t DisplayWidth(std::string_view utf8);
 
-// A small streaming JSON writer that places the commas itself.
+// Collects small writes into chunks that go to `target` whole: a chunk once it is full,
+// the rest on a flush and at the end. The stream behind (a locked line buffer before a
+// console) is then called once per chunk, not once per comma.
+class TChunkBuf : public std::streambuf {
+ public:
+  explicit TChunkBuf(std::ostream& target) : target_(target) { setp(chunk_, chunk_ + sizeof chunk_); }
+  ~TChunkBuf() override { sync(); }
+  TChunkBuf(const TChunkBuf&) = delete;
+  TChunkBuf& operator=(const TChunkBuf&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override;
+  int sync() override;
+
+ private:
+  bool Drain();
+  std::ostream& target_;
+  char chunk_[16 * 1024];
+};
+
+// A small streaming JSON writer that places the commas itself. What it writes reaches
+// `out` in chunks, and whole once the outermost value is closed.
 class TJsonWriter {
  public:
-  explicit TJsonWriter(std::ostream& out) : out_(out) {}
+  explicit TJsonWriter(std::ostream& out) : chunks_(out), out_(&chunks_) {}
   void BeginObject();
   void EndObject();
   void BeginArray();
@@ -122,7 +144,8 @@ class TJsonWriter {
 
  private:
   void BeforeValue();
-  std::ostream& out_;
+  TChunkBuf chunks_;
+  std::ostream out_;
   std::vector<bool> hasItems_;  // one per open object or array
   bool afterKey_ = false;
 };

@@ -125,6 +125,23 @@ std::string JsonQuoted(std::string_view utf8) {
   return quoted + "\"";
 }
 
+bool TChunkBuf::Drain() {
+  const std::streamsize n = pptr() - pbase();
+  if (n > 0) target_.write(pbase(), n);
+  setp(chunk_, chunk_ + sizeof chunk_);
+  return static_cast<bool>(target_);
+}
+
+TChunkBuf::int_type TChunkBuf::overflow(int_type c) {
+  if (!Drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+int TChunkBuf::sync() { return Drain() && target_.flush() ? 0 : -1; }
+
 void TJsonWriter::BeforeValue() {
   if (afterKey_) {
     afterKey_ = false;
@@ -145,7 +162,7 @@ void TJsonWriter::BeginObject() {
 void TJsonWriter::EndObject() {
   hasItems_.pop_back();
   out_ << '}';
-  if (hasItems_.empty()) out_ << '\n';
+  if (hasItems_.empty()) out_ << '\n' << std::flush;
 }
 
 void TJsonWriter::BeginArray() {
@@ -157,7 +174,7 @@ void TJsonWriter::BeginArray() {
 void TJsonWriter::EndArray() {
   hasItems_.pop_back();
   out_ << ']';
-  if (hasItems_.empty()) out_ << '\n';
+  if (hasItems_.empty()) out_ << '\n' << std::flush;
 }
 
 void TJsonWriter::Key(std::string_view key) {
