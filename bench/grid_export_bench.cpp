@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench_goal.h"
+#include "common/restrict_warning.h"
 #include "common/text.h"
 #include "controls/grid_export.h"
 
@@ -38,7 +39,10 @@ const TGridTable& Table() {
       const std::uint64_t fen = r * 7919 % 100000000;
       std::string money =
           std::to_string(fen / 100) + "." + std::to_string(fen % 100 / 10) + std::to_string(fen % 10);
+      // GCC 12: -Wrestrict in libstdc++ (see restrict_warning.h)
+      VANTREL_STRING_COPY_BEGIN
       for (std::size_t at = money.find('.'); at > 3; at -= 3) money.insert(at - 3, ",");
+      VANTREL_STRING_COPY_END
       t.Rows.push_back({"2026-12-" + std::to_string(10 + r % 20), "09:" + std::to_string(10 + r % 50) + ":05",
                         std::to_string(100000000 + r), std::to_string(900000000 + r * 3),
                         "62220202" + std::to_string(10000000000 + r * 13), "A00" + std::to_string(r % 7),
