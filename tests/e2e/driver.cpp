@@ -649,7 +649,12 @@ void ScenarioLoginTls() {
           if (box.Text.find(L"证书公钥与 TlsPin 不符") != std::wstring::npos) named = true;
           return IDOK;
         },
-        [&] { return named && !FindMessageBox(host.Id()); }, "no message box named the pin");
+        // The failure comes as the login's block and then as the login's message; the
+        // password is cleared after the last box, when the login is over and 返回 answers.
+        [&] {
+          return named && !FindMessageBox(host.Id()) && GetWindowTextLengthW(Control(login, L"txtPass")) == 0;
+        },
+        "no message box named the pin");
     Expect(FindTopByName(host.Id(), FundsName) == nullptr, "a wrong pin opened the funds form");
     Step("the wrong pin was refused in a box naming it");
     ClickButton(Control(login, L"btnExit"));
