@@ -509,9 +509,7 @@ void TRecordSet::CreateDataSet() {
   if (!indexName_.empty()) indexFields = ResolveIndexFields(*FindIndex(indexName_));
 
   DropRows();
-  rows_.shrink_to_fit();
   view_.clear();
-  view_.shrink_to_fit();
   viewDirty_ = false;
   hasCurRow_ = false;
   eof_ = bof_ = true;
@@ -528,9 +526,7 @@ void TRecordSet::Close() {
   state_ = TDataSetState::Inactive;
   modified_ = false;
   DropRows();
-  rows_.shrink_to_fit();
   view_.clear();
-  view_.shrink_to_fit();
   viewDirty_ = false;
   hasCurRow_ = false;
   eof_ = bof_ = true;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "net/net_error.h"
 #include "net/resolve.h"
@@ -87,6 +88,7 @@ void TSocketConnection::Close() noexcept {
   active_ = false;
   startup_.reset();
   aheadStart_ = aheadEnd_ = 0;
+  replyAwaited_ = false;
   tls_.reset();
 }
 
@@ -192,6 +194,7 @@ void TSocketConnection::WriteRaw(std::string_view bytes, std::size_t& written, c
     if (sent > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(sent));
       written += static_cast<std::size_t>(sent);
+      replyAwaited_ = true;
       continue;
     }
     if (wouldBlock && socket_os::WaitWritable(handle, bound.NextSlice(), error) != TWait::Failed) continue;
@@ -201,8 +204,8 @@ void TSocketConnection::WriteRaw(std::string_view bytes, std::size_t& written, c
   }
 }
 
-long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutMs,
-                                    const TConnectBound& bound) {
+long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutMs, const TConnectBound& bound,
+                                    bool waitFirst) {
   const THandle handle = Handle();
   if (handle == InvalidHandle) ThrowNotOpen();
   constexpr const char* aborted = "接收已中止";
@@ -210,6 +213,18 @@ long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutM
   for (;;) {
     ThrowIfAborted(aborted);
     int error = 0;
+    if (waitFirst) {
+      // Only a wait for bytes, one slice at most: what it ends with (bytes, a close, an
+      // error, the slice's end) the read below finds and answers as always.
+      waitFirst = false;
+      int slice = bound.Unbounded() ? SliceMs : 0;
+      if (slice > 0 && deadline) {
+        const auto left = std::chrono::floor<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+        slice = static_cast<int>(std::clamp<long long>(left, 0, SliceMs));
+      }
+      if (slice > 0) socket_os::WaitReadable(handle, slice, error);
+      error = 0;
+    }
     bool wouldBlock = false;
     const long got = socket_os::Receive(handle, buffer, size, error, wouldBlock);
     if (got >= 0) {
@@ -235,7 +250,8 @@ long TSocketConnection::ReceiveOnce(char* buffer, std::size_t size, int timeoutM
 std::size_t TSocketConnection::Refill(int timeoutMs, const TConnectBound& bound) {
   if (!readAhead_) readAhead_ = std::make_unique<char[]>(ReadAheadSize);
   if (tls_) return RefillTls(timeoutMs, bound);
-  const long got = ReceiveOnce(readAhead_.get(), ReadAheadSize, timeoutMs, bound);
+  const long got =
+      ReceiveOnce(readAhead_.get(), ReadAheadSize, timeoutMs, bound, std::exchange(replyAwaited_, false));
   aheadStart_ = 0;
   aheadEnd_ = static_cast<std::size_t>(got);
   return aheadEnd_;

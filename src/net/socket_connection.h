@@ -98,6 +98,8 @@ class TConnectBound {
 
   // The next slice to wait (at most 125 ms, never past the deadline), or throws TNetError.
   int NextSlice() const;
+  // Neither a deadline nor a question whether to give up: a wait under it never fails.
+  bool Unbounded() const { return !deadline_ && !abandon_; }
 
  private:
   std::optional<std::chrono::steady_clock::time_point> deadline_;
@@ -167,7 +169,10 @@ class TSocketConnection {
   void Adopt(socket_os::THandle handle);
   socket_os::THandle Handle() const;
   void ThrowIfAborted(const char* what) const;
-  long ReceiveOnce(char* buffer, std::size_t size, int timeoutMs, const TConnectBound& bound);
+  // `waitFirst`: the answer to bytes just written cannot be there yet, so the read starts
+  // with the wait instead of a read that would find nothing.
+  long ReceiveOnce(char* buffer, std::size_t size, int timeoutMs, const TConnectBound& bound,
+                   bool waitFirst = false);
   // Refills the empty read-ahead buffer with what has arrived; 0 when the peer has closed.
   std::size_t Refill(int timeoutMs, const TConnectBound& bound);
   // Moves up to `max` read-ahead bytes to the end of `out`.
@@ -184,6 +189,8 @@ class TSocketConnection {
   std::unique_ptr<char[]> readAhead_;
   std::size_t aheadStart_ = 0;
   std::size_t aheadEnd_ = 0;
+  // Bytes went out since the last read: the next one waits before it looks.
+  bool replyAwaited_ = false;
   // Only the reading and writing thread touches it (IdleState included, which takes what
   // arrived into the session).
   std::unique_ptr<TTlsState> tls_;

@@ -369,6 +369,54 @@ TEST(ProxyTcpClient, AbortSocketFromAnotherThreadEndsABlockingRead) {
   EXPECT_EQ(counts.Disconnected, 1);
 }
 
+// The read that follows a request starts with the wait for the answer: it still ends as
+// the peer decides, an answer later than one slice of the wait included.
+TEST(ProxyTcpClient, TheReadAfterARequestEndsAsThePeerAnswers) {
+  struct TCase {
+    const char* Peer;
+    std::function<void(TTestSocket&)> Answer;
+    bool Aborted;
+    std::string Reply;  // empty: fails with Kind
+    TKind Kind;
+  };
+  const std::vector<TCase> cases = {
+      {"answers at once", [](TTestSocket& s) { s.SendAll("pong"); }, false, "pong", TKind::Usage},
+      {"answers after 300 ms",
+       [](TTestSocket& s) {
+         std::this_thread::sleep_for(300ms);
+         s.SendAll("late");
+       },
+       false, "late", TKind::Usage},
+      {"closes", [](TTestSocket& s) { s.Close(); }, false, "", TKind::Lost},
+      {"resets", [](TTestSocket& s) { s.Reset(); }, false, "", TKind::Lost},
+      {"stays silent", Silent, false, "", TKind::ReadTimeout},
+      {"stays silent while the client aborts", Silent, true, "", TKind::Aborted},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Peer);
+    TLoopbackServer server([&c](TTestSocket& s) {
+      if (s.Recv(4) == "ping") c.Answer(s);
+    });
+    TProxyTCPClient client;
+    client.SetReadTimeout(1000);
+    ConnectTo(client, server.Port());
+    client.WriteAll("ping");
+    const auto read = [&] {
+      if (c.Aborted)
+        WhileAborting(client, [&] { client.ReadExact(4); });
+      else
+        EXPECT_EQ(client.ReadExact(4), c.Reply);
+    };
+    if (c.Reply.empty()) {
+      EXPECT_EQ(KindThrownBy(read), c.Kind);
+      EXPECT_FALSE(client.Connected());
+    } else {
+      read();
+      EXPECT_TRUE(client.Connected());
+    }
+  }
+}
+
 // ---- proxy settings -------------------------------------------------------------
 
 TSocksParam Proxy(std::uint8_t type, const std::string& host = "127.0.0.1", int port = 1080) {

@@ -1022,5 +1022,21 @@ TEST(RecordSet, MemoryFollowsTheData) {
   EXPECT_GT(perRow, 10 * 5);
 }
 
+// A reply that replaces another (closed, fields defined again, created) finds the row
+// list's storage of the one before: it does not regrow it from empty.
+TEST(RecordSet, ARefillKeepsTheRowListsStorage) {
+  TRecordSet rs;
+  constexpr int kRows = 1000;
+  Rows rows(kRows, {"a", "b"});
+  Build(rs, {"F0", "F1"}, rows);
+  ASSERT_EQ(rs.RecordCount(), kRows);
+  Build(rs, {"F0", "F1"}, {});
+  EXPECT_EQ(rs.RecordCount(), 0);
+  EXPECT_GE(rs.MemoryBytes(), kRows * (sizeof(const char*) + sizeof(std::uint32_t)));
+  Build(rs, {"F0", "F1"}, {{"c", "d"}});
+  ASSERT_EQ(rs.RecordCount(), 1);
+  EXPECT_EQ(rs.GetText(0), "c");
+}
+
 }  // namespace
 }  // namespace vantrel
