@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -87,43 +88,6 @@ struct TExchangeSize {
 };
 constexpr TExchangeSize kMarketFundsSize{220, 260};
 
-// A raw socket echo: a peer that answers each request-sized message with a reply-sized one.
-class TEchoExchange {
- public:
-  explicit TEchoExchange(TExchangeSize size) : size_(size), request_(size.Request, 'q') {
-    peer_ = std::thread([this] {
-      auto conn = listener_.Accept(5000);
-      if (!conn) return;
-      const std::string reply(size_.Reply, 'r');
-      try {
-        while (!stop_) {
-          conn->ReadExact(size_.Request, 5000);
-          conn->WriteAll(reply);
-        }
-      } catch (...) {
-      }
-    });
-    client_.Open("127.0.0.1", listener_.Port(), 5000);
-  }
-  ~TEchoExchange() {
-    stop_ = true;
-    client_.Close();
-    peer_.join();
-  }
-  void operator()() {
-    client_.WriteAll(request_);
-    benchmark::DoNotOptimize(client_.ReadExact(size_.Reply, 5000));
-  }
-
- private:
-  TExchangeSize size_;
-  std::string request_;
-  TTcpListener listener_{0};
-  std::atomic<bool> stop_{false};
-  std::thread peer_;
-  TSocketConnection client_;
-};
-
 // --- Pinned to one CPU, against a server that sends a canned reply ---
 
 // Keeps the calling thread on one CPU while it lives, and puts it back where it may run.
@@ -142,6 +106,48 @@ class TPinnedThread {
 
  private:
   cpu_set_t before_{};
+};
+
+// A blocking ping-pong: a peer that answers each request-sized message with a reply-sized
+// one, its thread on the CPU given (if any).
+class TPingPong {
+ public:
+  explicit TPingPong(TExchangeSize size, std::optional<int> cpu = std::nullopt)
+      : size_(size), request_(size.Request, 'q') {
+    peer_ = std::thread([this, cpu] {
+      std::optional<TPinnedThread> pinned;
+      if (cpu) pinned.emplace(*cpu);
+      auto conn = listener_.Accept(5000);
+      if (!conn) return;
+      const std::string reply(size_.Reply, 'r');
+      try {
+        // Until the client closes its end.
+        while (true) {
+          conn->ReadExact(size_.Request, 5000);
+          conn->WriteAll(reply);
+        }
+      } catch (...) {
+      }
+    });
+    client_.Open("127.0.0.1", listener_.Port(), 5000);
+  }
+  ~TPingPong() {
+    client_.Close();
+    peer_.join();
+  }
+  TPingPong(const TPingPong&) = delete;
+  TPingPong& operator=(const TPingPong&) = delete;
+  void operator()() {
+    client_.WriteAll(request_);
+    benchmark::DoNotOptimize(client_.ReadExact(size_.Reply, 5000));
+  }
+
+ private:
+  TExchangeSize size_;
+  std::string request_;
+  TTcpListener listener_{0};
+  std::thread peer_;
+  TSocketConnection client_;
 };
 
 // One packet as a middleware frames it: the 6-byte prefix and the data it counts.
@@ -255,43 +261,6 @@ class TCannedQuery {
   TQueryMarketMoney query_{session_};
 };
 
-// A blocking ping-pong: the peer reads the request's bytes and answers with the reply's,
-// its thread on the CPU given.
-class TPingPong {
- public:
-  TPingPong(TExchangeSize size, int cpu) : size_(size), request_(size.Request, 'q') {
-    peer_ = std::thread([this, cpu] {
-      TPinnedThread pinned(cpu);
-      auto conn = listener_.Accept(5000);
-      if (!conn) return;
-      const std::string reply(size_.Reply, 'r');
-      try {
-        while (true) {
-          conn->ReadExact(size_.Request, 5000);
-          conn->WriteAll(reply);
-        }
-      } catch (...) {
-      }
-    });
-    client_.Open("127.0.0.1", listener_.Port(), 5000);
-  }
-  ~TPingPong() {
-    client_.Close();
-    peer_.join();
-  }
-  void operator()() {
-    client_.WriteAll(request_);
-    benchmark::DoNotOptimize(client_.ReadExact(size_.Reply, 5000));
-  }
-
- private:
-  TExchangeSize size_;
-  std::string request_;
-  TTcpListener listener_{0};
-  std::thread peer_;
-  TSocketConnection client_;
-};
-
 // The goal's ratio: the request and the ping-pong of its bytes in alternation, every
 // thread of both on the CPU the benchmark started on.
 void BM_PinnedRoundTripVersusPingPong(benchmark::State& state) {
@@ -317,7 +286,7 @@ void BM_RequestRoundTrip(benchmark::State& state) {
 }
 
 void BM_RawSocketEcho(benchmark::State& state) {
-  TEchoExchange echo(
+  TPingPong echo(
       TExchangeSize{static_cast<std::size_t>(state.range(0)), static_cast<std::size_t>(state.range(1))});
   for (auto _ : state) echo();
 }
@@ -325,7 +294,7 @@ void BM_RawSocketEcho(benchmark::State& state) {
 // The goal's ratio: the request and the echo in alternation, the fastest round of each.
 void BM_RoundTripVersusEcho(benchmark::State& state) {
   TQueryExchange exchange;
-  TEchoExchange echo(kMarketFundsSize);
+  TPingPong echo(kMarketFundsSize);
   for (auto _ : state) ReportAlternation(state, TimeInAlternation(exchange, echo, 40, 250));
   if (!exchange.Error.empty()) state.SkipWithError(exchange.Error.c_str());
 }
