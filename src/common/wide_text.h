@@ -13,5 +13,9 @@ std::wstring WidenUtf8(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string NarrowToUtf8(std::wstring_view text);
 
+// The system's text for an error or status code in UTF-8, without the line break, blanks
+// and full stop it ends with; empty when the system has none.
+std::string SystemMessageText(unsigned long code);
+
 }  // namespace vantrel
 #endif

@@ -22,4 +22,18 @@ std::string NarrowToUtf8(std::wstring_view text) {
   return out;
 }
 
+std::string SystemMessageText(unsigned long code) {
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(code), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message;
+  if (n != 0 && text != nullptr) message.assign(text, n);
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
+                              message.back() == L'.' || message.back() == L'。'))
+    message.pop_back();
+  return NarrowToUtf8(message);
+}
+
 }  // namespace vantrel

@@ -195,18 +195,8 @@ THandle Accept(THandle listener, int& error) {
 }
 
 std::string ErrorText(int error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(error), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message;
-  if (n != 0 && text != nullptr) message.assign(text, n);
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' ' ||
-                              message.back() == L'.' || message.back() == L'。')) {
-    message.pop_back();
-  }
-  std::string out = message.empty() ? std::string("Winsock 错误") : NarrowToUtf8(message);
+  const std::string message = SystemMessageText(static_cast<unsigned long>(error));
+  std::string out = message.empty() ? std::string("Winsock 错误") : message;
   out += " (";
   out += std::to_string(error);
   out += ')';

@@ -21,18 +21,10 @@ namespace {
 [[noreturn]] void ThrowTls(const std::string& message) { throw TNetError(TNetError::TKind::Tls, message); }
 
 std::string StatusText(SECURITY_STATUS status) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-      static_cast<DWORD>(status), 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message;
-  if (n != 0 && text != nullptr) message.assign(text, n);
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\r' || message.back() == L'\n' || message.back() == L' '))
-    message.pop_back();
+  const std::string message = SystemMessageText(static_cast<unsigned long>(status));
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-  return (message.empty() ? std::string() : NarrowToUtf8(message) + " ") + "(" + code + ")";
+  return (message.empty() ? std::string() : message + " ") + "(" + code + ")";
 }
 
 // Why the handshake ended, in the words the OpenSSL half uses.
