@@ -10,6 +10,7 @@
 
 #include "common/data_source.h"
 #include "common/key_sort.h"
+#include "common/short_copy.h"
 #include "common/text.h"
 #include "common/utf8.h"
 
@@ -17,7 +18,13 @@ namespace vantrel {
 
 namespace {
 
-// --- Packed rows: [offset width w][end offset of each field, w bytes][texts] ---
+// --- Packed rows: [offset width w, and kGapped][end offset of each field, w bytes][texts] ---
+// A row written field by field has its texts back to back. A row laid out by a bulk
+// writer (kGapped) has one byte behind each field's text that is not part of it, so that
+// fields which arrive one separator apart in a buffer go in with one copy: there a field
+// ends one byte before its end offset, and the next begins at that offset.
+
+constexpr unsigned kGapped = 0x80;
 
 unsigned ReadOffset(const char* row, unsigned width, int i) {
   const char* p = row + 1 + static_cast<std::size_t>(i) * width;
@@ -38,15 +45,16 @@ unsigned ReadOffset(const char* row, unsigned width, int i) {
 }
 
 std::string_view PackedField(const char* row, int fieldCount, int i) {
-  const auto width = static_cast<unsigned>(static_cast<unsigned char>(row[0]));
+  const auto kind = static_cast<unsigned>(static_cast<unsigned char>(row[0]));
+  const unsigned width = kind & ~kGapped;
   const char* data = row + 1 + static_cast<std::size_t>(fieldCount) * width;
   const unsigned begin = i == 0 ? 0 : ReadOffset(row, width, i - 1);
-  const unsigned end = ReadOffset(row, width, i);
+  const unsigned end = ReadOffset(row, width, i) - (kind >> 7);
   return {data + begin, end - begin};
 }
 
 std::size_t PackedSize(const char* row, int fieldCount) {
-  const auto width = static_cast<unsigned>(static_cast<unsigned char>(row[0]));
+  const auto width = static_cast<unsigned>(static_cast<unsigned char>(row[0])) & ~kGapped;
   return 1 + static_cast<std::size_t>(fieldCount) * width + ReadOffset(row, width, fieldCount - 1);
 }
 
@@ -56,10 +64,11 @@ struct PackedLayout {
   unsigned Width = 1;
 };
 
-PackedLayout LayoutFor(std::size_t fieldCount, std::size_t textBytes) {
-  if (textBytes > std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太大,无法保存");
-  const unsigned width = textBytes <= 0xFF ? 1 : textBytes <= 0xFFFF ? 2 : 4;
-  return {1 + fieldCount * width + textBytes, width};
+// `stored`: the bytes of the fields' texts (with the byte behind each in a gapped row).
+PackedLayout LayoutFor(std::size_t fieldCount, std::size_t stored) {
+  if (stored > std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太大,无法保存");
+  const unsigned width = stored <= 0xFF ? 1 : stored <= 0xFFFF ? 2 : 4;
+  return {1 + fieldCount * width + stored, width};
 }
 
 PackedLayout LayoutOf(std::span<const std::string_view> values) {
@@ -68,65 +77,42 @@ PackedLayout LayoutOf(std::span<const std::string_view> values) {
   return LayoutFor(values.size(), total);
 }
 
-// Values are mostly a few bytes long: copies of fixed sizes, which compile to plain moves,
-// beat a call of memcpy for each.
-inline void CopyShort(char* dst, const char* src, std::size_t n) {
-  if (n > 32) {
-    std::memcpy(dst, src, n);
-  } else if (n >= 16) {
-    char a[16], b[16];
-    std::memcpy(a, src, 16);
-    std::memcpy(b, src + n - 16, 16);
-    std::memcpy(dst, a, 16);
-    std::memcpy(dst + n - 16, b, 16);
-  } else if (n >= 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, src, 8);
-    std::memcpy(&b, src + n - 8, 8);
-    std::memcpy(dst, &a, 8);
-    std::memcpy(dst + n - 8, &b, 8);
-  } else if (n >= 4) {
-    std::uint32_t a, b;
-    std::memcpy(&a, src, 4);
-    std::memcpy(&b, src + n - 4, 4);
-    std::memcpy(dst, &a, 4);
-    std::memcpy(dst + n - 4, &b, 4);
-  } else if (n > 0) {
-    dst[0] = src[0];
-    dst[n / 2] = src[n / 2];
-    dst[n - 1] = src[n - 1];
+template <unsigned Width>
+inline void StoreOffset(char* row, std::size_t i, std::size_t end) {
+  if constexpr (Width == 1) {
+    row[1 + i] = static_cast<char>(end);
+  } else if constexpr (Width == 2) {
+    const auto v = static_cast<std::uint16_t>(end);
+    std::memcpy(row + 1 + i * 2, &v, 2);
+  } else {
+    const auto v = static_cast<std::uint32_t>(end);
+    std::memcpy(row + 1 + i * 4, &v, 4);
   }
 }
 
 // `fields` end offsets, the fields past the given values empty.
-void PackRowInto(char* row, unsigned width, std::span<const std::string_view> values, std::size_t fields) {
-  row[0] = static_cast<char>(width);
-  std::size_t end = 0;
-  char* data = row + 1 + fields * width;
-  if (width == 1) {
-    for (std::size_t i = 0; i < values.size(); ++i) {
+template <unsigned Width>
+void PackRowAs(char* row, std::span<const std::string_view> values, std::size_t fields) {
+  row[0] = static_cast<char>(Width);
+  char* const data = row + 1 + fields * Width;
+  std::size_t end = 0;  // stored bytes so far
+  for (std::size_t i = 0; i < fields; ++i) {
+    if (i < values.size()) {
       const std::string_view value = values[i];  // read once: the stores of chars may alias it
       CopyShort(data + end, value.data(), value.size());
       end += value.size();
-      row[1 + i] = static_cast<char>(end);
     }
-    for (std::size_t i = values.size(); i < fields; ++i) row[1 + i] = static_cast<char>(end);
-    return;
+    StoreOffset<Width>(row, i, end);
   }
-  for (std::size_t i = 0; i < fields; ++i) {
-    if (i < values.size()) {
-      CopyShort(data + end, values[i].data(), values[i].size());
-      end += values[i].size();
-    }
-    const auto v32 = static_cast<std::uint32_t>(end);
-    char* p = row + 1 + i * width;
-    if (width == 2) {
-      const auto v16 = static_cast<std::uint16_t>(v32);
-      std::memcpy(p, &v16, 2);
-    } else {
-      std::memcpy(p, &v32, 4);
-    }
-  }
+}
+
+void PackRowInto(char* row, unsigned width, std::span<const std::string_view> values, std::size_t fields) {
+  if (width == 1)
+    PackRowAs<1>(row, values, fields);
+  else if (width == 2)
+    PackRowAs<2>(row, values, fields);
+  else
+    PackRowAs<4>(row, values, fields);
 }
 
 // Blocks of the row arena: small for small sets, capped so that the unused end of the last
@@ -647,82 +633,151 @@ void TRecordSet::AppendRecord(std::span<const std::string_view> values) {
   Notify(kData);
 }
 
+bool TRecordSet::TakesRowsStraight(std::size_t perRecord) const {
+  bool plain = ControlsDisabled() && perRecord <= defs_.size();
+  for (const TFieldDef& def : defs_)
+    plain = plain && def.DataType == TFieldType::String && def.SizeRule == TStringSize::Declared;
+  return plain;
+}
+
 void TRecordSet::AppendRecords(std::span<const std::string_view> values, std::size_t perRecord) {
   if (perRecord == 0) throw TRecordSetError("每条记录的值个数不能为 0");
   if (values.empty()) return;  // no record: nothing AppendRecord would have been asked
   CheckActive();
-  bool plain = ControlsDisabled() && perRecord <= defs_.size();
-  for (const TFieldDef& def : defs_)
-    plain = plain && def.DataType == TFieldType::String && def.SizeRule == TStringSize::Declared;
-  if (!plain) {
+  if (!TakesRowsStraight(perRecord)) {
     // Typed or limited fields, or viewers to tell about every record: one by one.
     for (std::size_t at = 0; at < values.size(); at += perRecord)
       AppendRecord(values.subspan(at, std::min(perRecord, values.size() - at)));
     return;
   }
-  // Text fields that keep what they are given, viewers told once later: the records go
-  // straight into the rows, with the effects of AppendRecord on the view and current row.
-  CheckBrowseMode();
   const std::size_t count = defs_.size();
-  const bool arrivalOrder = indexFields_.empty();
-  if (arrivalOrder && !viewDirty_ && (!filtered_ || !filter_ || filterField_ < 0)) {
-    // Every row joins the end of the view: the current row is told once, at the end.
-    const std::size_t before = rows_.size();
-    const auto settle = [&] {
-      if (rows_.size() == before) return;
-      pendingChange_ |= kMoved | kData;
-      state_ = TDataSetState::Browse;
-      eof_ = bof_ = false;
-      SetCurrentPos(view_.size() - 1);
-    };
-    try {
-      for (std::size_t at = 0; at < values.size(); at += perRecord) {
-        const std::span<const std::string_view> record =
-            values.subspan(at, std::min(perRecord, values.size() - at));
-        std::size_t total = 0;
-        for (const std::string_view v : record) total += v.size();
-        if (rows_.size() >= std::numeric_limits<std::uint32_t>::max())
-          throw TRecordSetError("记录太多,无法追加");
-        const PackedLayout layout = LayoutFor(count, total);
-        char* row = arena_.Allocate(layout.Size);
-        PackRowInto(row, layout.Width, record, count);
-        const auto number = static_cast<std::uint32_t>(rows_.size());
-        rows_.push_back(row);
-        view_.push_back(number);
-      }
-    } catch (...) {
-      settle();
-      throw;
-    }
-    settle();
-    modified_ = false;
-    return;
-  }
-  for (std::size_t at = 0; at < values.size(); at += perRecord) {
-    if (!arrivalOrder) viewDirty_ = true;  // sorted once, later
+  AppendRows((values.size() + perRecord - 1) / perRecord, [&](std::size_t r) {
+    const std::size_t at = r * perRecord;
     const std::span<const std::string_view> record =
         values.subspan(at, std::min(perRecord, values.size() - at));
     std::size_t total = 0;
     for (const std::string_view v : record) total += v.size();
-    if (rows_.size() >= std::numeric_limits<std::uint32_t>::max()) throw TRecordSetError("记录太多,无法追加");
     const PackedLayout layout = LayoutFor(count, total);
     char* row = arena_.Allocate(layout.Size);
     PackRowInto(row, layout.Width, record, count);
-    const auto number = static_cast<std::uint32_t>(rows_.size());
-    rows_.push_back(row);
-    pendingChange_ |= kMoved | kData;
-    state_ = TDataSetState::Browse;
-    eof_ = bof_ = false;
-    if (!RowPasses(number)) continue;
-    if (viewDirty_) {
-      curRow_ = number;
-      hasCurRow_ = true;
-    } else {
-      view_.push_back(number);
-      SetCurrentPos(view_.size() - 1);
-    }
+    return row;
+  });
+}
+
+bool TRecordSet::AppendsAtViewEnd() const {
+  return indexFields_.empty() && !viewDirty_ && (!filtered_ || !filter_ || filterField_ < 0);
+}
+
+void TRecordSet::PlaceStraightRow(const char* row, bool atViewEnd) {
+  const auto number = static_cast<std::uint32_t>(rows_.size());
+  rows_.push_back(row);
+  if (atViewEnd) {
+    view_.push_back(number);  // the current row is told once, at the end
+    return;
   }
+  if (!indexFields_.empty()) viewDirty_ = true;  // sorted once, later
+  pendingChange_ |= kMoved | kData;
+  state_ = TDataSetState::Browse;
+  eof_ = bof_ = false;
+  if (!RowPasses(number)) return;
+  if (viewDirty_) {
+    curRow_ = number;
+    hasCurRow_ = true;
+  } else {
+    view_.push_back(number);
+    SetCurrentPos(view_.size() - 1);
+  }
+}
+
+void TRecordSet::SettleStraightRows(std::size_t before, bool atViewEnd) {
+  if (rows_.size() == before) return;
   modified_ = false;
+  if (!atViewEnd) return;
+  pendingChange_ |= kMoved | kData;
+  state_ = TDataSetState::Browse;
+  eof_ = bof_ = false;
+  SetCurrentPos(view_.size() - 1);
+}
+
+template <typename TMakeRow>
+void TRecordSet::AppendRows(std::size_t count, TMakeRow makeRow) {
+  // Text fields that keep what they are given, viewers told once later: the records go
+  // straight into the rows, with the effects of AppendRecord on the view and current row.
+  CheckBrowseMode();
+  const bool atViewEnd = AppendsAtViewEnd();
+  const std::size_t before = rows_.size();
+  try {
+    for (std::size_t r = 0; r < count; ++r) {
+      if (rows_.size() >= std::numeric_limits<std::uint32_t>::max())
+        throw TRecordSetError("记录太多,无法追加");
+      PlaceStraightRow(makeRow(r), atViewEnd);
+    }
+  } catch (...) {
+    SettleStraightRows(before, atViewEnd);
+    throw;
+  }
+  SettleStraightRows(before, atViewEnd);
+}
+
+// --- Rows written in place ---
+
+TRecordSet::TRowWriter::TRowWriter(TRecordSet& set, std::size_t fields) : set_(set), fields_(fields) {
+  if (fields == 0) throw TRecordSetError("每条记录的值个数不能为 0");
+  set.CheckActive();
+  set.CheckBrowseMode();
+  straight_ = fields == set.defs_.size() && set.TakesRowsStraight(fields);
+  atViewEnd_ = straight_ && set.AppendsAtViewEnd();
+  before_ = set.rows_.size();
+}
+
+TRecordSet::TRowWriter::~TRowWriter() {
+  if (row_ != nullptr) set_.arena_.GiveBack(reserved_);
+  if (straight_) set_.SettleStraightRows(before_, atViewEnd_);
+}
+
+char* TRecordSet::TRowWriter::Begin(std::size_t maxStored, std::size_t expectedStored) {
+  if (!straight_) {
+    draft_.resize(maxStored);
+    return draft_.data();
+  }
+  if (row_ != nullptr) set_.arena_.GiveBack(reserved_);  // a draft never committed
+  row_ = nullptr;
+  // Offsets as wide as the expected texts need; room for the widest, should they need it.
+  const std::size_t expected = std::min(expectedStored, maxStored);
+  width_ = expected <= 0xFF ? 1 : expected <= 0xFFFF ? 2 : 4;
+  reserved_ = 1 + fields_ * 4 + maxStored;
+  row_ = set_.arena_.Allocate(reserved_);
+  return row_ + 1 + fields_ * width_;
+}
+
+void TRecordSet::TRowWriter::Commit(const std::uint32_t* ends) {
+  if (!straight_) {
+    views_.resize(fields_);
+    for (std::size_t i = 0; i < fields_; ++i) {
+      const std::uint32_t begin = i == 0 ? 0 : ends[i - 1];
+      views_[i] = std::string_view(draft_.data() + begin, ends[i] - 1 - begin);
+    }
+    set_.AppendRecord(views_);
+    return;
+  }
+  if (set_.rows_.size() >= std::numeric_limits<std::uint32_t>::max())
+    throw TRecordSetError("记录太多,无法追加");
+  char* const row = std::exchange(row_, nullptr);
+  const std::size_t stored = ends[fields_ - 1];
+  // Offsets as narrow as the texts written allow: the texts move when that is not the
+  // width they were written for.
+  const unsigned width = LayoutFor(fields_, stored).Width;
+  if (width != width_) std::memmove(row + 1 + fields_ * width, row + 1 + fields_ * width_, stored);
+  row[0] = static_cast<char>(width | kGapped);
+  if (width == 1) {
+    for (std::size_t i = 0; i < fields_; ++i) StoreOffset<1>(row, i, ends[i]);
+  } else if (width == 2) {
+    for (std::size_t i = 0; i < fields_; ++i) StoreOffset<2>(row, i, ends[i]);
+  } else {
+    std::memcpy(row + 1, ends, fields_ * 4);
+  }
+  set_.arena_.GiveBack(reserved_ - (1 + fields_ * width + stored));
+  set_.PlaceStraightRow(row, atViewEnd_);
 }
 
 void TRecordSet::CommitAppended(const char* row) {

@@ -142,6 +142,36 @@ class TRecordSet {
   // `perRecord` values each, the last one possibly short. Faster while display updates
   // are off. Records before one that throws stay appended.
   void AppendRecords(std::span<const std::string_view> values, std::size_t perRecord);
+  // Records written by the caller straight into the set's storage, one after another,
+  // as AppendRecord would append them: Begin gives room for a record whose field texts,
+  // back to back and each followed by one byte that is not part of it, take at most
+  // `maxStored` bytes; Commit takes it with the end of each field's text and that byte.
+  // Viewers hear of the rows once, when the writer goes; a record begun and not committed
+  // is dropped. While display updates are off and the fields keep what they are given,
+  // nothing is copied again.
+  class TRowWriter {
+   public:
+    TRowWriter(TRecordSet& set, std::size_t fields);
+    TRowWriter(const TRowWriter&) = delete;
+    TRowWriter& operator=(const TRowWriter&) = delete;
+    ~TRowWriter();
+    // Offsets are laid out for `expectedStored` bytes of texts; a row that turns out to
+    // need other ones costs a move of its texts.
+    char* Begin(std::size_t maxStored, std::size_t expectedStored);
+    void Commit(const std::uint32_t* ends);
+
+   private:
+    TRecordSet& set_;
+    std::size_t fields_;
+    bool straight_ = false;   // rows written in the arena (else drafted, then AppendRecord)
+    bool atViewEnd_ = false;  // every row joins the end of the view
+    std::size_t before_ = 0;  // rows before the first one written
+    char* row_ = nullptr;     // the row begun
+    std::size_t reserved_ = 0;
+    unsigned width_ = 1;
+    std::string draft_;
+    std::vector<std::string_view> views_;
+  };
   void Cancel();  // discards the pending row
   // Removes the current row (or discards a pending appended one). The next row becomes
   // current; after removing the last row the new last row is current with Eof true.
@@ -249,6 +279,11 @@ class TRecordSet {
       left_ -= size;
       return p;
     }
+    // The last `size` bytes of the latest allocation back, for the next one.
+    void GiveBack(std::size_t size) {
+      next_ -= size;
+      left_ += size;
+    }
     void Clear();
     std::size_t Capacity() const { return capacity_; }
 
@@ -265,6 +300,13 @@ class TRecordSet {
     std::size_t nextBlock_ = 0;
   };
 
+  bool TakesRowsStraight(std::size_t perRecord) const;
+  bool AppendsAtViewEnd() const;
+  // `count` rows made by makeRow(i) in the arena, placed as AppendRecord places them.
+  template <typename TMakeRow>
+  void AppendRows(std::size_t count, TMakeRow makeRow);
+  void PlaceStraightRow(const char* row, bool atViewEnd);
+  void SettleStraightRows(std::size_t before, bool atViewEnd);
   void CheckActive() const;
   void CheckInactive() const;
   void CheckField(int field) const;

@@ -16,6 +16,7 @@
 #include "common/errors.h"
 #include "common/file_system.h"
 #include "common/money.h"
+#include "common/short_copy.h"
 #include "common/text.h"
 #include "common/utf8.h"
 #include "net/net_error.h"
@@ -130,20 +131,48 @@ char* RegroupInto(char* out, std::string_view text, char sep) {
   return out;
 }
 
+// Whether every byte of `text` is a decimal digit: a word of up to 8 bytes at a time.
+[[gnu::always_inline]] inline bool AllDigits(std::string_view text) {
+  // A byte is a digit when its high nibble is 3 and adding 6 leaves it so.
+  const auto digits = [](std::uint64_t w, std::uint64_t ones) {
+    const std::uint64_t high = 0xF0 * ones, three = 0x30 * ones;
+    return (w & high) == three && ((w + 0x06 * ones) & high) == three;
+  };
+  const char* const p = text.data();
+  const std::size_t n = text.size();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, p + i, 8);
+      if (!digits(w, 0x0101010101010101ull)) return false;
+    }
+    std::uint64_t last;
+    std::memcpy(&last, p + n - 8, 8);
+    return digits(last, 0x0101010101010101ull);
+  }
+  if (n >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, p, 4);
+    std::memcpy(&tail, p + n - 4, 4);
+    return digits(head, 0x01010101u) && digits(tail, 0x01010101u);
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(p[i] - '0') > 9) return false;
+  return true;
+}
+
 // Whole fen written as digits alone (the usual reply amount) straight to yuan as text,
 // without the round trip through a number: "12345" -> "123.45", "007" -> "0.07".
 // Nothing written (nullptr) for any other text, which takes the general way.
 [[gnu::always_inline]] inline char* DigitsFenToYuanInto(char* out, std::string_view digits) {
   if (digits.empty() || digits.size() > 18) return nullptr;
-  for (const char c : digits)
-    if (c < '0' || c > '9') return nullptr;
+  if (!AllDigits(digits)) return nullptr;
   std::size_t lead = 0;
   while (lead < digits.size() && digits[lead] == '0') ++lead;
   const char* const d = digits.data() + lead;
   const std::size_t n = digits.size() - lead;
-  // Byte by byte: amounts are a few digits long, shorter than a call of memcpy.
   if (n >= 3) {
-    for (std::size_t i = 0; i < n - 2; ++i) *out++ = d[i];
+    out = CopyShort(out, d, n - 2);
   } else {
     *out++ = '0';
   }
@@ -349,20 +378,23 @@ char* TBankTransfer::FormatDecodedValueInto(TValueFormat format, const std::stri
 
 namespace {
 
-// The plain ASCII bytes of `text` from its start, up to `n` of them (n <= 8).
+// Whether the first `n` bytes of `text` are plain ASCII (4 <= n <= 8, text.size() >= n):
+// two loads that may overlap, never a short copy into a word (which costs a stall).
 bool AsciiPrefix(std::string_view text, std::size_t n) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, text.data(), n);
-  return (word & 0x8080808080808080ull) == 0;
+  std::uint32_t head, tail;
+  std::memcpy(&head, text.data(), 4);
+  std::memcpy(&tail, text.data() + n - 4, 4);
+  return ((head | tail) & 0x80808080u) == 0;
 }
 
 }  // namespace
 
 [[gnu::always_inline]] inline char* TBankTransfer::FormatUsualInto(TValueFormat format,
-                                                                   std::string_view value, char* out) {
+                                                                   std::string_view value, bool ascii,
+                                                                   char* out) {
   switch (format) {
     case TValueFormat::Date:  // 8 ASCII characters or more: "yyyy-mm-dd" of the first 8
-      if (value.size() < 8 || !AsciiPrefix(value, 8)) return nullptr;
+      if (value.size() < 8 || (!ascii && !AsciiPrefix(value, 8))) return nullptr;
       std::memcpy(out, value.data(), 4);
       out[4] = '-';
       std::memcpy(out + 5, value.data() + 4, 2);
@@ -370,7 +402,7 @@ bool AsciiPrefix(std::string_view text, std::size_t n) {
       std::memcpy(out + 8, value.data() + 6, 2);
       return out + 10;
     case TValueFormat::Time:  // 6 ASCII characters or more: "hh:mm:ss" of the first 6
-      if (value.size() < 6 || !AsciiPrefix(value, 6)) return nullptr;
+      if (value.size() < 6 || (!ascii && !AsciiPrefix(value, 6))) return nullptr;
       std::memcpy(out, value.data(), 2);
       out[2] = ':';
       std::memcpy(out + 3, value.data() + 2, 2);
@@ -413,13 +445,19 @@ class TListItems {
     ascii = IsAscii(item);
     return true;
   }
-  std::size_t NextBatch(std::string_view* items, std::size_t max, std::uint32_t* others,
-                        std::size_t& otherCount) {
-    std::size_t n = 0, k = 0;
-    for (bool ascii; n < max && Next(items[n], ascii); ++n)
-      if (!ascii) others[k++] = static_cast<std::uint32_t>(n);
-    otherCount = k;
-    return n;
+  bool More() const { return next_ < items_.size(); }
+  // Items in strings of their own never lie one break apart.
+  std::size_t NextPlainRun(std::size_t, const bool*, std::uint32_t, std::uint32_t*, std::string_view&) {
+    return 0;
+  }
+  std::size_t Extent(std::size_t n, bool& high) const {
+    std::size_t bytes = 0;
+    high = false;
+    for (std::size_t i = next_; i < items_.size() && i < next_ + n; ++i) {
+      bytes += items_[i].size() + 1;
+      high = high || !IsAscii(items_[i]);
+    }
+    return bytes;
   }
 
  private:
@@ -436,11 +474,14 @@ bool TBankTransfer::FillDataSet(TRecordSet& target, const std::vector<std::strin
 
 bool TBankTransfer::FillDataSet(TRecordSet& target, std::string_view body, std::size_t fieldCount,
                                 bool rebuild) {
-  return FillFrom(target, TBodyItems(body), fieldCount, rebuild);
+  return FillFrom(target, TScannedItems(body), fieldCount, rebuild);
 }
 
 template <typename TItems>
-bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t fieldCount, bool rebuild) {
+bool TBankTransfer::FillFrom(TRecordSet& target, TItems itemsGiven, std::size_t fieldCount, bool rebuild) {
+  // A reader of this frame alone, which the compiler may keep in registers while text is
+  // written (a parameter might be reached through the text's pointers).
+  TItems items = std::move(itemsGiven);
   // The names come first; there are at least fieldCount items when all of them came.
   std::vector<std::string_view> names;
   names.reserve(fieldCount);
@@ -460,121 +501,90 @@ bool TBankTransfer::FillFrom(TRecordSet& target, TItems items, std::size_t field
   try {
     if (fieldCount == 0) throw TReplyDecodeError("应答的字段数为 0");
     TDisableControlsScope quiet(target);
-    // The columns that are shown formatted, in order, found before the first record.
-    struct TFormattedColumn {
-      std::size_t Column;
-      TValueFormat Format;
-      const std::string* Name;
-    };
-    std::vector<TFormattedColumn> formattedColumns;
-    bool formatsKnown = false;
-    // A batch of records at a time: ASCII values go in as they lie in the body, the
-    // others through a buffer per place in the batch that keeps its storage.
-    const bool formatting = DecodeMode != 0;  // read once, not for every value
-    constexpr std::size_t kBatchRecords = 16;
-    const std::size_t batchValues = kBatchRecords * fieldCount;
-    // Grows to the places that needed one, never past its capacity (taken when first
-    // needed): a value may live in a string's own bytes, which must not move while the
-    // batch refers to them.
-    std::vector<std::string> converted;
-    const auto convertedAt = [&](std::size_t at) -> std::string& {
-      if (converted.capacity() < batchValues) converted.reserve(batchValues);
-      if (converted.size() <= at) converted.resize(at + 1);
-      return converted[at];
-    };
-    // Converted and formatted text of a batch goes into a pool back to back while it fits
-    // (no allocation or clearing per value), else into the buffer of its place. The pool
-    // is a small one on the stack (a short reply allocates nothing for it) until a value
-    // does not fit there, then a large one; what lies in the small one stays valid.
-    constexpr std::size_t kPoolSize = 16 * 1024;
-    char smallPool[2048];
-    std::unique_ptr<char[]> largePool;
-    char* pool = smallPool;
-    std::size_t poolSize = sizeof smallPool;
-    std::size_t pooled = 0;  // bytes of the pool the batch uses
-    // Where `room` bytes may be written, or nullptr when the pool cannot take them.
-    const auto poolFor = [&](std::size_t room) -> char* {
-      if (room > poolSize - pooled) {
-        if (largePool || room > kPoolSize) return nullptr;
-        largePool = std::make_unique_for_overwrite<char[]>(kPoolSize);
-        pool = largePool.get();
-        poolSize = kPoolSize;
-        pooled = 0;
+    // How each column is shown, found before the first record (formatting read once).
+    const bool formatting = DecodeMode != 0;
+    std::vector<TValueFormat> formats;
+    std::vector<const std::string*> columnNames;
+    const auto findFormats = [&] {
+      formats.assign(fieldCount, TValueFormat::AsReceived);
+      columnNames.assign(fieldCount, nullptr);
+      if (!formatting) return;
+      for (std::size_t column = 0; column < fieldCount; ++column) {
+        columnNames[column] = &target.FieldDef(static_cast<int>(column)).Name;
+        formats[column] = ColumnFormat(*columnNames[column]);
       }
-      return pool + pooled;
     };
-    std::vector<std::string_view> values(batchValues);
-    // The places in the batch of the items that are not plain ASCII.
-    const auto others = std::make_unique_for_overwrite<std::uint32_t[]>(batchValues);
-    // Decoding with and without formatting apart: the plain loop asks nothing per value.
-    const auto decode = [&](TItems& reader, auto formattingOn) {
-      for (bool more = true; more;) {
-        std::size_t otherCount = 0;
-        const std::size_t count = reader.NextBatch(values.data(), batchValues, others.get(), otherCount);
-        more = count == batchValues;
-        pooled = 0;
-        std::size_t filled = 0;  // values of the batch that are ready to go in
-        try {
-          // Text that is not ASCII into UTF-8 (which never fails to decode).
-          for (std::size_t k = 0; k < otherCount; ++k) {
-            const std::size_t i = others[k];
-            std::string_view& value = values[i];
-            if (char* const at = poolFor(value.size() * kMaxUtf8PerGbkByte)) {
-              const char* const end = GbkToUtf8Into(at, value);
-              value = std::string_view(at, static_cast<std::size_t>(end - at));
-              pooled += value.size();
-            } else {
-              std::string& buffer = convertedAt(i);
-              buffer.clear();
-              AppendGbkAsUtf8(buffer, value);
-              value = buffer;
-            }
-          }
-          if constexpr (decltype(formattingOn)::value) {
-            if (!formatsKnown && count > 0) {
-              for (std::size_t column = 0; column < fieldCount; ++column) {
-                const std::string& name = target.FieldDef(static_cast<int>(column)).Name;
-                const TValueFormat format = ColumnFormat(name);
-                if (format != TValueFormat::AsReceived) formattedColumns.push_back({column, format, &name});
-              }
-              formatsKnown = true;
-            }
-            // Record by record, only the formatted columns.
-            for (; filled < count; filled += fieldCount) {
-              for (const TFormattedColumn& f : formattedColumns) {
-                if (filled + f.Column >= count) break;  // a short last record
-                std::string_view& value = values[filled + f.Column];
-                // Into the pool behind the value (which may lie in it), else a buffer of its own.
-                const std::size_t room = FormattedRoom(value.size());
-                if (char* const at = room <= poolSize - pooled ? pool + pooled : poolFor(room)) {
-                  const char* end = FormatUsualInto(f.Format, value, at);
-                  if (end == nullptr) end = FormatDecodedValueInto(f.Format, *f.Name, value, at);
-                  value = std::string_view(at, static_cast<std::size_t>(end - at));
-                  pooled += value.size();
-                } else {
-                  std::string formattedValue = FormatDecodedValue(f.Format, *f.Name, std::string(value));
-                  std::string& buffer = convertedAt(filled + f.Column);
-                  buffer = std::move(formattedValue);
-                  value = buffer;
-                }
-              }
-            }
-          }
-          filled = count;
-        } catch (...) {
-          // The records before a value that cannot be decoded stay, as when it is met alone.
-          target.AppendRecords(std::span<const std::string_view>(values.data(), filled - filled % fieldCount),
-                               fieldCount);
-          throw;
+    // Each record is written straight into the record set's storage as its items are
+    // read: values that go in as they lie (plain ASCII, as received) and lie one break
+    // apart are copied as one run, the others converted or formatted into their place.
+    std::size_t formattedColumns = 0;
+    std::unique_ptr<bool[]> asReceived;
+    const auto ends = std::make_unique_for_overwrite<std::uint32_t[]>(fieldCount);
+    std::string converted;                       // text that is both converted and formatted, on its way
+    std::optional<TRecordSet::TRowWriter> rows;  // from the first record on
+    for (bool more = true; more;) {
+      bool high = false;
+      const std::size_t extent = items.Extent(fieldCount, high);
+      if (extent == 0 && !items.More()) break;
+      if (!rows) {
+        findFormats();
+        asReceived = std::make_unique<bool[]>(fieldCount);
+        for (std::size_t column = 0; column < fieldCount; ++column) {
+          asReceived[column] = formats[column] == TValueFormat::AsReceived;
+          formattedColumns += asReceived[column] ? 0 : 1;
         }
-        if (count == 0) break;
-        target.AppendRecords(std::span<const std::string_view>(values.data(), count), fieldCount);
+        rows.emplace(target, fieldCount);
       }
-    };
-    if (formatting)
-      decode(items, std::true_type{});
-    else
-      decode(items, std::false_type{});
+      // The most the row can take: each value as it may grow, and the byte behind it.
+      char* const text = rows->Begin(
+          (high ? extent * kMaxUtf8PerGbkByte : extent) + formattedColumns * FormattedRoom(0) + fieldCount,
+          extent + fieldCount);
+      char* out = text;
+      for (std::size_t column = 0; column < fieldCount;) {
+        std::string_view run;
+        const std::size_t taken =
+            asReceived[column]
+                ? items.NextPlainRun(fieldCount - column, asReceived.get() + column,
+                                     static_cast<std::uint32_t>(out - text), ends.get() + column, run)
+                : 0;
+        if (taken > 0) {
+          out = CopyShort(out, run.data(), run.size());
+          *out++ = '\0';
+          column += taken;
+          continue;
+        }
+        std::string_view item;
+        bool ascii = true;
+        if (!items.Next(item, ascii)) {
+          // A short last record: the fields past its last value are empty.
+          for (; column < fieldCount; ++column) {
+            *out++ = '\0';
+            ends[column] = static_cast<std::uint32_t>(out - text);
+          }
+          more = false;
+          break;
+        }
+        const TValueFormat format = formats[column];
+        if (format == TValueFormat::AsReceived) {
+          out = ascii ? CopyShort(out, item.data(), item.size()) : GbkToUtf8Into(out, item);  // never fails
+        } else {
+          std::string_view plain = item;
+          if (!ascii) {
+            converted.resize(item.size() * kMaxUtf8PerGbkByte);
+            plain = std::string_view(
+                converted.data(),
+                static_cast<std::size_t>(GbkToUtf8Into(converted.data(), item) - converted.data()));
+          }
+          char* end = FormatUsualInto(format, plain, ascii, out);
+          if (end == nullptr) end = FormatDecodedValueInto(format, *columnNames[column], plain, out);
+          out = end;
+        }
+        *out++ = '\0';
+        ends[column++] = static_cast<std::uint32_t>(out - text);
+      }
+      // The records before a value that cannot be decoded stay, as when it is met alone.
+      rows->Commit(ends.get());
+    }
     if (target.State() == TDataSetState::Insert || target.State() == TDataSetState::Edit) target.Post();
   } catch (const std::exception& e) {
     if (target.State() == TDataSetState::Insert || target.State() == TDataSetState::Edit) target.Cancel();

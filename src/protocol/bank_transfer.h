@@ -263,7 +263,8 @@ class TBankTransfer {
   static constexpr std::size_t FormattedRoom(std::size_t valueSize) { return valueSize + 24; }
   // The same for the values replies usually hold (ASCII dates and times, whole fen of
   // digits alone), inline in the decoding loop; nullptr for any other, which takes the way above.
-  static char* FormatUsualInto(TValueFormat format, std::string_view value, char* out);
+  // `ascii`: the value is known to be plain ASCII.
+  static char* FormatUsualInto(TValueFormat format, std::string_view value, bool ascii, char* out);
   // FillDataSet over any source of items with bool Next(std::string_view&).
   template <typename TItems>
   bool FillFrom(TRecordSet& target, TItems items, std::size_t fieldCount, bool rebuild);

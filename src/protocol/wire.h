@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,9 +85,9 @@ std::string BuildBody(const std::vector<std::string>& names, const std::vector<s
 // empty item after a final break.
 std::vector<std::string> SplitBody(std::string_view body);
 
-// The same items one by one, as views into the body, without storing them: a reply of
-// megabytes is decoded straight from its packets. The breaks are found a block of 64
-// bytes at a time (SSE2 where the target has it).
+// The same items one by one, as views into the body, without storing them. The breaks
+// are found a block of 64 bytes at a time (SSE2 where the target has it), as they are
+// asked for.
 class TBodyItems {
  public:
   explicit TBodyItems(std::string_view body) : data_(body.data()), size_(body.size()) {}
@@ -95,30 +96,6 @@ class TBodyItems {
   bool Next(std::string_view& item) {
     bool ascii;
     return Next(item, ascii);
-  }
-  // Up to `max` items into `items`, and whether each is plain ASCII into `ascii`; fewer
-  // only once every item has been given. The reader works on a copy of itself meanwhile,
-  // which the compiler keeps in registers.
-  std::size_t NextBatch(std::string_view* items, bool* ascii, std::size_t max) {
-    TBodyItems reader = *this;
-    std::size_t n = 0;
-    while (n < max && reader.Next(items[n], ascii[n])) ++n;
-    *this = reader;
-    return n;
-  }
-  // The same, but instead of a flag per item the places of the items that are not plain
-  // ASCII, in order, into `others` (room for `max`); their number into `otherCount`.
-  std::size_t NextBatch(std::string_view* items, std::size_t max, std::uint32_t* others,
-                        std::size_t& otherCount) {
-    TBodyItems reader = *this;
-    std::size_t n = 0, k = 0;
-    for (bool ascii; n < max && reader.Next(items[n], ascii); ++n) {
-      others[k] = static_cast<std::uint32_t>(n);  // kept only when the item is not ASCII
-      k += ascii ? 0 : 1;
-    }
-    *this = reader;
-    otherCount = k;
-    return n;
   }
   // The same, and whether the item is plain ASCII (known from the scan, at no extra cost).
   bool Next(std::string_view& item, bool& ascii) {
@@ -167,6 +144,85 @@ class TBodyItems {
   std::uint64_t mask_ = 0;   // breaks of the block from start_ on, bit i = byte block_ + i
   std::uint64_t high_ = 0;   // bytes of 0x80 or more in the block from start_ on
   bool highBefore_ = false;  // the next item has such a byte in an earlier block
+};
+
+// The same items, every break of the body found first in one pass: faster than
+// TBodyItems when all the items are read (no decision per byte or per block while they
+// are). Two arrays about as long as the body are held meanwhile.
+class TScannedItems {
+ public:
+  explicit TScannedItems(std::string_view body);
+
+  // The next item and whether it is plain ASCII; false once every item has been given.
+  bool Next(std::string_view& item, bool& ascii) {
+    std::size_t end;
+    if (next_ < breakCount_) {
+      const std::uint32_t entry = breaks_[next_++];
+      end = entry & kPositionBits;
+      item = {data_ + start_, end - start_};
+      start_ = end + 1 + (entry >> 31);  // a CR LF pair is one break of two bytes
+    } else if (start_ < size_) {
+      end = size_;  // the text after the last break
+      item = {data_ + start_, end - start_};
+      start_ = size_;
+    } else {
+      return false;
+    }
+    ascii = highs_[nextHigh_] >= end;
+    if (!ascii) do
+        ++nextHigh_;
+      while (highs_[nextHigh_] < end);
+    return true;
+  }
+  // The next items, up to `max` of them, while each is plain ASCII, `take[i]` holds for
+  // it and it ends at a break after which the next item begins one byte on: into `ends`
+  // the end of each plus one, counted from the first one's start, plus `offset`; into
+  // `span` the bytes from the first one's start to the last one's end. Returns how many
+  // (0 when the next item is not such; the last item of a body never is).
+  std::size_t NextPlainRun(std::size_t max, const bool* take, std::uint32_t offset, std::uint32_t* ends,
+                           std::string_view& span) {
+    const std::size_t begin = start_;
+    const std::uint32_t high = highs_[nextHigh_];  // no item ending at or before it has one
+    const std::size_t limit = std::min(max, breakCount_ - next_);
+    std::size_t n = 0, end = begin, gap = 1;
+    while (n < limit && take[n]) {
+      const std::uint32_t entry = breaks_[next_ + n];
+      const std::uint32_t at = entry & kPositionBits;
+      if (high < at) break;
+      ends[n++] = static_cast<std::uint32_t>(at - begin + 1) + offset;
+      end = at;
+      gap = 1 + (entry >> 31);
+      if (gap != 1) break;  // a CR LF pair: the next item begins two bytes on
+    }
+    if (n == 0) return 0;
+    next_ += n;
+    start_ = end + gap;
+    span = {data_ + begin, end - begin};
+    return n;
+  }
+  bool More() const { return start_ < size_; }
+  // The bytes of the next `n` items (fewer where the body ends) with the breaks between
+  // them, and whether a byte of 0x80 or more is among them.
+  std::size_t Extent(std::size_t n, bool& high) const {
+    const std::size_t last = next_ + n - 1;
+    const std::size_t end = last < breakCount_ ? breaks_[last] & kPositionBits : size_;
+    high = highs_[nextHigh_] < end;
+    return end > start_ ? end - start_ : 0;
+  }
+
+ private:
+  static constexpr std::uint32_t kPositionBits = 0x7FFFFFFF;
+  const char* data_;
+  std::size_t size_;
+  std::size_t start_ = 0;  // where the next item begins
+  // Where each break begins, the top bit set for a CR LF pair.
+  std::unique_ptr<std::uint32_t[]> breaks_;
+  std::size_t breakCount_ = 0;
+  std::size_t next_ = 0;
+  // Where each run of bytes of 0x80 or more begins (runs never cross a break), then a
+  // position past every item.
+  std::unique_ptr<std::uint32_t[]> highs_;
+  std::size_t nextHigh_ = 0;
 };
 
 inline void TBodyItems::Scan() {

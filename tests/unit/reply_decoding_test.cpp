@@ -93,14 +93,56 @@ TEST_F(ReplyDecodingTest, FormattingByTheLists) {
   for (const auto& c : cases) {
     std::vector<std::string> items = names;
     items.insert(items.end(), c.values.begin(), c.values.end());
-    TTestTransfer plain(Session());
+    std::string body;  // the same items as a packet carries them
+    for (const std::string& item : Items(items)) body += item + "\b";
+    TTestTransfer plain(Session()), plainBody(Session());
     plain.FillDataSet(plain.DataSet, Items(items), names.size(), true);
+    plainBody.FillDataSet(plainBody.DataSet, std::string_view(body), names.size(), true);
     EXPECT_EQ(Rows(plain.DataSet), TRows{c.values});
+    EXPECT_EQ(Rows(plainBody.DataSet), TRows{c.values});
     for (const std::uint8_t mode : {1, 7}) {
-      TTestTransfer formatted(Session());
-      formatted.DecodeMode = mode;
+      TTestTransfer formatted(Session()), formattedBody(Session());
+      formatted.DecodeMode = formattedBody.DecodeMode = mode;
       formatted.FillDataSet(formatted.DataSet, Items(items), names.size(), true);
+      formattedBody.FillDataSet(formattedBody.DataSet, std::string_view(body), names.size(), true);
       EXPECT_EQ(Rows(formatted.DataSet), TRows{c.decoded}) << "mode " << int(mode);
+      EXPECT_EQ(Rows(formattedBody.DataSet), TRows{c.decoded}) << "mode " << int(mode);
+    }
+  }
+  // Bytes next to the digits ('/' and ':') anywhere in an amount of any length are no
+  // whole fen: the amount is refused, not read as digits.
+  for (const std::string money :
+       {"1/", ":1", "12:45", "1234/678", "12345678:", "1234567890:234567", "123456789012/45"}) {
+    TTestTransfer request(Session());
+    request.DecodeMode = 1;
+    const std::string body = "ChangeMoney\b" + money + "\b";
+    EXPECT_THROW(request.FillDataSet(request.DataSet, std::string_view(body), 1, true), TReplyDecodeError)
+        << money;
+  }
+}
+
+// Bodies of every kind of byte in a fixed pseudo-random order, decoded from the body and
+// from its items alike, as received and formatted: runs of plain values, CR LF pairs,
+// GBK and stray high bytes, formatted columns and a short last record anywhere.
+TEST_F(ReplyDecodingTest, RandomBodiesDecodeAsTheirItemsDo) {
+  const std::vector<std::string> names = {"TradeDate", "Memo", "TradeTime", "Code", "Name", "Code2"};
+  static constexpr const char* kPieces[] = {"a",    "7",  "12", "20240131", "093005", "\b",  "\b",  "\b",
+                                            "\r\n", "\r", "\n", "\xD7\xAA", "\xB0",   "x y", "2027"};
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    std::string body;
+    for (const std::string& name : names) body += name + "\b";
+    const std::size_t length = seed * 97 % 2500;
+    for (unsigned x = seed; body.size() < length + 40; x = x * 1103515245u + 12345u)
+      body += kPieces[(x >> 16) % std::size(kPieces)];
+    for (const std::uint8_t mode : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " mode " << int(mode));
+      TTestTransfer fromBody(Session()), fromItems(Session());
+      fromBody.DecodeMode = fromItems.DecodeMode = mode;
+      fromBody.FillDataSet(fromBody.DataSet, std::string_view(body), names.size(), true);
+      fromItems.FillDataSet(fromItems.DataSet, SplitBody(body), names.size(), true);
+      EXPECT_EQ(Rows(fromBody.DataSet), Rows(fromItems.DataSet));
+      EXPECT_EQ(fromBody.DataSet.RecordCount(),
+                static_cast<int>((SplitBody(body).size() - names.size() + names.size() - 1) / names.size()));
     }
   }
 }

@@ -218,19 +218,58 @@ TEST(WireBody, ItemsAcrossBlockEdgesAndTheirAsciiFlag) {
     }
     EXPECT_EQ(n, expected.size());
 
-    // In batches, as the decoding reads them: the same items, fewer only at the end.
-    TBodyItems batches(body);
-    std::vector<std::string> got;
-    std::string_view batch[7];
-    bool ascii[7];
-    for (std::size_t count = 7; count == 7;) {
-      count = batches.NextBatch(batch, ascii, 7);
-      for (std::size_t i = 0; i < count; ++i) {
-        got.emplace_back(batch[i]);
-        EXPECT_EQ(ascii[i], IsAscii(batch[i])) << got.size() << " " << testing::PrintToString(body);
-      }
+    // Scanned first, read one by one: the same items and flags.
+    TScannedItems scanned(body);
+    n = 0;
+    for (bool ascii; scanned.Next(item, ascii); ++n) {
+      ASSERT_LT(n, expected.size());
+      EXPECT_EQ(item, expected[n]);
+      EXPECT_EQ(ascii, IsAscii(item)) << n << " " << testing::PrintToString(body);
     }
-    EXPECT_EQ(got, expected);
+    EXPECT_EQ(n, expected.size());
+
+    // Scanned, read in runs of items that lie one byte apart where they are plain ASCII
+    // (as the decoding reads them), else one by one: the same items again, each run
+    // spanning exactly its items, and the extent ahead covering what comes.
+    for (const std::size_t most : {1u, 3u, 11u}) {
+      TScannedItems runs(body);
+      std::vector<std::string> got;
+      const std::vector<char> take(most, 1);
+      for (;;) {
+        bool high = false;
+        const std::size_t extent = runs.Extent(most, high);
+        std::size_t covered = 0, taken = 0;
+        bool highSeen = false;
+        std::uint32_t ends[11];
+        std::string_view span;
+        while (taken < most) {
+          const std::size_t k = runs.NextPlainRun(most - taken, reinterpret_cast<const bool*>(take.data()),
+                                                  static_cast<std::uint32_t>(taken), ends, span);
+          if (k > 0) {
+            for (std::size_t i = 0; i < k; ++i) {
+              const std::size_t begin = i == 0 ? 0 : ends[i - 1] - taken;
+              got.emplace_back(span.substr(begin, ends[i] - taken - 1 - begin));
+              EXPECT_TRUE(IsAscii(got.back()));
+            }
+            EXPECT_EQ(ends[k - 1] - taken - 1, span.size());
+            covered += span.size() + 1;
+            taken += k;
+            continue;
+          }
+          bool ascii;
+          if (!runs.Next(item, ascii)) break;
+          got.emplace_back(item);
+          highSeen = highSeen || !ascii;
+          covered += item.size() + 1;
+          ++taken;
+        }
+        if (taken == 0) break;
+        // The room the decoding asks for a record holds its items' bytes.
+        EXPECT_LE(covered - taken, extent) << testing::PrintToString(body);
+        EXPECT_EQ(high, highSeen) << testing::PrintToString(body);
+      }
+      EXPECT_EQ(got, expected) << most << " " << testing::PrintToString(body);
+    }
   }
 }
 
