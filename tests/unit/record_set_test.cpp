@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -708,7 +709,8 @@ TShown Shown(TRecordSet& rs) {
 
 TEST(RecordSet, AppendRecordsDoesWhatAppendSetTextAndPostDo) {
   // Records of three values for four fields (the last one short), filtered and sorted
-  // or not, with the viewers told at once or later, on plain and on typed fields.
+  // or not, with the viewers told at once or later, on plain and on typed fields; also
+  // written in place by a row writer, with a record begun and dropped between them.
   const std::vector<std::string_view> values = {"b", "7", "x", "a", "3", "", "c", "12", "y", "a", "5"};
   struct Case {
     bool Filtered, Indexed, Quiet, Typed;
@@ -717,14 +719,16 @@ TEST(RecordSet, AppendRecordsDoesWhatAppendSetTextAndPostDo) {
        {Case{false, false, true, false}, Case{true, false, true, false}, Case{false, true, true, false},
         Case{true, true, true, false}, Case{false, false, false, false}, Case{true, true, false, true}}) {
     SCOPED_TRACE(testing::Message() << c.Filtered << c.Indexed << c.Quiet << c.Typed);
-    TRecordSet bulk, single;
-    CountingViewer bulkViewer, singleViewer;
-    TDataSource bulkSource, singleSource;
+    TRecordSet bulk, single, written;
+    CountingViewer bulkViewer, singleViewer, writtenViewer;
+    TDataSource bulkSource, singleSource, writtenSource;
     bulkSource.SetDataSet(&bulk);
     singleSource.SetDataSet(&single);
+    writtenSource.SetDataSet(&written);
     bulkViewer.SetDataSource(&bulkSource);
     singleViewer.SetDataSource(&singleSource);
-    for (TRecordSet* rs : {&bulk, &single}) {
+    writtenViewer.SetDataSource(&writtenSource);
+    for (TRecordSet* rs : {&bulk, &single, &written}) {
       rs->AddFieldDef("Name", TFieldType::String, 5, TStringSize::Declared);
       rs->AddFieldDef("N", c.Typed ? TFieldType::Integer : TFieldType::String, 5, TStringSize::Declared);
       rs->AddFieldDef("Tag", TFieldType::String, 5, TStringSize::Declared);
@@ -738,7 +742,24 @@ TEST(RecordSet, AppendRecordsDoesWhatAppendSetTextAndPostDo) {
     }
     bulkViewer.Reset();
     singleViewer.Reset();
+    writtenViewer.Reset();
     bulk.AppendRecords(values, 3);
+    {
+      TRecordSet::TRowWriter rows(written, 4);
+      for (std::size_t at = 0; at < values.size(); at += 3) {
+        std::string text;  // each field's text and a byte behind it
+        std::uint32_t ends[4];
+        for (std::size_t i = 0; i < 4; ++i) {
+          if (i < 3 && at + i < values.size()) text += values[at + i];
+          text += '\x08';
+          ends[i] = static_cast<std::uint32_t>(text.size());
+        }
+        if (at == 3) std::memcpy(rows.Begin(64, 8), "dropped", 7);  // begun, never committed
+        char* const room = rows.Begin(text.size() + 8, text.size());
+        std::memcpy(room, text.data(), text.size());
+        rows.Commit(ends);
+      }
+    }
     for (std::size_t at = 0; at < values.size(); at += 3) {
       single.Append();
       for (std::size_t i = at; i < std::min(values.size(), at + 3); ++i)
@@ -748,9 +769,14 @@ TEST(RecordSet, AppendRecordsDoesWhatAppendSetTextAndPostDo) {
     if (c.Quiet) {
       bulk.EnableControls();
       single.EnableControls();
+      written.EnableControls();
     }
     EXPECT_EQ(Shown(bulk), Shown(single));
+    EXPECT_EQ(Shown(written), Shown(single));
     EXPECT_EQ(bulkViewer.Data, singleViewer.Data);
+    EXPECT_EQ(writtenViewer.Data, singleViewer.Data);
+    EXPECT_EQ(written.State(), TDataSetState::Browse);
+    EXPECT_EQ(written.FieldByName("Name").AsString(), single.FieldByName("Name").AsString());
     EXPECT_EQ(bulk.State(), TDataSetState::Browse);
     EXPECT_EQ(bulk.FieldByName("Name").AsString(), single.FieldByName("Name").AsString());
   }
