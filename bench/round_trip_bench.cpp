@@ -41,12 +41,12 @@ std::string PrepareHome(int port) {
   return dir.string();
 }
 
-// The simulator with the shipped scenario, a logged-in trader and the market funds query.
-class TQueryExchange {
+// A trader logged in at `port` (home prepared for it) and the market funds query, asked
+// again at each call; the first failure is kept in Error and ends the asking.
+class TLoggedInQuery {
  public:
-  TQueryExchange() : server_(middleware::ShippedScenario(), Options()) {
-    server_.Start();
-    PrepareHome(server_.Port());
+  void LogIn(int port) {
+    PrepareHome(port);
     TBankLogin login(session_);
     login.LogEnabled = false;
     login.Paras.CustTradeID = "A001";
@@ -57,10 +57,7 @@ class TQueryExchange {
     query_.CustTradeID = "A001";
     query_.CustMoneyPwd = "123456";
   }
-  ~TQueryExchange() {
-    session_.Close();
-    server_.Stop();
-  }
+  void Close() { session_.Close(); }
   void operator()() {
     if (!Error.empty()) return;
     if (!query_.Execute()) Error = "query failed: " + query_.LastMsg;
@@ -70,15 +67,34 @@ class TQueryExchange {
   std::string Error;
 
  private:
-  static middleware::TServerOptions Options() {
-    middleware::TServerOptions options;
-    options.Port = 0;
-    return options;
-  }
-  middleware::TMiddlewareServer server_;
   TNetState net_;
   TSession session_{net_};
   TQueryMarketMoney query_{session_};
+};
+
+middleware::TServerOptions AnyPortOptions() {
+  middleware::TServerOptions options;
+  options.Port = 0;
+  return options;
+}
+
+// The simulator with the shipped scenario, a logged-in trader and the market funds query.
+class TQueryExchange {
+ public:
+  TQueryExchange() : server_(middleware::ShippedScenario(), AnyPortOptions()) {
+    server_.Start();
+    client_.LogIn(server_.Port());
+  }
+  ~TQueryExchange() {
+    client_.Close();
+    server_.Stop();
+  }
+  void operator()() { client_(); }
+  const std::string& Error() const { return client_.Error; }
+
+ private:
+  middleware::TMiddlewareServer server_;
+  TLoggedInQuery client_;
 };
 
 // About the sizes of one market funds exchange (prefix, header and body each way).
@@ -220,45 +236,24 @@ class TCannedServer {
 class TCannedQuery {
  public:
   explicit TCannedQuery(int cpu)
-      : simulator_(middleware::ShippedScenario(), Options()),
+      : simulator_(middleware::ShippedScenario(), AnyPortOptions()),
         canned_((simulator_.Start(), simulator_.Port()), cpu) {
-    PrepareHome(canned_.Port());
-    TBankLogin login(session_);
-    login.LogEnabled = false;
-    login.Paras.CustTradeID = "A001";
-    login.Paras.CustMoneyPwd = "123456";
-    if (!login.Execute()) Error = "login failed: " + login.LastMsg;
-    query_.LogEnabled = false;
-    query_.Paras.CustTradeID = "A001";
-    query_.CustTradeID = "A001";
-    query_.CustMoneyPwd = "123456";
+    client_.LogIn(canned_.Port());
     (*this)();  // the reply that is canned
     canned_.Can();
   }
   ~TCannedQuery() {
-    session_.Close();
+    client_.Close();
     simulator_.Stop();
   }
-  void operator()() {
-    if (!Error.empty()) return;
-    if (!query_.Execute()) Error = "query failed: " + query_.LastMsg;
-    benchmark::DoNotOptimize(query_.DataSet.RecordCount());
-  }
+  void operator()() { client_(); }
+  const std::string& Error() const { return client_.Error; }
   TExchangeSize Size() const { return canned_.Size(); }
 
-  std::string Error;
-
  private:
-  static middleware::TServerOptions Options() {
-    middleware::TServerOptions options;
-    options.Port = 0;
-    return options;
-  }
   middleware::TMiddlewareServer simulator_;
   TCannedServer canned_;
-  TNetState net_;
-  TSession session_{net_};
-  TQueryMarketMoney query_{session_};
+  TLoggedInQuery client_;
 };
 
 // The goal's ratio: the request and the ping-pong of its bytes in alternation, every
@@ -269,7 +264,7 @@ void BM_PinnedRoundTripVersusPingPong(benchmark::State& state) {
   TCannedQuery query(cpu);
   TPingPong pingPong(query.Size(), cpu);
   for (auto _ : state) ReportAlternation(state, TimeInAlternation(query, pingPong, 40, 250));
-  if (!query.Error.empty()) state.SkipWithError(query.Error.c_str());
+  if (!query.Error().empty()) state.SkipWithError(query.Error().c_str());
   state.counters["request_bytes"] = static_cast<double>(query.Size().Request);
   state.counters["reply_bytes"] = static_cast<double>(query.Size().Reply);
 }
@@ -278,8 +273,8 @@ void BM_RequestRoundTrip(benchmark::State& state) {
   TQueryExchange exchange;
   for (auto _ : state) {
     exchange();
-    if (!exchange.Error.empty()) {
-      state.SkipWithError(exchange.Error.c_str());
+    if (!exchange.Error().empty()) {
+      state.SkipWithError(exchange.Error().c_str());
       break;
     }
   }
@@ -296,7 +291,7 @@ void BM_RoundTripVersusEcho(benchmark::State& state) {
   TQueryExchange exchange;
   TPingPong echo(kMarketFundsSize);
   for (auto _ : state) ReportAlternation(state, TimeInAlternation(exchange, echo, 40, 250));
-  if (!exchange.Error.empty()) state.SkipWithError(exchange.Error.c_str());
+  if (!exchange.Error().empty()) state.SkipWithError(exchange.Error().c_str());
 }
 
 }  // namespace

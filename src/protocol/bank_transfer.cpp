@@ -378,6 +378,18 @@ char* TBankTransfer::FormatDecodedValueInto(TValueFormat format, const std::stri
 
 namespace {
 
+// RegroupInto for plain ASCII text of at least A + B + C bytes: its first A, B and C
+// bytes with `sep` between them, in fixed-size copies.
+template <std::size_t A, std::size_t B, std::size_t C>
+[[gnu::always_inline]] inline char* RegroupAsciiInto(char* out, const char* text, char sep) {
+  std::memcpy(out, text, A);
+  out[A] = sep;
+  std::memcpy(out + A + 1, text + A, B);
+  out[A + 1 + B] = sep;
+  std::memcpy(out + A + B + 2, text + A + B, C);
+  return out + A + B + C + 2;
+}
+
 // Whether the first `n` bytes of `text` are plain ASCII (4 <= n <= 8, text.size() >= n):
 // two loads that may overlap, never a short copy into a word (which costs a stall).
 bool AsciiPrefix(std::string_view text, std::size_t n) {
@@ -395,20 +407,10 @@ bool AsciiPrefix(std::string_view text, std::size_t n) {
   switch (format) {
     case TValueFormat::Date:  // 8 ASCII characters or more: "yyyy-mm-dd" of the first 8
       if (value.size() < 8 || (!ascii && !AsciiPrefix(value, 8))) return nullptr;
-      std::memcpy(out, value.data(), 4);
-      out[4] = '-';
-      std::memcpy(out + 5, value.data() + 4, 2);
-      out[7] = '-';
-      std::memcpy(out + 8, value.data() + 6, 2);
-      return out + 10;
+      return RegroupAsciiInto<4, 2, 2>(out, value.data(), '-');
     case TValueFormat::Time:  // 6 ASCII characters or more: "hh:mm:ss" of the first 6
       if (value.size() < 6 || (!ascii && !AsciiPrefix(value, 6))) return nullptr;
-      std::memcpy(out, value.data(), 2);
-      out[2] = ':';
-      std::memcpy(out + 3, value.data() + 2, 2);
-      out[5] = ':';
-      std::memcpy(out + 6, value.data() + 4, 2);
-      return out + 8;
+      return RegroupAsciiInto<2, 2, 2>(out, value.data(), ':');
     case TValueFormat::Money:  // whole fen of digits alone
       return DigitsFenToYuanInto(out, value);
     default:

@@ -79,12 +79,7 @@ TEST_P(JournalForms, TheNextLoginTellsWhatBecameOfACutTransferOnce) {
   ui.ClearMessageBoxes();
   std::vector<std::string> boxesWhenFundsOpened;
   if (c.ThroughLoginDialog) {
-    auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true, next);
-    dialog->TradeNo = "A001";
-    dialog->txtUser.SetText("A001");
-    dialog->SetServerListMode(false);
-    dialog->GivenHost = "127.0.0.1";
-    dialog->GivenPort = sim_->Port();
+    auto dialog = NewLoginDialog(next);
     ui.OnModal("frmVantrel", [&](TForm&) { boxesWhenFundsOpened = SettlementBoxes(); });
     ui.OnModal("frmLoginMoney", [&](TForm& form) {
       auto& d = static_cast<TfrmLoginMoney&>(form);

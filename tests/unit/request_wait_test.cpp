@@ -40,40 +40,6 @@ TServerOptions Unanswered(const std::string& tradeCode) {
 class RequestWait : public VantrelForm {
  protected:
   RequestWait() { AnswerQuestionsInOrder(ui, yesNo_); }
-  ~RequestWait() override {
-    if (sim_) sim_->Stop();
-  }
-
-  // The simulator with `options`, every request it answers counted by trade code.
-  void StartSim(TServerOptions options = {}) {
-    options.Log = [this](const std::string& line) {
-      // "hh:mm:ss #3 90004 A001 -> 00000 ...": the word after the connection's number.
-      const std::size_t tag = line.find(" #");
-      if (tag == std::string::npos) return;
-      const std::size_t from = line.find(' ', tag + 1);
-      if (from == std::string::npos || from + 1 >= line.size()) return;
-      const std::size_t to = line.find(' ', from + 1);
-      const std::string code =
-          line.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
-      if (code.empty() || code[0] < '0' || code[0] > '9') return;
-      {
-        std::lock_guard lock(mutex_);
-        codes_.push_back(code);
-      }
-      arrived_.notify_all();
-    };
-    StartSimulator(nullptr, std::move(options));
-  }
-
-  std::vector<std::string> Codes() {
-    std::lock_guard lock(mutex_);
-    return codes_;
-  }
-  // Until the simulator has taken `count` requests (at most a generous while).
-  bool AwaitCodes(std::size_t count) {
-    std::unique_lock lock(mutex_);
-    return arrived_.wait_for(lock, std::chrono::seconds(30), [&] { return codes_.size() >= count; });
-  }
 
   void TypePassword(TfrmVantrel& f, TEdit& input, const std::string& text) {
     input.SetText("");
@@ -90,9 +56,6 @@ class RequestWait : public VantrelForm {
   bool Connected() const { return state_.Session.SharedClient.Connected(); }
 
   std::deque<int> yesNo_;
-  std::mutex mutex_;
-  std::condition_variable arrived_;
-  std::vector<std::string> codes_;
 };
 
 TEST_F(RequestWait, AQueryWaitsWithTheFormDisabledAndItsStripCountingAndCancelEndsItAsCancelled) {
@@ -234,12 +197,7 @@ TEST_F(RequestWait, TheLoginDialogWaitsTheSameWayAndCancelLeavesItOpenForAnother
   TServerOptions options;
   options.DelayMs = LongDelayMs;
   StartSim(std::move(options));
-  auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true, state_);
-  dialog->TradeNo = "A001";
-  dialog->txtUser.SetText("A001");
-  dialog->SetServerListMode(false);
-  dialog->GivenHost = "127.0.0.1";
-  dialog->GivenPort = sim_->Port();
+  auto dialog = NewLoginDialog(state_);
   bool acted = false;
   ui.OnModal("frmLoginMoney", [&](TForm& form) {
     auto& d = static_cast<TfrmLoginMoney&>(form);
@@ -282,12 +240,7 @@ TEST_F(RequestWait, TheBlocksOfALoginComeOnTheWindowThreadInTheirOrder) {
   TServerOptions options;
   options.DelayMs = 200;
   StartSim(std::move(options));
-  auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true, state_);
-  dialog->TradeNo = "A001";
-  dialog->txtUser.SetText("A001");
-  dialog->SetServerListMode(false);
-  dialog->GivenHost = "127.0.0.1";
-  dialog->GivenPort = sim_->Port();
+  auto dialog = NewLoginDialog(state_);
   const std::thread::id windowThread = std::this_thread::get_id();
   std::vector<std::string> shown;
   ui.SetMessageBoxResponder([&](const THeadlessBackend::TMessageBoxCall& call) {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "common/paths.h"
 #include "common/text.h"
 #include "forms/bank_list.h"
+#include "forms/login_money.h"
 #include "forms/vantrel_form.h"
 #include "forms/vantrel_layout.h"
 #include "protocol/requests_session.h"
@@ -115,6 +119,9 @@ BankType=0
 class VantrelForm : public ::testing::Test {
  protected:
   VantrelForm() { WriteSampleIni(); }
+  ~VantrelForm() override {
+    if (sim_) sim_->Stop();  // its threads may log into this object
+  }
 
   // The sample Bank.ini, edited as UTF-8 by `edit` and written back in GBK.
   void WriteSampleIni(const std::function<std::string(std::string)>& edit = nullptr) {
@@ -131,6 +138,49 @@ class VantrelForm : public ::testing::Test {
     sim_ = std::make_unique<TMiddlewareServer>(middleware::ParseScenario(text + ExtraScenario, "test"),
                                                std::move(options));
     sim_->Start();
+  }
+
+  // The simulator with `options`, every request it answers recorded by its trade code.
+  void StartSim(TServerOptions options = {}) {
+    if (sim_) sim_->Stop();
+    options.Log = [this](const std::string& line) {
+      // "hh:mm:ss #3 90004 A001 -> 00000 ...": the word after the connection's number is
+      // the trade code of a request (other lines tell connection events and faults).
+      const std::size_t tag = line.find(" #");
+      if (tag == std::string::npos) return;
+      const std::size_t from = line.find(' ', tag + 1);
+      if (from == std::string::npos || from + 1 >= line.size()) return;
+      const std::size_t to = line.find(' ', from + 1);
+      std::string code = line.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
+      if (code.empty() || code[0] < '0' || code[0] > '9') return;
+      {
+        std::lock_guard lock(codesMutex_);
+        codes_.push_back(std::move(code));
+      }
+      codesArrived_.notify_all();
+    };
+    StartSimulator(nullptr, std::move(options));
+  }
+  // The trade codes the simulator has answered so far.
+  std::vector<std::string> Codes() {
+    std::lock_guard lock(codesMutex_);
+    return codes_;
+  }
+  // Until the simulator has taken `count` requests (at most a generous while).
+  bool AwaitCodes(std::size_t count) {
+    std::unique_lock lock(codesMutex_);
+    return codesArrived_.wait_for(lock, std::chrono::seconds(30), [&] { return codes_.size() >= count; });
+  }
+
+  // The login dialog as the opening call leaves it for A001, aimed at the simulator.
+  std::unique_ptr<TfrmLoginMoney> NewLoginDialog(TLibraryState& state) {
+    auto dialog = TfrmNoneForm::Create<TfrmLoginMoney>(0, true, state);
+    dialog->TradeNo = "A001";
+    dialog->txtUser.SetText("A001");
+    dialog->SetServerListMode(false);
+    dialog->GivenHost = "127.0.0.1";
+    dialog->GivenPort = sim_->Port();
+    return dialog;
   }
 
   // What a successful login leaves in the library state.
@@ -207,6 +257,9 @@ class VantrelForm : public ::testing::Test {
   TPathsScope paths_{home_.Path()};
   THeadlessBackend ui;
   TLibraryState state_;
+  std::mutex codesMutex_;
+  std::condition_variable codesArrived_;
+  std::vector<std::string> codes_;  // see StartSim
   std::unique_ptr<TMiddlewareServer> sim_;
 };
 

@@ -27,39 +27,7 @@ bool IsInformation(const THeadlessBackend::TMessageBoxCall& call) { return (call
 class VantrelTransfer : public VantrelForm {
  protected:
   VantrelTransfer() { AnswerQuestionsInOrder(ui, yesNo_); }
-  ~VantrelTransfer() override {
-    // Its threads log into this object.
-    if (sim_) sim_->Stop();
-  }
 
-  // The shipped scenario plus ours, with `options` (faults) and every request recorded.
-  void StartSim(TServerOptions options = {}) {
-    if (sim_) sim_->Stop();
-    options.Port = 0;
-    options.Log = [this](const std::string& line) {
-      // "hh:mm:ss #3 90004 A001 -> 00000 ...": the word after the connection's number is
-      // the trade code of a request (other lines tell connection events and faults).
-      const std::size_t tag = line.find(" #");
-      if (tag == std::string::npos) return;
-      const std::size_t from = line.find(' ', tag + 1);
-      if (from == std::string::npos || from + 1 >= line.size()) return;
-      const std::size_t to = line.find(' ', from + 1);
-      std::string code = line.substr(from + 1, to == std::string::npos ? std::string::npos : to - from - 1);
-      if (code.empty() || code[0] < '0' || code[0] > '9') return;
-      std::lock_guard lock(mutex_);
-      codes_.push_back(std::move(code));
-    };
-    sim_ = std::make_unique<TMiddlewareServer>(
-        middleware::ParseScenario(std::string(middleware::ShippedScenarioText()) + ExtraScenario, "test"),
-        std::move(options));
-    sim_->Start();
-  }
-
-  // The trade codes the simulator has answered so far.
-  std::vector<std::string> Codes() {
-    std::lock_guard lock(mutex_);
-    return codes_;
-  }
   std::vector<std::string> CodesSince(std::size_t from) {
     const std::vector<std::string> all = Codes();
     return {all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end()};
@@ -95,8 +63,6 @@ class VantrelTransfer : public VantrelForm {
   }
 
   std::deque<int> yesNo_;
-  std::mutex mutex_;
-  std::vector<std::string> codes_;
 };
 
 bool IsMoneyRequest(const std::string& code) {

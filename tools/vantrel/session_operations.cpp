@@ -107,6 +107,41 @@ constexpr std::string_view DepositUsage =
     "[--account 账户]";
 constexpr std::string_view StateUsage = "流水号";
 
+// What an operation that moves an amount one of two ways ("transfer in|out", "exchange
+// buy|settle") was given, checked in the order its faults are told: the words, the way,
+// the amount, the login, the account. `title` (the operation's name) gets the way once it
+// is known; nothing, with `failure` set, at the first fault.
+struct TTwoWayAmount {
+  TOperationArgs Args;
+  std::uint8_t Way = 0;  // 0 for the first way, 1 for the second
+  std::int64_t Fen = 0;
+  TAccount Account;
+};
+
+std::optional<TTwoWayAmount> TwoWayAmount(TScriptSession& session, const TWords& words,
+                                          std::span<const std::string_view> options, std::string_view usage,
+                                          std::string_view first, std::string_view second,
+                                          std::string_view wrongWay, bool foreignExchange, std::string& title,
+                                          TCommandResult& failure) {
+  auto args = Args(words, options, 2, 2, title + " " + std::string(usage), title, failure);
+  if (!args) return std::nullopt;
+  const auto way = Choice(args->Values[0], first, second);
+  if (!way) {
+    failure = NotUnderstood(title, std::string(wrongWay));
+    return std::nullopt;
+  }
+  title += " " + AsciiLower(args->Values[0]);
+  const auto fen = Amount(args->Values[1], title, failure);
+  if (!fen) return std::nullopt;
+  if (!session.LoggedIn()) {
+    failure = TScriptSession::NotLoggedIn(title);
+    return std::nullopt;
+  }
+  auto account = session.ChooseAccount(*args, foreignExchange, title, failure);
+  if (!account) return std::nullopt;
+  return TTwoWayAmount{std::move(*args), *way, *fen, std::move(*account)};
+}
+
 TCommandResult Accounts(TScriptSession& session, const TWords& words) {
   TCommandResult failure;
   if (!Args(words, kNoOptions, 0, 0, "accounts", "accounts", failure)) return failure;
@@ -122,20 +157,15 @@ TCommandResult Accounts(TScriptSession& session, const TWords& words) {
 TCommandResult Transfer(TScriptSession& session, const TWords& words) {
   std::string title = "transfer";
   TCommandResult failure;
-  const auto args =
-      Args(words, kTransferOptions, 2, 2, "transfer " + std::string(TransferUsage), title, failure);
-  if (!args) return failure;
-  const auto direction = Choice(args->Values[0], "out", "in");
-  if (!direction) return NotUnderstood(title, "划转方向应为 in（入金）或 out（出金）");
-  title += " " + AsciiLower(args->Values[0]);
-  const auto fen = Amount(args->Values[1], title, failure);
-  if (!fen) return failure;
-  if (!session.LoggedIn()) return TScriptSession::NotLoggedIn(title);
-  const auto account = session.ChooseAccount(*args, false, title, failure);
-  if (!account) return failure;
-  const std::uint8_t selector = *direction == 1 ? requests::TransferIn : requests::TransferOut;
-  if (auto refused = Gate(session, requests::Vantrel.Permission(selector), *account,
-                          args->Option("--bank-password").has_value(), title))
+  const auto given = TwoWayAmount(session, words, kTransferOptions, TransferUsage, "out", "in",
+                                  "划转方向应为 in（入金）或 out（出金）", false, title, failure);
+  if (!given) return failure;
+  const TOperationArgs& args = given->Args;
+  const std::int64_t fen = given->Fen;
+  const TAccount& account = given->Account;
+  const std::uint8_t selector = given->Way == 1 ? requests::TransferIn : requests::TransferOut;
+  if (auto refused = Gate(session, requests::Vantrel.Permission(selector), account,
+                          args.Option("--bank-password").has_value(), title))
     return std::move(*refused);
 
   // A bank that charges a commission has it queried first, as the funds form does before
@@ -144,14 +174,14 @@ TCommandResult Transfer(TScriptSession& session, const TWords& words) {
   if (TQuerySysParam* params = session.SystemParams()) {
     std::string value;
     bool withCommission = false;
-    params->ParamFlag(IfRateParam, account->BankID, value, withCommission);
+    params->ParamFlag(IfRateParam, account.BankID, value, withCommission);
     if (withCommission) {
       auto query = session.New<TQueryIOCommValue>();
       query->Paras.CustTradeID = session.Trader();
-      query->BankID = account->BankID;
+      query->BankID = account.BankID;
       query->CustTradeID = session.Trader();
       query->CustMoneyPwd = session.MoneyPassword();
-      query->Memo = std::to_string(*fen);
+      query->Memo = std::to_string(fen);
       query->Direction = selector;
       TQueryIOCommValue& asked = *query;
       TCommandResult result = session.Send(std::move(query), title);
@@ -165,15 +195,15 @@ TCommandResult Transfer(TScriptSession& session, const TWords& words) {
 
   auto transfer = session.New<TVantrel>();
   transfer->Paras.CustTradeID = session.Trader();
-  transfer->BankID = account->BankID;
-  transfer->CustBankAcctNo = account->CustBankAcctNo;
+  transfer->BankID = account.BankID;
+  transfer->CustBankAcctNo = account.CustBankAcctNo;
   transfer->CustTradeID = session.Trader();
-  transfer->CustBankPass = args->Option("--bank-password").value_or("");
+  transfer->CustBankPass = args.Option("--bank-password").value_or("");
   transfer->CustMoneyPwd = session.MoneyPassword();
   transfer->MoneySty = "0";
   transfer->MoneyType = "0";
-  transfer->ChangeMoney = std::to_string(*fen);
-  transfer->Memo = args->Option("--memo").value_or("");
+  transfer->ChangeMoney = std::to_string(fen);
+  transfer->Memo = args.Option("--memo").value_or("");
   transfer->Direction = selector;
   TCommandResult result = session.Send(std::move(transfer), title);
   if (!commission.empty()) result.LastMsg += (result.LastMsg.empty() ? "" : " ") + ("手续费 : " + commission);
@@ -310,30 +340,25 @@ TCommandResult Password(TScriptSession& session, const TWords& words) {
 TCommandResult Exchange(TScriptSession& session, const TWords& words) {
   std::string title = "exchange";
   TCommandResult failure;
-  const auto args =
-      Args(words, kExchangeOptions, 2, 2, "exchange " + std::string(ExchangeUsage), title, failure);
-  if (!args) return failure;
-  const auto kind = Choice(args->Values[0], "buy", "settle");
-  if (!kind) return NotUnderstood(title, "购结汇类型应为 buy（购汇）或 settle（结汇）");
-  title += " " + AsciiLower(args->Values[0]);
-  const auto fen = Amount(args->Values[1], title, failure);
-  if (!fen) return failure;
-  if (!session.LoggedIn()) return TScriptSession::NotLoggedIn(title);
-  const auto account = session.ChooseAccount(*args, true, title, failure);
-  if (!account) return failure;
-  const std::uint8_t selector = *kind == 0 ? requests::Purchase : requests::Settlement;
-  if (auto refused = Gate(session, requests::BuyBalanceRate.Permission(selector), *account,
-                          args->Option("--bank-password").has_value(), title))
+  const auto given = TwoWayAmount(session, words, kExchangeOptions, ExchangeUsage, "buy", "settle",
+                                  "购结汇类型应为 buy（购汇）或 settle（结汇）", true, title, failure);
+  if (!given) return failure;
+  const TOperationArgs& args = given->Args;
+  const std::int64_t fen = given->Fen;
+  const TAccount& account = given->Account;
+  const std::uint8_t selector = given->Way == 0 ? requests::Purchase : requests::Settlement;
+  if (auto refused = Gate(session, requests::BuyBalanceRate.Permission(selector), account,
+                          args.Option("--bank-password").has_value(), title))
     return std::move(*refused);
 
   auto exchange = session.New<TBuyBalanceRate>();
   exchange->Paras.CustTradeID = session.Trader();
-  exchange->BankID = account->BankID;
-  exchange->CustBankAcctNo = account->CustBankAcctNo;
+  exchange->BankID = account.BankID;
+  exchange->CustBankAcctNo = account.CustBankAcctNo;
   exchange->CustTradeID = session.Trader();
-  exchange->CustBankPass = args->Option("--bank-password").value_or("");
+  exchange->CustBankPass = args.Option("--bank-password").value_or("");
   exchange->CustMoneyPwd = session.MoneyPassword();
-  exchange->ChangeMoney = std::to_string(*fen);
+  exchange->ChangeMoney = std::to_string(fen);
   exchange->MoneySty = "0";
   exchange->BaseMoneyType = "1";
   exchange->MoneyType = "0";
